@@ -1,0 +1,178 @@
+// intro-capture: the show rendered headlessly, refresh by refresh.
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "hw/headless/headless.h"
+#include "hw/hw.h"
+#include "image/load_image.h"
+#include "pngframe/png_frame.h"
+#include "show/show.h"
+
+namespace {
+
+constexpr char kHelp[] =
+    "usage: intro-capture [OPTIONS]\n"
+    "Runs the intro without a window and hands every display refresh (one per\n"
+    "retrace wait, 70 a second of show time) to the sinks chosen below. The run\n"
+    "reads images.dat from the current directory and ends at the show's final\n"
+    "key wait, which the capture answers itself with a blank.\n"
+    "\n"
+    "  --raw FILE|-     one 64768-byte record per refresh: the 64000 display bytes\n"
+    "                   (pixel (x, y) at y*320 + x), then 256 palette entries as\n"
+    "                   768 bytes r, g, b of 6-bit values; no header\n"
+    "  --rgb FILE|-     320x200 RGB24 frames (components expanded to 8 bits), e.g.\n"
+    "                   --rgb - | ffmpeg -f rawvideo -pix_fmt rgb24 -s 320x200 -r 70 -i - out.mp4\n"
+    "  --png DIR        write refreshes as DIR/frame-NNNNN.png (numbered from 0)\n"
+    "  --every N        with --png: only every Nth refresh (default 1)\n"
+    "  --aspect         with --png: scale to 1600x1200 so pixels look as on a 4:3 screen\n"
+    "  --realtime       pace the run by the real 70 Hz clock and report the\n"
+    "                   lateness of the retrace waits\n"
+    "  --help           this text\n"
+    "\n"
+    "With no sink the show just runs and the count of refreshes is reported.\n"
+    "When a stream goes to standard output, the program's own output (the key\n"
+    "echo and the credit line) goes to standard error.\n";
+
+struct Options {
+  std::string raw, rgb, png;
+  long every = 1;
+  bool aspect = false;
+  bool realtime = false;
+};
+
+std::FILE* RawOut = nullptr;
+std::FILE* RgbOut = nullptr;
+
+[[noreturn]] void Fail(const std::string& message) {
+  std::fprintf(stderr, "intro-capture: %s\n", message.c_str());
+  std::exit(1);
+}
+
+std::FILE* OpenStream(const std::string& path) {
+  if (path == "-") return stdout;
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) Fail("cannot write " + path + ": " + std::strerror(errno));
+  return file;
+}
+
+void WriteOrFail(std::FILE* out, const void* data, size_t bytes, const std::string& name) {
+  if (std::fwrite(data, 1, bytes, out) != bytes)
+    Fail("cannot write " + name + ": " + std::strerror(errno));
+}
+
+void CloseStream(std::FILE* out, const std::string& name) {
+  if (!out) return;
+  if (out == stdout ? std::fflush(out) != 0 : std::fclose(out) != 0)
+    Fail("cannot write " + name + ": " + std::strerror(errno));
+}
+
+Options ParseOptions(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&](const char* name) -> std::string {
+      if (i + 1 >= argc) Fail(std::string("option ") + name + " needs a value (see --help)");
+      return argv[++i];
+    };
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kHelp, stdout);
+      std::exit(0);
+    } else if (arg == "--raw") {
+      options.raw = value("--raw");
+    } else if (arg == "--rgb") {
+      options.rgb = value("--rgb");
+    } else if (arg == "--png") {
+      options.png = value("--png");
+    } else if (arg == "--every") {
+      const std::string text = value("--every");
+      char* end = nullptr;
+      options.every = std::strtol(text.c_str(), &end, 10);
+      if (*end != '\0' || options.every < 1) Fail("--every needs a whole number of at least 1");
+    } else if (arg == "--aspect") {
+      options.aspect = true;
+    } else if (arg == "--realtime") {
+      options.realtime = true;
+    } else {
+      Fail("unknown option '" + arg + "' (see --help)");
+    }
+  }
+  if (options.raw == "-" && options.rgb == "-") Fail("only one stream can go to standard output");
+  return options;
+}
+
+double Percentile(std::vector<int64_t> values, double p) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const size_t index = static_cast<size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
+  return static_cast<double>(values[index]);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Options options = ParseOptions(argc, argv);
+  if (!CheckImagesDat("intro-capture")) return 1;
+  std::signal(SIGPIPE, SIG_IGN);  // a closed pipe is reported as a write error
+
+  if (!options.png.empty()) {
+    struct stat st;
+    if (stat(options.png.c_str(), &st) != 0 && mkdir(options.png.c_str(), 0777) != 0)
+      Fail("cannot create " + options.png + ": " + std::strerror(errno));
+  }
+  if (!options.raw.empty()) RawOut = OpenStream(options.raw);
+  if (!options.rgb.empty()) RgbOut = OpenStream(options.rgb);
+  if (options.raw == "-" || options.rgb == "-") hw::headless::SetConsole(stderr);
+  hw::headless::SetRealtime(options.realtime);
+
+  uint64_t refresh = 0;
+  std::vector<uint8_t> rgb(64000 * 3);
+  hw::headless::SetRefreshSink([&](const uint8_t* record) {
+    const uint8_t* palette = record + 64000;
+    if (RawOut) WriteOrFail(RawOut, record, hw::headless::kRecordBytes, options.raw);
+    if (RgbOut) {
+      for (int i = 0; i < 64000; ++i)
+        for (int c = 0; c < 3; ++c)
+          rgb[i * 3 + c] = pngframe::Expand6To8(palette[record[i] * 3 + c]);
+      WriteOrFail(RgbOut, rgb.data(), rgb.size(), options.rgb);
+    }
+    if (!options.png.empty() && refresh % static_cast<uint64_t>(options.every) == 0) {
+      char name[64];
+      std::snprintf(name, sizeof name, "/frame-%05llu.png", static_cast<unsigned long long>(refresh));
+      std::string error;
+      const int sx = options.aspect ? 5 : 1, sy = options.aspect ? 6 : 1;
+      if (!pngframe::WriteRgbPng(options.png + name, 320, 200, record, palette, sx, sy, &error))
+        Fail(error);
+    }
+    ++refresh;
+  });
+  // The streams end where the show waits for its key.
+  hw::headless::SetKeyWaitHook([&] {
+    CloseStream(RawOut, options.raw);
+    CloseStream(RgbOut, options.rgb);
+    RawOut = RgbOut = nullptr;
+  });
+
+  const int code = RunProgram();
+
+  const uint64_t count = hw::headless::RefreshCount();
+  if (options.realtime) {
+    const auto& late = hw::headless::RetraceLateness();
+    std::fprintf(stderr,
+                 "intro-capture: %llu retraces in %.3f s at 70 Hz pacing; WaitRetrace lateness "
+                 "median %.3f ms, p99 %.3f ms, max %.3f ms\n",
+                 static_cast<unsigned long long>(count),
+                 static_cast<double>(hw::headless::RealtimeDuration()) / 1e9,
+                 Percentile(late, 0.5) / 1e6, Percentile(late, 0.99) / 1e6,
+                 Percentile(late, 1.0) / 1e6);
+  } else {
+    std::fprintf(stderr, "intro-capture: %llu refreshes\n", static_cast<unsigned long long>(count));
+  }
+  return code;
+}

@@ -1,0 +1,4 @@
+#include "slide.h"
+
+void SlideRow(int16_t, int16_t) {}
+void SlideTransition() {}

@@ -1,0 +1,17 @@
+// The image loader: one GIF picture out of images.dat into a Screen.
+#pragma once
+
+#include <cstdint>
+
+#include "video/screens.h"
+
+// Decodes the picture that starts at fileOffset of images.dat (current
+// directory) into target, each pixel moved by (xOffset, yOffset); with
+// setPalette non-zero its colour table goes into the DAC as it is read.
+void LoadImage(Screen target, int16_t fileOffset, int16_t xOffset, int16_t yOffset,
+               uint8_t setPalette);
+
+// Checks before the show that images.dat can be read and holds the show's
+// six pictures' offsets. On failure prints one line naming the file and the
+// current directory, prefixed by program, on standard error.
+bool CheckImagesDat(const char* program);

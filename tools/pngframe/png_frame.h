@@ -1,0 +1,26 @@
+// PNG files of indexed pictures: what a Screen looks like through a palette.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pngframe {
+
+// Writes a width x height picture of colour indices through a palette of 256
+// entries given as 768 bytes r, g, b of 6-bit values, as an RGB PNG.
+// scale_x/scale_y repeat each pixel (e.g. 5 x 6 for a 4:3 picture of a
+// 320x200 screen). Returns false with a message on failure.
+bool WriteRgbPng(const std::string& path, int width, int height, const uint8_t* pixels,
+                 const uint8_t* palette6, int scale_x, int scale_y, std::string* error);
+
+// Writes 8-bit RGB pixels (width*height*3 bytes) as a PNG.
+bool WriteRgb24Png(const std::string& path, int width, int height, const uint8_t* rgb,
+                   std::string* error);
+
+// 6-bit DAC component to 8 bits, as a display would show it.
+constexpr uint8_t Expand6To8(uint8_t v) {
+  return static_cast<uint8_t>((v << 2) | (v >> 4));
+}
+
+}  // namespace pngframe
