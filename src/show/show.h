@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "effects/sprite.h"
 
@@ -31,3 +32,15 @@ int RunProgram();
 void RunOpeningScenes();
 void RunVictimScenes();
 void RunClosingScroller();
+
+// Steps of the show that are sequences of their own.
+void ShowTextCard(const char* firstText, int16_t firstX, const char* secondText,
+                  int16_t secondX);
+void WalkBy();
+void FireShot();
+void WalkAndFire();
+
+// The thank-you list, lines 1 ... 29 (entry 0 unused); lines 1 ... 3 are
+// empty, none is longer than 30 characters.
+inline constexpr int kScrollerLineCount = 29;
+extern const std::string_view ScrollerLines[kScrollerLineCount + 1];
