@@ -14,6 +14,7 @@
 #include "image/load_image.h"
 #include "pngframe/png_frame.h"
 #include "show/show.h"
+#include "show/timeline.h"
 
 namespace {
 
@@ -32,6 +33,8 @@ constexpr char kHelp[] =
     "  --png DIR        write refreshes as DIR/frame-NNNNN.png (numbered from 0)\n"
     "  --every N        with --png: only every Nth refresh (default 1)\n"
     "  --aspect         with --png: scale to 1600x1200 so pixels look as on a 4:3 screen\n"
+    "  --sheet OUT.png  write one contact sheet of the show: the last refresh of\n"
+    "                   every stretch of the timeline, labelled with its scene\n"
     "  --realtime       pace the run by the real 70 Hz clock and report the\n"
     "                   lateness of the retrace waits\n"
     "  --help           this text\n"
@@ -41,7 +44,7 @@ constexpr char kHelp[] =
     "echo and the credit line) goes to standard error.\n";
 
 struct Options {
-  std::string raw, rgb, png;
+  std::string raw, rgb, png, sheet;
   long every = 1;
   bool aspect = false;
   bool realtime = false;
@@ -90,6 +93,8 @@ Options ParseOptions(int argc, char** argv) {
       options.rgb = value("--rgb");
     } else if (arg == "--png") {
       options.png = value("--png");
+    } else if (arg == "--sheet") {
+      options.sheet = value("--sheet");
     } else if (arg == "--every") {
       const std::string text = value("--every");
       char* end = nullptr;
@@ -105,6 +110,47 @@ Options ParseOptions(int argc, char** argv) {
   }
   if (options.raw == "-" && options.rgb == "-") Fail("only one stream can go to standard output");
   return options;
+}
+
+// The contact sheet: the last refresh of each stretch of the timeline, five
+// to a row, each with a label in the adapter's font under it.
+constexpr int kSheetColumns = 5;
+constexpr int kLabelHeight = 20;
+
+void DrawLabel(std::vector<uint8_t>& rgb, int width, int left, int top, const std::string& text) {
+  const uint8_t* font = hw::TextFont();
+  for (size_t k = 0; k < text.size() && k < 40; ++k)
+    for (int r = 0; r < 16; ++r) {
+      const uint8_t bits = font[static_cast<uint8_t>(text[k]) * 16 + r];
+      for (int m = 0; m < 8; ++m)
+        if (bits & (0x80 >> m)) {
+          uint8_t* out = &rgb[(static_cast<size_t>(top + 2 + r) * width + left + k * 8 + m) * 3];
+          out[0] = out[1] = out[2] = 230;
+        }
+    }
+}
+
+void WriteSheet(const std::string& path, const std::vector<std::vector<uint8_t>>& shots) {
+  const int count = static_cast<int>(std::size(ShowTimeline));
+  const int rows = (count + kSheetColumns - 1) / kSheetColumns;
+  const int width = kSheetColumns * 320, cell = 200 + kLabelHeight, height = rows * cell;
+  std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3, 40);
+  int last = -1;
+  for (int i = 0; i < count; ++i) {
+    last += ShowTimeline[i].refreshes;
+    const int left = (i % kSheetColumns) * 320, top = (i / kSheetColumns) * cell;
+    const std::vector<uint8_t>& record = shots[i];
+    if (record.empty()) continue;
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 320; ++x)
+        for (int c = 0; c < 3; ++c)
+          rgb[(static_cast<size_t>(top + y) * width + left + x) * 3 + c] =
+              pngframe::Expand6To8(record[64000 + record[y * 320 + x] * 3 + c]);
+    DrawLabel(rgb, width, left + 2, top + 200,
+              std::to_string(last) + " " + std::string(ShowTimeline[i].step));
+  }
+  std::string error;
+  if (!pngframe::WriteRgb24Png(path, width, height, rgb.data(), &error)) Fail(error);
 }
 
 double Percentile(std::vector<int64_t> values, double p) {
@@ -133,6 +179,11 @@ int main(int argc, char** argv) {
 
   uint64_t refresh = 0;
   std::vector<uint8_t> rgb(64000 * 3);
+  // Refresh index of the last refresh of each stretch, for the sheet.
+  std::vector<uint64_t> sheetAt;
+  std::vector<std::vector<uint8_t>> sheetShots(std::size(ShowTimeline));
+  for (uint64_t end = 0; const TimelineStretch& stretch : ShowTimeline)
+    sheetAt.push_back((end += stretch.refreshes) - 1);
   hw::headless::SetRefreshSink([&](const uint8_t* record) {
     const uint8_t* palette = record + 64000;
     if (RawOut) WriteOrFail(RawOut, record, hw::headless::kRecordBytes, options.raw);
@@ -150,6 +201,11 @@ int main(int argc, char** argv) {
       if (!pngframe::WriteRgbPng(options.png + name, 320, 200, record, palette, sx, sy, &error))
         Fail(error);
     }
+    if (!options.sheet.empty()) {
+      const auto it = std::find(sheetAt.begin(), sheetAt.end(), refresh);
+      if (it != sheetAt.end())
+        sheetShots[it - sheetAt.begin()].assign(record, record + hw::headless::kRecordBytes);
+    }
     ++refresh;
   });
   // The streams end where the show waits for its key.
@@ -160,6 +216,7 @@ int main(int argc, char** argv) {
   });
 
   const int code = RunProgram();
+  if (!options.sheet.empty()) WriteSheet(options.sheet, sheetShots);
 
   const uint64_t count = hw::headless::RefreshCount();
   if (options.realtime) {
