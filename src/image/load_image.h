@@ -11,6 +11,11 @@
 void LoadImage(Screen target, int16_t fileOffset, int16_t xOffset, int16_t yOffset,
                uint8_t setPalette);
 
+// LoadImage on a named file and a 32-bit offset, for the tools. A file that
+// can't be opened leaves target and DAC untouched.
+void LoadImageFile(const char* path, int32_t fileOffset, Screen target, int16_t xOffset,
+                   int16_t yOffset, uint8_t setPalette);
+
 // Checks before the show that images.dat can be read and holds the show's
 // six pictures' offsets. On failure prints one line naming the file and the
 // current directory, prefixed by program, on standard error.

@@ -1,0 +1,49 @@
+// The start-up check of images.dat. LoadImage itself reports nothing, so a
+// missing or short file would give a black show that still ends with exit
+// code 0; the programs call this first and stop with a message instead.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "image/load_image.h"
+
+namespace {
+
+// The show's six pictures begin at these offsets; the last must lie inside
+// the file.
+constexpr long kLastPictureOffset = 20671;
+
+std::string CurrentDirectory() {
+  char buffer[4096];
+  if (getcwd(buffer, sizeof buffer)) return buffer;
+  return ".";
+}
+
+}  // namespace
+
+bool CheckImagesDat(const char* program) {
+  std::FILE* file = std::fopen("images.dat", "rb");
+  int error = file ? 0 : errno;
+  struct stat info {};
+  if (file && fstat(fileno(file), &info) != 0) error = errno;
+  if (file && !error && S_ISDIR(info.st_mode)) error = EISDIR;
+  if (file) std::fclose(file);
+  if (error) {
+    std::fprintf(stderr, "%s: cannot read images.dat in %s: %s\n", program,
+                 CurrentDirectory().c_str(), std::strerror(error));
+    return false;
+  }
+  if (info.st_size <= kLastPictureOffset) {
+    std::fprintf(stderr,
+                 "%s: cannot read images.dat in %s: file is %lld bytes, the show's pictures "
+                 "start up to byte %ld\n",
+                 program, CurrentDirectory().c_str(), static_cast<long long>(info.st_size),
+                 kLastPictureOffset);
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,80 @@
+// The image loader's static state and inner routines, shared by the GIF
+// stream reader (gif_stream.cpp, data_reader.cpp) and the LZW decoder
+// (lzw.cpp). Tests reach in through this header; the show uses load_image.h.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "video/screens.h"
+
+namespace image_loader {
+
+inline constexpr int kReadBufferBytes = 18000;
+inline constexpr int kTableSlots = 4097;   // codes 0 ... 4096
+inline constexpr int kStackEntries = 1025;
+inline constexpr int kMaxCode = 4095;      // the largest 12-bit code
+
+// Constant tables, filled again by every call (FillTables).
+extern int16_t PowerTable[15];       // 2^i, i = 0 ... 14
+extern int16_t BitMaskTable[9];      // 2^(k-1) at k = 1 ... 8
+extern int16_t WidthLimitTable[12];  // 2^(i+2), i = 0 ... 11
+extern int16_t PixelMaskTable[9];    // 2^b - 1 at b = 1 ... 8
+
+// The buffered reader of the image data.
+extern uint8_t ReadBuffer[kReadBufferBytes + 1];  // positions 1 ... 18000
+extern int16_t BufferLeft;
+extern uint16_t BufferIndex;
+extern uint16_t BufferFilled;  // bytes the last load actually brought
+extern uint16_t BlockPos;
+extern uint16_t BlockEnd;
+extern std::FILE* ImageFile;
+// Set when the data run out (end of file, read error, block terminator) or
+// when no further pixel can land on the target; the decoding loop then ends.
+extern bool DataEnded;
+
+// Decoder state.
+extern int16_t ColorBits;
+extern int16_t MinCodeSize;
+extern int16_t ClearCode;
+extern int16_t EndCode;
+extern int16_t FirstFreeCode;
+extern int16_t CodeWidth;
+extern int16_t WidthLimit;
+extern int16_t NextCode;
+extern int16_t PixelMask;
+extern int16_t OldCode;
+extern int16_t InCode;
+extern int16_t FirstPixel;
+extern int16_t BitPos;
+extern uint8_t CurrentByte;
+extern int16_t PrefixTable[kTableSlots];
+extern int16_t SuffixTable[kTableSlots];
+extern uint8_t OutputStack[kStackEntries];
+extern int16_t StackDepth;
+
+// Pixel placement, in picture coordinates; 32-bit so that no descriptor
+// value and no offset can overflow them.
+extern int32_t X, Y;
+extern int32_t ImageLeft, ImageTop, ImageHeight, LastX;
+extern bool Interlaced;
+extern int16_t InterlacePass;
+
+void FillTables();
+// Prepares NextDataByte for a picture's data: the first sub-block length
+// has been read from ImageFile already.
+void StartData(uint8_t firstBlockLength);
+uint8_t NextDataByte();
+// Sets the code values for MinCodeSize and the pixel mask for ColorBits.
+void StartCodes();
+uint16_t ReadCode();
+// The decoding loop: codes from NextDataByte into target until the end code
+// or the end of the data.
+void DecodeImage(Screen target, int16_t xOffset, int16_t yOffset);
+
+// The whole call on an open stream positioned anywhere; the stream stays
+// open. LoadImage and LoadImageFile wrap it.
+void LoadFromStream(std::FILE* file, int64_t fileOffset, Screen target, int16_t xOffset,
+                    int16_t yOffset, uint8_t setPalette);
+
+}  // namespace image_loader

@@ -1,0 +1,185 @@
+// LoadImage's inner half: the variable-width LZW codes of the image data,
+// expanded through the code table and placed straight into the target, row
+// by row, as they are decoded.
+//
+// Behaviour on data that break the rules of a well-formed picture, decided
+// here (each keeps the decoder inside its tables and the target, and makes
+// it end):
+// - Data that do not begin with a clear code: the first code is taken as if
+//   a clear code had come before it (one pixel, no table entry).
+// - A code after a clear code that is not a root code: placed as its value
+//   AND PixelMask, as a root code would be.
+// - Any code >= NextCode is taken as the code not yet in the table.
+// - A string longer than OutputStack (only garbage data chain one up) is cut
+//   to what fits: the walk down its prefixes stops when the stack is full.
+// - Codes after slot 4095 has been filled, without a clear code: the table
+//   stays as it is and the codes go on being decoded against it; the width
+//   stays 12 bits.
+// - A missing end code: decoding ends with the data (end of file, read
+//   error or block terminator); a code cut short there is not used.
+// - Pixels whose column or row, after the offsets, falls outside the
+//   Screen are dropped (a picture too wide does not wrap onto the next
+//   row). Once the rows have passed the bottom of the Screen nothing more
+//   can land, and decoding ends.
+#include "image/loader_state.h"
+
+namespace image_loader {
+
+int16_t MinCodeSize;
+int16_t ClearCode;
+int16_t EndCode;
+int16_t FirstFreeCode;
+int16_t CodeWidth;
+int16_t WidthLimit;
+int16_t NextCode;
+int16_t PixelMask;
+int16_t OldCode;
+int16_t InCode;
+int16_t FirstPixel;
+int16_t BitPos;
+uint8_t CurrentByte;
+int16_t PrefixTable[kTableSlots];
+int16_t SuffixTable[kTableSlots];
+uint8_t OutputStack[kStackEntries];
+int16_t StackDepth;
+int32_t X, Y;
+int16_t InterlacePass;
+
+namespace {
+
+constexpr int kMaxCodeWidth = 12;
+constexpr int32_t kPassStart[4] = {0, 4, 2, 1};
+constexpr int32_t kPassStep[4] = {8, 8, 4, 2};
+
+// Where the current row lands: the Screen offset of its column 0 (after the
+// offsets) and the picture columns that fall on the Screen. An invisible
+// row has RowLastX < RowFirstX.
+Screen Target;
+int32_t ColumnOffset, RowOffset;
+int32_t RowBase, RowFirstX, RowLastX;
+
+void SetRow() {
+  const int32_t row = Y + RowOffset;
+  RowBase = row * kScreenWidth + ColumnOffset;
+  RowFirstX = ImageLeft > -ColumnOffset ? ImageLeft : -ColumnOffset;
+  RowLastX = LastX < kScreenWidth - 1 - ColumnOffset ? LastX : kScreenWidth - 1 - ColumnOffset;
+  if (row < 0 || row >= kScreenHeight || DataEnded) RowLastX = RowFirstX - 1;
+}
+
+// Moves to the next row: the row below, or for interlaced pictures the next
+// row of the current pass, then the first row of the next pass.
+void NextRow() {
+  X = ImageLeft;
+  if (!Interlaced) {
+    ++Y;
+    if (Y + RowOffset >= kScreenHeight) DataEnded = true;
+  } else {
+    int32_t row = Y - ImageTop + kPassStep[InterlacePass];
+    while (row >= ImageHeight) {
+      if (++InterlacePass == 4) {
+        DataEnded = true;
+        break;
+      }
+      row = kPassStart[InterlacePass];
+    }
+    Y = ImageTop + row;
+  }
+  SetRow();
+}
+
+inline void PlacePixel(uint8_t colour) {
+  if (X >= RowFirstX && X <= RowLastX) PokeScreen(Target, RowBase + X, colour);
+  if (++X > LastX) NextRow();
+}
+
+void ResetCodes() {
+  CodeWidth = static_cast<int16_t>(MinCodeSize + 1);
+  WidthLimit = WidthLimitTable[CodeWidth - 2];
+  NextCode = FirstFreeCode;
+}
+
+}  // namespace
+
+void StartCodes() {
+  ClearCode = PowerTable[MinCodeSize];
+  EndCode = static_cast<int16_t>(ClearCode + 1);
+  FirstFreeCode = static_cast<int16_t>(ClearCode + 2);
+  PixelMask = PixelMaskTable[ColorBits];
+  ResetCodes();
+}
+
+// The next CodeWidth bits, least significant first, taken a byte at a time:
+// the unused high bits of CurrentByte, then as many further bytes as the
+// width needs. BitPos (bits of CurrentByte used) and the codes come out as
+// a bit-by-bit reader would leave and yield them, and a byte is fetched
+// only when a bit of it is needed.
+uint16_t ReadCode() {
+  uint32_t code = static_cast<uint32_t>(CurrentByte) >> BitPos;
+  int got = 8 - BitPos;
+  while (got < CodeWidth) {
+    CurrentByte = NextDataByte();
+    code |= static_cast<uint32_t>(CurrentByte) << got;
+    got += 8;
+  }
+  BitPos = static_cast<int16_t>(8 - (got - CodeWidth));
+  return static_cast<uint16_t>(code & ((1u << CodeWidth) - 1));
+}
+
+void DecodeImage(Screen target, int16_t xOffset, int16_t yOffset) {
+  Target = target;
+  ColumnOffset = xOffset;
+  RowOffset = yOffset;
+  X = ImageLeft;
+  Y = ImageTop;
+  InterlacePass = 0;
+  StackDepth = 0;
+  if (Interlaced && ImageHeight == 0) return;  // no rows to place
+  SetRow();
+
+  bool tableEmpty = true;  // at the start and after every clear code
+  for (;;) {
+    const int16_t code = static_cast<int16_t>(ReadCode());
+    if (DataEnded || code == EndCode) return;
+    if (code == ClearCode) {
+      ResetCodes();
+      tableEmpty = true;
+      continue;
+    }
+    if (tableEmpty) {
+      // The code after a clear code: one pixel, no table entry.
+      OldCode = code;
+      FirstPixel = static_cast<int16_t>(code & PixelMask);
+      PlacePixel(static_cast<uint8_t>(FirstPixel));
+      tableEmpty = false;
+      continue;
+    }
+
+    InCode = code;
+    int16_t current = code;
+    if (code >= NextCode) {
+      // Not yet in the table: OldCode's string and its own first pixel.
+      current = OldCode;
+      OutputStack[StackDepth++] = static_cast<uint8_t>(FirstPixel);
+    }
+    while (current > PixelMask && StackDepth < kStackEntries - 1) {
+      OutputStack[StackDepth++] = static_cast<uint8_t>(SuffixTable[current]);
+      current = PrefixTable[current];
+    }
+    FirstPixel = static_cast<int16_t>(current & PixelMask);
+    OutputStack[StackDepth++] = static_cast<uint8_t>(FirstPixel);
+    while (StackDepth > 0) PlacePixel(OutputStack[--StackDepth]);
+
+    if (NextCode <= kMaxCode) {
+      PrefixTable[NextCode] = OldCode;
+      SuffixTable[NextCode] = FirstPixel;
+      ++NextCode;
+    }
+    OldCode = InCode;
+    if (NextCode >= WidthLimit && CodeWidth < kMaxCodeWidth) {
+      ++CodeWidth;
+      WidthLimit = static_cast<int16_t>(WidthLimit + WidthLimit);
+    }
+  }
+}
+
+}  // namespace image_loader
