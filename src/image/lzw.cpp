@@ -73,7 +73,7 @@ void NextRow() {
   if (!Interlaced) {
     ++Y;
     if (Y + RowOffset >= kScreenHeight) DataEnded = true;
-  } else {
+  } else if (InterlacePass < 4) {  // after the last pass the row stays invisible
     int32_t row = Y - ImageTop + kPassStep[InterlacePass];
     while (row >= ImageHeight) {
       if (++InterlacePass == 4) {

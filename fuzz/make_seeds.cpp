@@ -1,0 +1,57 @@
+// Writes the fuzzer's seed corpus: small valid streams of every colour table
+// size, with the 5-byte prefix the fuzz target reads (offset, x and y
+// offsets, setPalette). Run once; the output is committed.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "giflib_peer.h"
+
+namespace {
+
+void Write(const std::string& dir, const std::string& name, const std::vector<uint8_t>& stream,
+           uint16_t offset = 0, int8_t x = 0, int8_t y = 0) {
+  std::vector<uint8_t> seed = {static_cast<uint8_t>(offset), static_cast<uint8_t>(offset >> 8),
+                               static_cast<uint8_t>(x), static_cast<uint8_t>(y), 1};
+  seed.insert(seed.end(), stream.begin(), stream.end());
+  std::FILE* file = std::fopen((dir + "/" + name).c_str(), "wb");
+  if (!file) return;
+  std::fwrite(seed.data(), 1, seed.size(), file);
+  std::fclose(file);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fputs("usage: make_fuzz_seeds DIR\n", stderr);
+    return 2;
+  }
+  const std::string dir = argv[1];
+  for (int bits = 1; bits <= 8; ++bits) {
+    Write(dir, "noise-" + std::to_string(bits), peer::Encode(peer::Noise(24, 16, bits, bits)));
+    Write(dir, "gradient-" + std::to_string(bits), peer::Encode(peer::Gradient(40, 30, bits)));
+  }
+  Write(dir, "flat", peer::Encode(peer::Flat(64, 40, 2, 3)));
+  Write(dir, "small-blocks", peer::Reblock(peer::Encode(peer::Noise(20, 10, 4, 9)), 3));
+  peer::Picture placed = peer::Noise(30, 20, 3, 4);
+  placed.left = 300;
+  placed.top = 190;
+  Write(dir, "edge", peer::Encode(placed), 0, 5, -3);
+  peer::Picture interlaced = peer::Gradient(16, 21, 5);
+  interlaced.interlaced = true;
+  Write(dir, "interlaced", peer::Encode(interlaced));
+  peer::Picture local = peer::Noise(16, 16, 6, 5);
+  local.localTable = true;
+  local.extensions = true;
+  Write(dir, "local-table", peer::Encode(local));
+  // A second picture behind the first, at a non-zero offset.
+  std::vector<uint8_t> pair = peer::Encode(peer::Gradient(10, 10, 2));
+  const auto second = peer::Encode(peer::Noise(12, 12, 3, 7));
+  const auto offset = static_cast<uint16_t>(pair.size());
+  pair.insert(pair.end(), second.begin(), second.end());
+  Write(dir, "offset", pair, offset);
+  // Noise large enough to refill ReadBuffer, with 12-bit codes and clears.
+  Write(dir, "refill", peer::Encode(peer::Noise(160, 150, 8, 11)));
+  return 0;
+}
