@@ -6,6 +6,7 @@
 
 struct DacColor {
   uint8_t red, green, blue;
+  bool operator==(const DacColor&) const = default;
 };
 struct FadeComponents {
   float red, green, blue;

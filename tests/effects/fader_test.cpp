@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "effects/fader.h"
+#include "hw/headless/headless.h"
+#include "video/palette.h"
+
+namespace {
+
+using Palette = std::array<DacColor, 256>;
+
+Palette ReadPalette() {
+  Palette p;
+  for (int i = 0; i < 256; ++i)
+    GetPaletteEntry(static_cast<uint8_t>(i), p[i].red, p[i].green, p[i].blue);
+  return p;
+}
+
+void WritePalette(const Palette& p) {
+  for (int i = 0; i < 256; ++i)
+    SetPaletteEntry(static_cast<uint8_t>(i), p[i].red, p[i].green, p[i].blue);
+}
+
+// Every component value 0 ... 63 appears in every component.
+Palette AllValues() {
+  Palette p;
+  for (int i = 0; i < 256; ++i)
+    p[i] = {static_cast<uint8_t>(i % 64), static_cast<uint8_t>((i + 21) % 64),
+            static_cast<uint8_t>((i + 42) % 64)};
+  return p;
+}
+
+// Records the palette the adapter shows at each refresh.
+class FaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    hw::headless::Reset();
+    hw::headless::SetRefreshSink([this](const uint8_t* record) {
+      Palette p;
+      for (int i = 0; i < 256; ++i) {
+        const uint8_t* rgb = record + 64000 + 3 * i;
+        p[i] = {rgb[0], rgb[1], rgb[2]};
+      }
+      shown.push_back(p);
+    });
+  }
+  void TearDown() override { hw::headless::Reset(); }
+  std::vector<Palette> shown;
+};
+
+TEST_F(FaderTest, TellingRows) {
+  struct Row {
+    uint8_t target;
+    float step, endLevel;
+    uint8_t written;
+  } rows[] = {
+      {0, 0.247058824f, -0.0000111758709f, 0}, {1, 0.243137255f, 0.999973893f, 0},
+      {16, 0.184313729f, 15.9999094f, 15},     {31, 0.125490203f, 30.9995308f, 30},
+      {32, 0.121568628f, 32.000473f, 32},      {62, 0.00392156886f, 62.0000153f, 62},
+      {63, 0.0f, 63.0f, 63},
+  };
+  // Each row's target in each component of its own entry.
+  Palette p = AllValues();
+  for (int k = 0; k < 7; ++k) p[10 + k] = {rows[k].target, rows[k].target, rows[k].target};
+  WritePalette(p);
+  PrepareFade(true);
+  for (int k = 0; k < 7; ++k) {
+    const Row& r = rows[k];
+    EXPECT_EQ(FadeStep[10 + k].red, r.step) << int{r.target};
+    EXPECT_EQ(FadeStep[10 + k].green, r.step);
+    EXPECT_EQ(FadeStep[10 + k].blue, r.step);
+  }
+  RunFade();
+  const Palette end = ReadPalette();
+  for (int k = 0; k < 7; ++k) {
+    const Row& r = rows[k];
+    EXPECT_EQ(FadeLevel[10 + k].red, r.endLevel) << int{r.target};
+    EXPECT_EQ(FadeLevel[10 + k].blue, r.endLevel);
+    EXPECT_EQ(end[10 + k], (DacColor{r.written, r.written, r.written})) << int{r.target};
+  }
+}
+
+TEST_F(FaderTest, PrepareFadeCapturesAndOptionallyWhitens) {
+  const Palette p = AllValues();
+  WritePalette(p);
+  PrepareFade(false);
+  EXPECT_EQ(ReadPalette(), p);
+  for (int i = 0; i < 256; ++i) EXPECT_EQ(FadeTarget[i], p[i]);
+  EXPECT_EQ(FadeLevel[7].green, 63.0f);
+
+  PrepareFade(true);
+  for (const DacColor& c : ReadPalette()) EXPECT_EQ(c, (DacColor{63, 63, 63}));
+  for (int i = 0; i < 256; ++i) EXPECT_EQ(FadeTarget[i], p[i]);
+  EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(FaderTest, RetraceWaitsFollowEntriesZero125And250) {
+  WritePalette(AllValues());
+  PrepareFade(true);
+  RunFade();
+  ASSERT_EQ(shown.size(), 765u);
+  // Pass 1 writes 62 for every target below 63; until then entries are white.
+  const int boundaries[] = {0, 125, 250, 255};
+  for (int k = 0; k < 4; ++k)
+    for (int i = 0; i < 256; ++i) {
+      const DacColor& c = shown[k][i];
+      const DacColor& target = FadeTarget[i];
+      const auto expect = [&](uint8_t t) { return i <= boundaries[k] && t < 63 ? 62 : 63; };
+      ASSERT_EQ(c.red, expect(target.red)) << "refresh " << k << " entry " << i;
+      ASSERT_EQ(c.green, expect(target.green)) << "refresh " << k << " entry " << i;
+      ASSERT_EQ(c.blue, expect(target.blue)) << "refresh " << k << " entry " << i;
+    }
+}
+
+// Components with targets 1 ... 31 end one low, each fade again.
+uint8_t AfterFades(uint8_t v, int fades) {
+  for (int k = 0; k < fades; ++k)
+    if (v >= 1 && v <= 31) --v;
+  return v;
+}
+
+TEST_F(FaderTest, FadesFromWhiteEndOneLowForTargetsOneTo31) {
+  const Palette p = AllValues();
+  struct Case {
+    const char* name;
+    bool throughWhite;  // the show's "through white": capture, FadeToWhite, RunFade
+    int fades;
+  } cases[] = {{"from white", false, 1}, {"through white", true, 1}, {"twice from white", false, 2}};
+  for (const Case& c : cases) {
+    WritePalette(p);
+    for (int k = 0; k < c.fades; ++k) {
+      PrepareFade(!c.throughWhite);
+      if (c.throughWhite) FadeToWhite();
+      RunFade();
+    }
+    const Palette end = ReadPalette();
+    for (int i = 0; i < 256; ++i) {
+      ASSERT_EQ(end[i].red, AfterFades(p[i].red, c.fades)) << c.name << " entry " << i;
+      ASSERT_EQ(end[i].green, AfterFades(p[i].green, c.fades)) << c.name << " entry " << i;
+      ASSERT_EQ(end[i].blue, AfterFades(p[i].blue, c.fades)) << c.name << " entry " << i;
+    }
+  }
+  // The two-fade row stated outright: two lower, at least 0.
+  EXPECT_EQ(AfterFades(1, 2), 0);
+  EXPECT_EQ(AfterFades(2, 2), 0);
+  EXPECT_EQ(AfterFades(31, 2), 29);
+  EXPECT_EQ(AfterFades(32, 2), 32);
+}
+
+TEST_F(FaderTest, FadeToWhiteRaisesOneUnitPerRetrace) {
+  Palette p = AllValues();
+  WritePalette(p);
+  PrepareFade(false);
+  const FadeComponents level = FadeLevel[3], step = FadeStep[3];
+  FadeToWhite();
+  ASSERT_EQ(shown.size(), 63u);
+  for (int pass = 1; pass <= 63; ++pass)
+    for (int i = 0; i < 256; ++i)
+      ASSERT_EQ(shown[pass - 1][i].red, std::min(63, p[i].red + pass)) << pass << " " << i;
+  EXPECT_EQ(FadeLevel[3].red, level.red);  // no fader state is used
+  EXPECT_EQ(FadeStep[3].blue, step.blue);
+
+  FadeToWhite();  // already white: unchanged
+  for (const DacColor& c : ReadPalette()) EXPECT_EQ(c, (DacColor{63, 63, 63}));
+}
+
+TEST_F(FaderTest, RestoreAfterBlackoutBringsBackEveryEntry) {
+  const Palette p = AllValues();
+  WritePalette(p);
+  SetPaletteEntry(0, 9, 8, 7);
+  PrepareFade(false);
+  BlackoutPalette();
+  SetPaletteEntry(0, 1, 2, 3);
+  RestorePalette();
+  Palette expected = p;
+  expected[0] = {9, 8, 7};
+  EXPECT_EQ(ReadPalette(), expected);
+  RestorePalette();
+  EXPECT_EQ(ReadPalette(), expected);
+  EXPECT_TRUE(shown.empty());
+}
+
+}  // namespace
