@@ -55,3 +55,105 @@ bool WriteRgbPng(const std::string& path, int width, int height, const uint8_t* 
 }
 
 }  // namespace pngframe
+
+namespace pngframe {
+
+bool ReadIndexedPng(const std::string& path, IndexedPicture* picture, std::string* error) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) {
+    if (error) *error = "cannot read " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  // Everything the error path touches lives outside the setjmp frame.
+  static thread_local std::string reason;
+  reason = "not a PNG file";
+  std::vector<png_bytep> rows;
+  if (!png || !info || setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    if (error) *error = path + ": " + reason;
+    return false;
+  }
+  png_init_io(png, file);
+  png_read_info(png, info);
+  const png_uint_32 width = png_get_image_width(png, info);
+  const png_uint_32 height = png_get_image_height(png, info);
+  const int colour_type = png_get_color_type(png, info);
+  const int depth = png_get_bit_depth(png, info);
+  png_colorp colours = nullptr;
+  int count = 0;
+  if (colour_type != PNG_COLOR_TYPE_PALETTE ||
+      !png_get_PLTE(png, info, &colours, &count) || count < 1 || count > 256) {
+    reason = "not an indexed (palette) PNG";
+    png_error(png, "indexed");
+  }
+  if (width < 1 || height < 1 || width > 4096 || height > 4096) {
+    reason = "picture size out of range";
+    png_error(png, "size");
+  }
+  if (png_get_interlace_type(png, info) != PNG_INTERLACE_NONE) png_set_interlace_handling(png);
+  if (depth < 8) png_set_packing(png);
+  png_read_update_info(png, info);
+  picture->width = static_cast<int>(width);
+  picture->height = static_cast<int>(height);
+  picture->pixels.assign(static_cast<size_t>(width) * height, 0);
+  rows.resize(height);
+  for (png_uint_32 y = 0; y < height; ++y) rows[y] = &picture->pixels[static_cast<size_t>(y) * width];
+  reason = "damaged PNG data";
+  png_read_image(png, rows.data());
+  png_read_end(png, nullptr);
+  picture->palette.resize(static_cast<size_t>(count) * 3);
+  for (int i = 0; i < count; ++i) {
+    picture->palette[i * 3] = colours[i].red;
+    picture->palette[i * 3 + 1] = colours[i].green;
+    picture->palette[i * 3 + 2] = colours[i].blue;
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(file);
+  return true;
+}
+
+bool WriteIndexedPng(const std::string& path, const IndexedPicture& picture, std::string* error) {
+  const size_t colours = picture.palette.size() / 3;
+  if (picture.width < 1 || picture.height < 1 || colours < 1 || colours > 256 ||
+      picture.pixels.size() != static_cast<size_t>(picture.width) * picture.height) {
+    if (error) *error = "cannot write " + path + ": not a valid indexed picture";
+    return false;
+  }
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) {
+    if (error) *error = "cannot write " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    if (error) *error = "cannot encode " + path;
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width),
+               static_cast<png_uint_32>(picture.height), 8, PNG_COLOR_TYPE_PALETTE,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_color table[256];
+  for (size_t i = 0; i < colours; ++i)
+    table[i] = {picture.palette[i * 3], picture.palette[i * 3 + 1], picture.palette[i * 3 + 2]};
+  png_set_PLTE(png, info, table, static_cast<int>(colours));
+  png_set_compression_level(png, 9);
+  png_write_info(png, info);
+  for (int y = 0; y < picture.height; ++y)
+    png_write_row(png, const_cast<png_bytep>(&picture.pixels[static_cast<size_t>(y) * picture.width]));
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  if (std::fclose(file) != 0) {
+    if (error) *error = "cannot write " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace pngframe

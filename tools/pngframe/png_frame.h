@@ -18,6 +18,23 @@ bool WriteRgbPng(const std::string& path, int width, int height, const uint8_t* 
 bool WriteRgb24Png(const std::string& path, int width, int height, const uint8_t* rgb,
                    std::string* error);
 
+// An indexed picture as a paint program keeps it: one colour index per pixel,
+// row-major, and a colour table of 8-bit red, green, blue triples.
+struct IndexedPicture {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> pixels;   // width * height
+  std::vector<uint8_t> palette;  // 3 * colours, at most 256 colours
+};
+
+// Reads a palette PNG of bit depth 1 ... 8 (colour type 3) into picture,
+// pixels unpacked to one byte each. Any other kind of PNG is refused, since
+// its pixels are not colour indices. Returns false with a message on failure.
+bool ReadIndexedPng(const std::string& path, IndexedPicture* picture, std::string* error);
+
+// Writes picture as an 8-bit palette PNG (colour type 3).
+bool WriteIndexedPng(const std::string& path, const IndexedPicture& picture, std::string* error);
+
 // 6-bit DAC component to 8 bits, as a display would show it.
 constexpr uint8_t Expand6To8(uint8_t v) {
   return static_cast<uint8_t>((v << 2) | (v >> 4));

@@ -1,0 +1,81 @@
+// The backdrop: inside the hall. The big screen at the back carries every
+// text of the show. The walker crosses the aisle between the back row and
+// the front row of desks: his legs show over the aisle's floor (the mask
+// colour) and are hidden by the front row's monitors, which stand nearer.
+#include "palette.h"
+#include "pictures.h"
+
+namespace art {
+namespace {
+
+// The walker's legs are drawn over the mask colour only, in this band.
+constexpr int kBandTop = 134, kBandBottom = 155, kBandLeft = 50, kBandRight = 305;
+
+// A speaker cabinet with a grille of horizontal slats.
+void Speaker(Canvas& c, int x0, int y0, int x1, int y1) {
+  FillRect(c, x0, y0, x1, y1, kBlack);
+  for (int y = y0 + 3; y <= y1 - 3; y += 2) FillRect(c, x0 + 3, y, x1 - 3, y, kGreyDark);
+}
+
+// A monitor facing the viewer: bezel, glowing screen, foot.
+void Monitor(Canvas& c, int x0, int y0, int w, int h) {
+  FillRect(c, x0, y0, x0 + w - 1, y0 + h - 1, kBlack);
+  FillRect(c, x0 + 1, y0 + 1, x0 + w - 2, y0 + h - 2, kMonitor);
+  FillRect(c, x0 + 3, y0 + 3, x0 + w - 4, y0 + h - 5, kMonitorGlow);
+  FillRect(c, x0 + w / 2 - 4, y0 + h, x0 + w / 2 + 3, y0 + h + 1, kBlack);
+}
+
+// A participant seen from behind: hair and shoulders.
+void BackOfHead(Canvas& c, int x, int y, int r, uint8_t hair, uint8_t shirt) {
+  FillRect(c, x - 2 * r, y + r, x + 2 * r, y + 3 * r, kBlack);
+  FillRect(c, x - 2 * r + 1, y + r + 1, x + 2 * r - 1, y + 3 * r, shirt);
+  FillEllipse(c, x, y, r + 1, r + 1, kBlack);
+  FillEllipse(c, x, y, r, r, hair);
+}
+
+}  // namespace
+
+Canvas DrawBackdrop() {
+  Canvas c = MakeCanvas(320, 200, kWall);
+  // Ceiling with a lighting truss and spots.
+  FillRect(c, 0, 0, 319, 12, kWallDark);
+  FillRect(c, 0, 8, 319, 9, kGreyDark);
+  for (int x = 30; x < 320; x += 52) {
+    FillRect(c, x - 3, 10, x + 3, 14, kBlack);
+    FillRect(c, x - 2, 12, x + 2, 14, kPaleYellow);
+  }
+
+  // The projection screen: calm and dark where the texts go.
+  FillRect(c, 74, 20, 292, 92, kBlack);
+  FillRect(c, 76, 22, 290, 90, kScreenDark);
+
+  // Speaker stacks either side.
+  Speaker(c, 12, 26, 62, 58);
+  Speaker(c, 12, 60, 62, 92);
+  Speaker(c, 298, 26, 319, 58);
+  Speaker(c, 298, 60, 319, 92);
+
+  // The back row: monitors facing us, their users' heads in front of them.
+  FillRect(c, 0, 94, 319, 133, kWallDark);
+  for (int x = 6; x < 320; x += 46) Monitor(c, x, 97, 28, 20);
+  FillRect(c, 0, 119, 319, 121, kTable);
+  for (int x = 20; x < 320; x += 46) BackOfHead(c, x + 20, 112, 5, kHair, kGreyDark);
+  FillRect(c, 0, 128, 319, 133, kTableDark);
+
+  // The aisle. Outside the walker's band the floor is a colour of its own
+  // that looks the same, so that only the band carries the mask colour.
+  FillRect(c, 0, kBandTop, 319, kBandBottom, kFloor);
+  FillRect(c, kBandLeft, kBandTop, kBandRight, kBandBottom, kAisle);
+
+  // The front row, nearer than the aisle: big monitors on the desk, their
+  // users' heads in front. The monitors' tops stand in the band and hide
+  // the walker's legs; between them the legs show.
+  for (int x = 114; x < 320; x += 70) Monitor(c, x, 140, 46, 24);
+  FillRect(c, 0, 156, 113, 158, kTable);
+  FillRect(c, 0, 164, 319, 167, kTable);
+  FillRect(c, 0, 168, 319, 199, kTableDark);
+  for (int x = 137; x < 320; x += 70) BackOfHead(c, x, 176, 10, kDarkBrown, kGreyDark);
+  return c;
+}
+
+}  // namespace art

@@ -1,0 +1,137 @@
+// The figure sheet: the knocked-out victim and the three actors, who drift
+// down the screen under their parachutes: a medic, a crew member saying
+// sorry, and the pizza delivery.
+#include "palette.h"
+#include "pictures.h"
+
+namespace art {
+namespace {
+
+// The sheet picture starts at screen (1, 3); each figure has its region.
+constexpr int kVictimX = 0, kVictimY = 0;         // 46 x 53
+constexpr int kLeftActorX = 69, kLeftActorY = 0;  // 46 x 53
+constexpr int kMiddleX = 0, kMiddleY = 60;        // 46 x 71
+constexpr int kRightX = 69, kRightY = 60;         // 46 x 71
+
+Canvas Victim() {
+  Canvas f = MakeCanvas(46, 53, kSheet);
+  // Sitting flat on the floor, legs out, head lolling, seeing stars.
+  FillRect(f, 20, 42, 44, 50, kBlack);
+  FillRect(f, 21, 43, 43, 49, kDenim);
+  FillRect(f, 38, 34, 45, 50, kBlack);
+  FillRect(f, 39, 35, 44, 49, kWhite);
+  FillEllipse(f, 18, 38, 12, 12, kBlack);
+  FillEllipse(f, 18, 38, 11, 11, kRed);
+  FillEllipse(f, 18, 38, 4, 3, kText);
+  FillRect(f, 6, 42, 30, 52, kBlack);
+  FillRect(f, 7, 43, 29, 51, kDenim);
+  ThickLine(f, 10, 32, 4, 46, 2, kBlack);
+  ThickLine(f, 10, 32, 4, 46, 1, kSkin);
+  // The head, tilted back, with crossed-out eyes and the tongue out.
+  OutlinedEllipse(f, 15, 20, 10, 9, kSkin, kBlack);
+  OutlinedEllipse(f, 5, 22, 4, 3, kSkin, kBlack);
+  for (int e = 0; e < 2; ++e) {
+    const int ex = 11 + e * 8;
+    Line(f, ex - 2, 15, ex + 2, 19, kBlack);
+    Line(f, ex + 2, 15, ex - 2, 19, kBlack);
+  }
+  FillRect(f, 10, 25, 16, 26, kBlack);
+  FillEllipse(f, 14, 28, 2, 2, kPink);
+  // A bump with a plaster on it.
+  OutlinedEllipse(f, 22, 11, 4, 3, kSkinShade, kBlack);
+  FillRect(f, 19, 10, 25, 11, kWhite);
+  FillRect(f, 21, 8, 23, 13, kWhite);
+  // Little stars circling the head.
+  const Point stars[] = {{4, 4}, {16, 1}, {30, 5}, {38, 14}};
+  for (Point s : stars) {
+    FillRect(f, s.x - 2, s.y, s.x + 2, s.y, kYellow);
+    FillRect(f, s.x, s.y - 2, s.x, s.y + 2, kYellow);
+  }
+  return f;
+}
+
+// A parachute canopy with its cords; returns the row where the cords end.
+int Canopy(Canvas& f, int width_rx, int height, uint8_t a, uint8_t b, int cords_to) {
+  const int cx = 23;
+  FillEllipse(f, cx, height, width_rx + 1, height + 1, kBlack);
+  FillEllipse(f, cx, height, width_rx, height, a);
+  for (int stripe = -width_rx; stripe <= width_rx; stripe += 12)
+    for (int y = 0; y <= height; ++y)
+      for (int x = stripe; x < stripe + 6; ++x)
+        if (At(f, cx + x, y) == a) Plot(f, cx + x, y, b);
+  FillRect(f, 0, height + 1, 45, height + 2, kSheet);
+  FillRect(f, cx - width_rx, height, cx + width_rx, height, kBlack);
+  Line(f, cx - width_rx + 1, height, cx - 4, cords_to, kGrey);
+  Line(f, cx - width_rx / 2, height, cx - 2, cords_to, kGrey);
+  Line(f, cx + width_rx / 2, height, cx + 2, cords_to, kGrey);
+  Line(f, cx + width_rx - 1, height, cx + 4, cords_to, kGrey);
+  return cords_to;
+}
+
+// A small hanging person: head at (23, top), arms up to the cords.
+void Hanger(Canvas& f, int top, uint8_t shirt, uint8_t legs) {
+  const int cx = 23;
+  ThickLine(f, cx - 6, top + 10, cx - 4, top - 4, 1, kSkin);
+  ThickLine(f, cx + 6, top + 10, cx + 4, top - 4, 1, kSkin);
+  FillRect(f, cx - 7, top + 8, cx + 7, top + 20, kBlack);
+  FillRect(f, cx - 6, top + 9, cx + 6, top + 19, shirt);
+  FillRect(f, cx - 6, top + 20, cx - 1, top + 28, kBlack);
+  FillRect(f, cx + 1, top + 20, cx + 6, top + 28, kBlack);
+  FillRect(f, cx - 5, top + 20, cx - 2, top + 27, legs);
+  FillRect(f, cx + 2, top + 20, cx + 5, top + 27, legs);
+  OutlinedEllipse(f, cx, top + 3, 5, 5, kSkin, kBlack);
+  FillRect(f, cx - 2, top + 2, cx - 2, top + 3, kBlack);
+  FillRect(f, cx + 2, top + 2, cx + 2, top + 3, kBlack);
+  Line(f, cx - 2, top + 6, cx + 2, top + 6, kBlack);
+}
+
+Canvas Medic() {
+  Canvas f = MakeCanvas(46, 53, kSheet);
+  Canopy(f, 21, 13, kCanopyA, kCanopyA, 26);
+  FillRect(f, 20, 3, 26, 11, kRed);
+  FillRect(f, 17, 6, 29, 8, kRed);
+  Hanger(f, 24, kWhite, kWhite);
+  FillRect(f, 21, 36, 25, 38, kRed);
+  FillRect(f, 22, 35, 24, 39, kRed);
+  // The first-aid box in one hand.
+  FillRect(f, 30, 38, 41, 46, kBlack);
+  FillRect(f, 31, 39, 40, 45, kWhite);
+  FillRect(f, 34, 40, 37, 44, kRed);
+  FillRect(f, 32, 41, 39, 42, kRed);
+  return f;
+}
+
+Canvas Sorry() {
+  Canvas f = MakeCanvas(46, 71, kSheet);
+  Canopy(f, 22, 18, kCanopyB, kCanopyA, 36);
+  Hanger(f, 34, kRed, kDenim);
+  FillRect(f, 4, 48, 42, 58, kBlack);
+  FillRect(f, 5, 49, 41, 57, kText);
+  DrawText(f, 9, 50, "OOPS", 2, 1, kBlack, 0);
+  return f;
+}
+
+Canvas Pizza() {
+  Canvas f = MakeCanvas(46, 71, kSheet);
+  Canopy(f, 22, 18, kGreen, kWhite, 36);
+  Hanger(f, 34, kShirt2, kDenimDark);
+  for (int b = 0; b < 3; ++b) {
+    FillRect(f, 8, 52 - 4 * b, 38, 55 - 4 * b, kBlack);
+    FillRect(f, 9, 53 - 4 * b, 37, 54 - 4 * b, kTable);
+  }
+  DrawText(f, 12, 58, "PIZZA", 1, 1, kText, 0);
+  return f;
+}
+
+}  // namespace
+
+Canvas DrawFigureSheet() {
+  Canvas c = MakeCanvas(115, 131, kSheet);
+  Blit(c, Victim(), kVictimX, kVictimY);
+  Blit(c, Medic(), kLeftActorX, kLeftActorY);
+  Blit(c, Pizza(), kMiddleX, kMiddleY);
+  Blit(c, Sorry(), kRightX, kRightY);
+  return c;
+}
+
+}  // namespace art

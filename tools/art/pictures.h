@@ -1,0 +1,20 @@
+// The six pictures of the show, each drawn from flat shapes. Sizes and
+// positions are those of the layout file in assets/pictures.
+#pragma once
+
+#include "canvas.h"
+
+namespace art {
+
+Canvas DrawOpening();      // 320x200: the group's emblem
+Canvas DrawSecond();       // 320x200: the party hall from outside, at night
+Canvas DrawBackdrop();     // 320x200: inside the hall
+Canvas DrawWalkerSheet();  // 176x61 at (10, 2): three walking frames
+Canvas DrawShot();         // the BANG panel, placed over the walker
+Canvas DrawFigureSheet();  // 115x131 at (1, 3): victim and three actors
+
+// Where the shot panel goes on the screen.
+inline constexpr int kShotLeft = 8;
+inline constexpr int kShotTop = 60;
+
+}  // namespace art
