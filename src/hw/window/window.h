@@ -4,10 +4,12 @@
 
 namespace hw::window {
 
-// Runs show() on its own thread while the calling (main) thread opens the
-// window when the show enters graphics mode, presents, and feeds the
-// keyboard. Returns the process exit code: show()'s result, 0 when the
-// window is closed, 128+signal on SIGINT/SIGTERM, 1 without a display.
+// Opens the (hidden) window, then runs show() on its own thread while the
+// calling (main) thread shows the window when the show enters graphics
+// mode, presents, and feeds the keyboard. Returns show()'s result when the
+// show ends, or 1 at once, after one line on standard error, when there is
+// no display to open a window on. Closing the window ends the process with
+// exit code 0 and SIGINT/SIGTERM with 128+signal, at any moment of the run.
 int RunWithWindow(const char* program, int (*show)());
 
 }  // namespace hw::window

@@ -1,0 +1,32 @@
+#include "geometry.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace hw::window {
+
+Rect LetterboxRect(int width, int height) {
+  Rect r{0, 0, width, height};
+  if (int64_t{width} * 3 > int64_t{height} * 4) {
+    r.w = static_cast<int>((int64_t{height} * 4 + 1) / 3);  // rounded to nearest
+    r.w = std::min(r.w, width);
+  } else {
+    r.h = static_cast<int>((int64_t{width} * 3 + 2) / 4);
+    r.h = std::min(r.h, height);
+  }
+  r.x = (width - r.w) / 2;
+  r.y = (height - r.h) / 2;
+  return r;
+}
+
+int PrescaleFactor(Rect shown) {
+  const int across = (shown.w + 319) / 320;
+  const int down = (shown.h + 199) / 200;
+  return std::clamp(std::max(across, down), 1, kMaxPrescale);
+}
+
+int DefaultWindowScale(int usable_width, int usable_height) {
+  return std::max(1, std::min(usable_width / 320, usable_height / 240));
+}
+
+}  // namespace hw::window

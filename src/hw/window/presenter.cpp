@@ -1,0 +1,170 @@
+#include "presenter.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <cstring>
+
+#include "geometry.h"
+#include "hw/hw.h"
+
+namespace hw::window {
+namespace {
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 200;
+constexpr int kSampleBytes = kDisplayBytes + 3 * kPaletteEntries;
+
+SDL_Window* Window = nullptr;
+SDL_Renderer* Renderer = nullptr;
+SDL_Texture* Frame = nullptr;       // 320x200, nearest neighbour
+SDL_Texture* Prescaled = nullptr;   // 320k x 200k render target, filtered
+int PrescaledFactor = 0;
+
+uint8_t Sample[kSampleBytes];       // Display bytes, then the DAC
+uint8_t LastShown[kSampleBytes];
+bool HaveShown = false;
+uint32_t Pixels[kWidth * kHeight];
+
+void TakeSample() {
+  for (int i = 0; i < kDisplayBytes; ++i)
+    Sample[i] = std::atomic_ref<uint8_t>(DisplayMemory[i]).load(std::memory_order_relaxed);
+  for (int i = 0; i < 3 * kPaletteEntries; ++i)
+    Sample[kDisplayBytes + i] = DacMemory[i].load(std::memory_order_relaxed);
+}
+
+// 6-bit DAC components to 8 bits, 63 becoming 255.
+uint32_t Expand(uint8_t component) { return (component << 2) | (component >> 4); }
+
+void ConvertSample() {
+  uint32_t colours[kPaletteEntries];
+  const uint8_t* dac = Sample + kDisplayBytes;
+  for (int i = 0; i < kPaletteEntries; ++i)
+    colours[i] = 0xff000000u | Expand(dac[3 * i]) << 16 | Expand(dac[3 * i + 1]) << 8 |
+                 Expand(dac[3 * i + 2]);
+  for (int i = 0; i < kWidth * kHeight; ++i) Pixels[i] = colours[Sample[i]];
+}
+
+void DestroyTextures() {
+  if (Prescaled) SDL_DestroyTexture(Prescaled);
+  if (Frame) SDL_DestroyTexture(Frame);
+  Prescaled = Frame = nullptr;
+  PrescaledFactor = 0;
+}
+
+bool CreateFrameTexture() {
+  Frame = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                            kWidth, kHeight);
+  if (!Frame) return false;
+  SDL_SetTextureScaleMode(Frame, SDL_ScaleModeNearest);
+  return true;
+}
+
+// The prescale target for factor k; without render-target support the
+// frame is scaled straight to the window instead.
+void EnsurePrescaled(int factor) {
+  if (factor == PrescaledFactor) return;
+  if (Prescaled) SDL_DestroyTexture(Prescaled);
+  Prescaled = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                kWidth * factor, kHeight * factor);
+  if (Prescaled) SDL_SetTextureScaleMode(Prescaled, SDL_ScaleModeLinear);
+  PrescaledFactor = factor;
+}
+
+}  // namespace
+
+bool OpenPresenter(const char* title, const char** reason) {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    *reason = SDL_GetError();
+    return false;
+  }
+  SDL_Rect usable{0, 0, 640, 480};
+  SDL_GetDisplayUsableBounds(0, &usable);
+  const int scale = DefaultWindowScale(usable.w, usable.h);
+  Window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * scale,
+                            240 * scale,
+                            SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (Window) {
+    SDL_SetWindowMinimumSize(Window, 320, 240);
+    Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_TARGETTEXTURE);
+    if (!Renderer) Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (!Window || !Renderer || !CreateFrameTexture()) {
+    *reason = SDL_GetError();
+    ClosePresenter();
+    return false;
+  }
+  return true;
+}
+
+void ClosePresenter() {
+  DestroyTextures();
+  if (Renderer) SDL_DestroyRenderer(Renderer);
+  if (Window) SDL_DestroyWindow(Window);
+  Renderer = nullptr;
+  Window = nullptr;
+  SDL_Quit();
+}
+
+void ShowWindow(bool shown) {
+  if (shown) {
+    SDL_ShowWindow(Window);
+    SDL_RaiseWindow(Window);
+  } else {
+    SDL_HideWindow(Window);
+  }
+}
+
+void SetWindowTitle(const char* title) { SDL_SetWindowTitle(Window, title); }
+
+void ToggleFullscreen() {
+  const bool full = SDL_GetWindowFlags(Window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+  SDL_SetWindowFullscreen(Window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void PresentFrame(bool force) {
+  TakeSample();
+  if (HaveShown && !force && std::memcmp(Sample, LastShown, kSampleBytes) == 0) return;
+  std::memcpy(LastShown, Sample, kSampleBytes);
+  HaveShown = true;
+  if (!Frame && !CreateFrameTexture()) return;
+  ConvertSample();
+  SDL_UpdateTexture(Frame, nullptr, Pixels, kWidth * 4);
+
+  int width = 0, height = 0;
+  SDL_GetRendererOutputSize(Renderer, &width, &height);
+  const Rect shown = LetterboxRect(width, height);
+  const SDL_Rect target{shown.x, shown.y, shown.w, shown.h};
+  EnsurePrescaled(PrescaleFactor(shown));
+  SDL_Texture* picture = Frame;
+  if (Prescaled && SDL_SetRenderTarget(Renderer, Prescaled) == 0) {
+    SDL_RenderCopy(Renderer, Frame, nullptr, nullptr);
+    SDL_SetRenderTarget(Renderer, nullptr);
+    picture = Prescaled;
+  }
+  SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
+  SDL_RenderClear(Renderer);
+  SDL_RenderCopy(Renderer, picture, nullptr, &target);
+  SDL_RenderPresent(Renderer);
+}
+
+bool NeedsRedraw(const SDL_Event& event) {
+  if (event.type == SDL_RENDER_DEVICE_RESET) {
+    DestroyTextures();  // lost with the device; made again at the next frame
+    return true;
+  }
+  if (event.type == SDL_RENDER_TARGETS_RESET) return true;
+  if (event.type != SDL_WINDOWEVENT) return false;
+  switch (event.window.event) {
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_RESTORED:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace hw::window

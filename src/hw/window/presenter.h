@@ -1,0 +1,34 @@
+// The presenter: the window, and the picture in it. Main thread only.
+//
+// Every presented frame samples the Display and the DAC afresh, byte by
+// byte through relaxed atomics while the show may be writing them, so a
+// frame can show a half-drawn picture exactly as a refresh of the adapter
+// would. The picture is scaled up by an integer factor with nearest
+// neighbour, then filtered to its 4:3 letterbox in the window.
+#pragma once
+
+#include <SDL_events.h>
+
+namespace hw::window {
+
+// Initialises SDL video and creates the (hidden) window and its renderer.
+// On failure returns false with SDL's reason in *reason.
+bool OpenPresenter(const char* title, const char** reason);
+// Destroys the window and shuts SDL down.
+void ClosePresenter();
+
+// Shows the window (graphics mode) or hides it (text mode).
+void ShowWindow(bool shown);
+void SetWindowTitle(const char* title);
+void ToggleFullscreen();
+
+// Samples the Display and the palette; presents them when they differ from
+// the last presented frame or when force is set (the window was exposed,
+// resized or shown).
+void PresentFrame(bool force);
+
+// Window events that need the picture drawn again; device resets also
+// rebuild the textures.
+bool NeedsRedraw(const SDL_Event& event);
+
+}  // namespace hw::window

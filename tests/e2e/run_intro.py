@@ -1,0 +1,273 @@
+#!/usr/bin/env python3
+"""Runs the windowed intro on a private X server and checks how it ends.
+
+usage: run_intro.py CASE --intro PROGRAM --close-window PROGRAM --show-header show.h
+
+CASE is one of: key, close, signal, no-display, type-ahead. Every case starts
+its own Xvfb (it picks a free display number itself) and runs the intro in
+the current directory, where images.dat lives.
+"""
+import argparse
+import os
+import re
+import signal
+import subprocess
+import sys
+import threading
+import time
+
+TITLE = "Krandolite intro"
+WAIT_LINE = re.compile(rb"^intro: waiting for key after (\d+) retraces$")
+RETRACES_PER_SECOND = 70
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def credit_line(show_header):
+    with open(show_header, encoding="ascii") as f:
+        match = re.search(r'CreditLine\[\] = "([^"]*)";', f.read())
+    check(match, "no CreditLine in " + show_header)
+    return match.group(1).encode("ascii") + b"\r\n"
+
+
+class XServer:
+    """A bare Xvfb (no window manager) on a display number it picks itself."""
+
+    def __init__(self):
+        read_end, write_end = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "640x480x24",
+             "-nolisten", "tcp"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = b""
+        deadline = time.monotonic() + 20
+        while not number.endswith(b"\n") and time.monotonic() < deadline:
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                break
+            number += chunk
+        os.close(read_end)
+        check(number.strip().isdigit(), "Xvfb did not start")
+        self.display = ":" + number.decode().strip()
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait(timeout=10)
+
+
+class Intro:
+    """The intro as a child process; its stderr lines are stamped on arrival."""
+
+    def __init__(self, program, env):
+        self.start = time.monotonic()
+        self.process = subprocess.Popen([program], stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE, env=env)
+        self.stdout = b""
+        self.lines = []  # (seconds since start, line)
+        self.arrived = threading.Condition()
+        self.readers = [threading.Thread(target=self._read_stdout),
+                        threading.Thread(target=self._read_stderr)]
+        for reader in self.readers:
+            reader.start()
+
+    def _read_stdout(self):
+        self.stdout = self.process.stdout.read()
+
+    def _read_stderr(self):
+        for line in self.process.stderr:
+            with self.arrived:
+                self.lines.append((time.monotonic() - self.start, line.rstrip(b"\n")))
+                self.arrived.notify_all()
+
+    def wait_for_line(self, pattern, timeout):
+        with self.arrived:
+            deadline = time.monotonic() + timeout
+            while True:
+                for stamp, line in self.lines:
+                    match = pattern.match(line)
+                    if match:
+                        return stamp, match
+                left = deadline - time.monotonic()
+                check(left > 0 and self.process.poll() is None,
+                      "no line matching %r; stderr so far: %r" % (pattern.pattern, self.stderr()))
+                self.arrived.wait(min(left, 0.2))
+
+    def finish(self, timeout):
+        """Waits for the end; returns (exit code, seconds since start)."""
+        try:
+            code = self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+            raise Failure("the intro did not end within %g s" % timeout)
+        ended = time.monotonic() - self.start
+        for reader in self.readers:
+            reader.join()
+        return code, ended
+
+    def stderr(self):
+        return b"\n".join(line for _, line in self.lines)
+
+    def kill(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+
+
+def xdotool(display, *args, timeout=30):
+    result = subprocess.run(["xdotool", *args], env=dict(os.environ, DISPLAY=display),
+                            capture_output=True, timeout=timeout)
+    check(result.returncode == 0, "xdotool %s failed: %r" % (" ".join(args), result.stderr))
+    return result.stdout.decode()
+
+
+def find_window(display):
+    """The intro's window once it is mapped."""
+    found = xdotool(display, "search", "--sync", "--onlyvisible", "--name", "^" + TITLE)
+    return found.split()[0]
+
+
+def send_keys(display, window, *keys):
+    xdotool(display, "key", "--window", window, *keys)
+
+
+def intro_env(display):
+    env = dict(os.environ, INTRO_DEBUG="1")
+    env.pop("WAYLAND_DISPLAY", None)
+    if display is None:
+        env.pop("DISPLAY", None)
+        env["SDL_VIDEODRIVER"] = "x11"  # never a console video driver
+    else:
+        env["DISPLAY"] = display
+    return env
+
+
+def check_clean_stderr(intro, allowed):
+    for _, line in intro.lines:
+        check(any(p.match(line) for p in allowed), "unexpected stderr line: %r" % line)
+
+
+def wait_for_key_wait(intro):
+    stamp, match = intro.wait_for_line(WAIT_LINE, 150)
+    expected = int(match.group(1)) / RETRACES_PER_SECOND
+    check(expected - 0.5 <= stamp <= expected + 5,
+          "key wait after %.2f s, expected %.2f s for %s retraces"
+          % (stamp, expected, match.group(1).decode()))
+    return stamp
+
+
+def case_key(args, display):
+    intro = Intro(args.intro, intro_env(display))
+    try:
+        window = find_window(display)
+        wait_for_key_wait(intro)
+        send_keys(display, window, "a")
+        code, _ = intro.finish(10)
+    finally:
+        intro.kill()
+    check(code == 0, "exit code %d" % code)
+    check(intro.stdout == b"a" + args.credit, "stdout %r" % intro.stdout)
+    check_clean_stderr(intro, [WAIT_LINE])
+
+
+def case_close(args, display):
+    intro = Intro(args.intro, intro_env(display))
+    try:
+        window = find_window(display)
+        subprocess.run([args.close_window, window], env=dict(os.environ, DISPLAY=display),
+                       check=True, timeout=10)
+        closed = time.monotonic() - intro.start
+        code, ended = intro.finish(10)
+    finally:
+        intro.kill()
+    check(code == 0, "exit code %d" % code)
+    check(ended - closed < 2, "ended %.2f s after the close" % (ended - closed))
+    check_clean_stderr(intro, [WAIT_LINE])
+
+
+def case_signal(args, display):
+    for number in (signal.SIGTERM, signal.SIGINT):
+        intro = Intro(args.intro, intro_env(display))
+        try:
+            find_window(display)
+            intro.process.send_signal(number)
+            sent = time.monotonic() - intro.start
+            code, ended = intro.finish(10)
+        finally:
+            intro.kill()
+        check(code == 128 + number, "%s: exit code %d" % (number.name, code))
+        check(ended - sent < 2, "%s: ended %.2f s after the signal" % (number.name, ended - sent))
+        check_clean_stderr(intro, [WAIT_LINE])
+
+
+def case_no_display(args, display):
+    intro = Intro(args.intro, intro_env(None))
+    try:
+        code, _ = intro.finish(20)
+    finally:
+        intro.kill()
+    check(code == 1, "exit code %d" % code)
+    check(intro.stdout == b"", "stdout %r" % intro.stdout)
+    check(len(intro.lines) == 1 and intro.lines[0][1].startswith(b"intro: cannot open a window: "),
+          "stderr %r" % intro.stderr())
+
+
+def case_type_ahead(args, display):
+    # Keys pressed while the show runs stay in the buffer; the first ends
+    # the key wait as soon as it comes, the second is never read.
+    intro = Intro(args.intro, intro_env(display))
+    try:
+        window = find_window(display)
+        send_keys(display, window, "shift+q", "w")
+        typed = time.monotonic() - intro.start
+        waited = wait_for_key_wait(intro)
+        code, ended = intro.finish(10)
+    finally:
+        intro.kill()
+    check(code == 0, "exit code %d" % code)
+    check(intro.stdout == b"Q" + args.credit, "stdout %r" % intro.stdout)
+    check(ended - max(waited, typed) < 2, "ended %.2f s after the key wait"
+          % (ended - max(waited, typed)))
+    check_clean_stderr(intro, [WAIT_LINE])
+
+
+CASES = {
+    "key": case_key,
+    "close": case_close,
+    "signal": case_signal,
+    "no-display": case_no_display,
+    "type-ahead": case_type_ahead,
+}
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("case", choices=sorted(CASES))
+    parser.add_argument("--intro", required=True)
+    parser.add_argument("--close-window", required=True)
+    parser.add_argument("--show-header", required=True)
+    args = parser.parse_args()
+    args.credit = credit_line(args.show_header)
+    server = None if args.case == "no-display" else XServer()
+    try:
+        CASES[args.case](args, server.display if server else None)
+    except (Failure, subprocess.SubprocessError) as error:
+        print("FAIL %s: %s" % (args.case, error), file=sys.stderr)
+        return 1
+    finally:
+        if server:
+            server.close()
+    print("ok %s" % args.case)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
