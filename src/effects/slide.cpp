@@ -4,27 +4,38 @@
 
 #include "video/screens.h"
 
+namespace {
+
+// Display columns from ... to - 1 of `row` take the bytes from `source`
+// onward. The source is a local pointer so that it stays in a register:
+// the byte stores could otherwise alias the global Screen handles and force
+// a reload per pixel.
+void CopySpan(int16_t row, int from, int to, const Screen source) {
+#pragma GCC unroll 8
+  for (int x = from; x < to; ++x) {
+    // Row and column are on the screen (SlideRow checks them); telling the
+    // compiler lets it drop PutPixel's offset test from the loop.
+    if (row < 0 || row >= kScreenHeight || x < 0 || x >= kScreenWidth) __builtin_unreachable();
+    PutPixel(static_cast<int16_t>(x), row, PeekScreen(source, x - from), Display);
+  }
+}
+
+}  // namespace
+
 void SlideRow(int16_t row, int16_t shift) {
   // The show keeps row in 0 ... 199 and shift in 0 ... 320; holding them
-  // there keeps every read inside its Screen's row and lets the loops run
-  // without a per-pixel bounds test.
+  // there keeps every read inside its Screen's row.
   if (row < 0 || row >= kScreenHeight) return;
   const int s = std::clamp<int>(shift, 0, kScreenWidth);
   const int base = row * kScreenWidth;
   if (row <= 99) {
     // Strip: new picture left, old picture right; the window starts at s.
-    for (int x = 0; x < kScreenWidth - s; ++x)
-      PutPixel(static_cast<int16_t>(x), row, PeekScreen(BackgroundScreen, base + x + s), Display);
-    for (int x = kScreenWidth - s; x < kScreenWidth; ++x)
-      PutPixel(static_cast<int16_t>(x), row,
-               PeekScreen(WorkScreen, base + x + s - kScreenWidth), Display);
+    CopySpan(row, 0, kScreenWidth - s, BackgroundScreen + base + s);
+    CopySpan(row, kScreenWidth - s, kScreenWidth, WorkScreen + base);
   } else {
     // Strip: old picture left, new picture right; the window starts at 320 - s.
-    for (int x = 0; x < s; ++x)
-      PutPixel(static_cast<int16_t>(x), row,
-               PeekScreen(WorkScreen, base + x - s + kScreenWidth), Display);
-    for (int x = s; x < kScreenWidth; ++x)
-      PutPixel(static_cast<int16_t>(x), row, PeekScreen(BackgroundScreen, base + x - s), Display);
+    CopySpan(row, 0, s, WorkScreen + base + kScreenWidth - s);
+    CopySpan(row, s, kScreenWidth, BackgroundScreen + base);
   }
 }
 
