@@ -1,8 +1,388 @@
+#include "check.h"
+
+#include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 
 #include "commands.h"
+#include "effects/lens.h"
+#include "effects/sprite.h"
+#include "hw/hw.h"
+#include "image/load_image.h"
 
-int CheckCommand(int, char**) {
-  std::fputs("imagetool: check is not built yet\n", stderr);
-  return 1;
+namespace imagetool {
+namespace {
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 200;
+
+struct Rect {
+  int x0, y0, x1, y1;  // inclusive
+  bool Contains(int x, int y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
+};
+
+// What the draws of the show take from the two sheets: the captured columns
+// that DrawSprite shows (46) and the rows up to each draw's last row.
+constexpr Rect kWalkerFrames[3] = {{10, 2, 55, 62}, {79, 2, 124, 62}, {140, 2, 185, 62}};
+constexpr Rect kFigures[4] = {
+    {1, 3, 46, 55},     // victim figure
+    {70, 3, 115, 55},   // left actor
+    {1, 63, 46, 133},   // middle actor
+    {70, 63, 115, 133}, // right actor
+};
+constexpr const char* kFigureNames[4] = {"victim figure", "left actor", "middle actor",
+                                         "right actor"};
+
+// The walker's legs are masked in rows 134 ... 155 (his frame rows 39 ... 60
+// at row 95) over columns 50 ... 305 (his left edge runs from 260 to 50).
+constexpr Rect kMaskBand = {50, 134, 305, 155};
+
+struct Text {
+  int x, y;
+  const char* text;
+};
+// Every text the show draws over the backdrop.
+constexpr Text kTexts[] = {
+    {84, 30, "KRANDOLITE"}, {100, 70, "PRESENTS"}, {90, 30, "THE VRASK"}, {110, 60, "COMPO!!"},
+    {90, 30, "OUR FIRST"},  {110, 60, "VICTIM!!"}, {135, 30, "DUKO"},     {120, 60, "FLANTO"},
+    {110, 30, "GASPIRO"},   {115, 60, "TUBBELS"},  {135, 30, "ZAM"},      {100, 60, "PORWICK"},
+};
+
+struct Stream {
+  std::string error;
+  int colour_bits = 0;
+  int left = 0, top = 0, width = 0, height = 0;
+  int64_t end_code_at = -1;  // file position of the byte holding the end code's last bit
+  int64_t end = -1;          // one past the trailer (or the block terminator)
+  int64_t pixels = 0;
+};
+
+int Word(const std::vector<uint8_t>& f, int64_t at) { return f[at] | (f[at + 1] << 8); }
+
+// Walks the stream at offset as the intro's loader reads it, and its LZW
+// codes as its decoder expands them, counting pixels, without decoding.
+Stream ParseStream(const std::vector<uint8_t>& f, int64_t offset, int64_t limit) {
+  Stream s;
+  const int64_t size = static_cast<int64_t>(f.size());
+  auto fail = [&s](const std::string& why) {
+    s.error = why;
+    return s;
+  };
+  if (offset + 13 > size) return fail("header beyond the end of the file");
+  if (f[offset] != 'G' || f[offset + 1] != 'I' || f[offset + 2] != 'F')
+    return fail("no GIF signature at the slot's start");
+  const int packed = f[offset + 10];
+  s.colour_bits = (packed & 7) + 1;
+  if (!(packed & 0x80)) return fail("no global colour table");
+  if (s.colour_bits != 8) return fail("colour table of " + std::to_string(1 << s.colour_bits) +
+                                      " entries, not 256");
+  int64_t at = offset + 13 + 3 * 256;
+  if (at + 11 > size) return fail("image descriptor beyond the end of the file");
+  if (f[at] != 0x2C) return fail("an extension block precedes the image (the loader takes it as the image)");
+  s.left = Word(f, at + 1);
+  s.top = Word(f, at + 3);
+  s.width = Word(f, at + 5);
+  s.height = Word(f, at + 7);
+  const int image_packed = f[at + 9];
+  if (image_packed & 0x80) return fail("local colour table (not read by the loader)");
+  if (image_packed & 0x40) return fail("interlaced rows (not read by the loader)");
+  const int min_code_size = f[at + 10];
+  if (min_code_size != 8) return fail("LZW minimum code size " + std::to_string(min_code_size));
+  at += 11;
+
+  // Data bytes and where each lies in the file.
+  std::vector<uint8_t> data;
+  std::vector<int64_t> where;
+  for (;;) {
+    if (at >= size) return fail("data sub-blocks run past the end of the file");
+    const int length = f[at++];
+    if (length == 0) break;
+    if (at + length > size) return fail("data sub-blocks run past the end of the file");
+    for (int i = 0; i < length; ++i) {
+      data.push_back(f[at + i]);
+      where.push_back(at + i);
+    }
+    at += length;
+  }
+  s.end = at < size && f[at] == 0x3B ? at + 1 : at;
+
+  const int clear = 256, end_code = 257;
+  int width = 9, next = 258, previous = -1;
+  int64_t bit = 0;
+  std::vector<int> length(4096, 1);
+  for (int n = 0;; ++n) {
+    if (bit + width > static_cast<int64_t>(data.size()) * 8) return fail("no end code");
+    int code = 0;
+    for (int b = 0; b < width; ++b, ++bit)
+      if (data[bit >> 3] & (1 << (bit & 7))) code |= 1 << b;
+    if (n == 0 && code != clear) return fail("data do not begin with a clear code");
+    if (code == end_code) {
+      s.end_code_at = where[(bit - 1) >> 3];
+      break;
+    }
+    if (code == clear) {
+      width = 9;
+      next = 258;
+      previous = -1;
+      continue;
+    }
+    if (previous < 0) {
+      if (code > 255) return fail("a code after a clear code is not a root code");
+      s.pixels += 1;
+      previous = code;
+      continue;
+    }
+    if (code > next) return fail("a code beyond the table");
+    if (next > 4095) return fail("code table full without a clear code");
+    const int string_length = code < next ? length[code] : length[previous] + 1;
+    s.pixels += string_length;
+    length[next] = length[previous] + 1;
+    ++next;
+    if (next >= (1 << width) && width < 12) ++width;
+    previous = code;
+  }
+  if (s.end_code_at >= limit) return fail("end code lies beyond the slot");
+  return s;
+}
+
+double Luminance(const std::vector<uint8_t>& palette, uint8_t index) {
+  return 0.299 * palette[index * 3] + 0.587 * palette[index * 3 + 1] +
+         0.114 * palette[index * 3 + 2];
+}
+
+std::string At(int x, int y) { return "(" + std::to_string(x) + ", " + std::to_string(y) + ")"; }
+
+void Expect(PictureReport& r, bool ok, const std::string& failure) {
+  ++r.checks;
+  if (!ok) r.failures.push_back(failure);
+}
+
+// The two sheets: TransparentColor everywhere the draws do not show, and a
+// figure in each region that they do.
+void CheckSheet(PictureReport& r, const Stream& s, const std::vector<uint8_t>& screen,
+                const Rect* regions, const char* const* names, int count) {
+  const Rect image = {s.left, s.top, s.left + s.width - 1, s.top + s.height - 1};
+  for (int i = 0; i < count; ++i) {
+    const Rect& g = regions[i];
+    Expect(r, image.Contains(g.x0, g.y0) && image.Contains(g.x1, g.y1),
+           std::string(names[i]) + ": region " + At(g.x0, g.y0) + " ... " + At(g.x1, g.y1) +
+               " not wholly covered by the picture");
+    bool figure = false;
+    for (int y = g.y0; y <= g.y1; ++y)
+      for (int x = g.x0; x <= g.x1; ++x) figure |= screen[y * kWidth + x] != TransparentColor;
+    Expect(r, figure, std::string(names[i]) + ": region is empty");
+  }
+  int stray = 0;
+  std::string first;
+  for (int y = image.y0; y <= image.y1; ++y)
+    for (int x = image.x0; x <= image.x1; ++x) {
+      bool shown = false;
+      for (int i = 0; i < count; ++i) shown |= regions[i].Contains(x, y);
+      if (!shown && screen[y * kWidth + x] != TransparentColor && stray++ == 0) first = At(x, y);
+    }
+  Expect(r, stray == 0, std::to_string(stray) + " pixels outside the figures' regions are not " +
+                            "TransparentColor, the first at " + first);
+}
+
+// The walker frame drawn in step 1 ... 15 of a walk-by, as a sheet region.
+const Rect& WalkerFrameOfStep(int step) {
+  static constexpr int kSlotOfStepMod4[4] = {1, 3, 2, 3};  // step mod 4 = 0, 1, 2, 3
+  return kWalkerFrames[kSlotOfStepMod4[step % 4] - 1];
+}
+
+// The scope rides one column right of the walker's left edge and climbs a
+// row per frame; whenever its centre is on his rows, its crosshair must
+// land on him.
+void CheckCrosshairOnWalker(PictureReport& r, const std::vector<uint8_t>& screen) {
+  int misses = 0;
+  std::string first;
+  for (int frame = 1; frame <= 60; ++frame) {
+    const int step = (frame - 1) / 4 + 1;
+    const int row = 165 - frame - 95;  // lens centre in the walker's frame rows
+    if (row < 0 || row > 60) continue;
+    const Rect& f = WalkerFrameOfStep(step);
+    bool hit = false;
+    for (int d = 3; d <= 8; ++d) {
+      const int cells[4][2] = {{1, row + d}, {1, row - d}, {1 + d, row}, {1 - d, row}};
+      for (const auto& cell : cells)
+        if (cell[0] >= 0 && cell[0] <= 45 && cell[1] >= 0 && cell[1] <= 60)
+          hit |= screen[(f.y0 + cell[1]) * kWidth + f.x0 + cell[0]] != TransparentColor;
+    }
+    if (!hit && misses++ == 0) first = "frame " + std::to_string(frame) + ", walker row " +
+                                       std::to_string(row);
+  }
+  Expect(r, misses == 0, "the crosshair misses the walker in " + std::to_string(misses) +
+                             " frames, the first " + first);
+}
+
+void CheckBackdrop(PictureReport& r, const std::vector<uint8_t>& screen,
+                   const std::vector<uint8_t>& palette) {
+  int outside = 0, inside = 0;
+  std::string first;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      if (screen[y * kWidth + x] != MaskColor) continue;
+      if (kMaskBand.Contains(x, y)) {
+        ++inside;
+      } else if (outside++ == 0) {
+        first = At(x, y);
+      }
+    }
+  Expect(r, inside > 0, "no MaskColor in rows 134 ... 155: the walker's legs never show");
+  Expect(r, outside == 0, std::to_string(outside) +
+                              " MaskColor pixels outside rows 134 ... 155, columns 50 ... 305, the first at " +
+                              first);
+
+  const double text = Luminance(palette, kTextColour);
+  double worst = 99;
+  std::string where;
+  for (const Text& t : kTexts) {
+    const int n = static_cast<int>(std::string(t.text).size());
+    for (int y = t.y + 3; y <= t.y + 13; ++y)
+      for (int x = t.x + 1; x <= t.x + 17 * (n - 1) + 8; ++x) {
+        const double d = std::fabs(Luminance(palette, screen[y * kWidth + x]) - text);
+        if (d < worst) {
+          worst = d;
+          where = At(x, y);
+        }
+      }
+  }
+  char line[160];
+  std::snprintf(line, sizeof line, "text colour %d differs from the backdrop by %.1f at %s, below %.0f",
+                kTextColour, worst, where.c_str(), kMinLuminanceDifference);
+  Expect(r, worst >= kMinLuminanceDifference, line);
+
+  // The crosshair's arms, and the pixels the lens enlarges onto them (all
+  // within eight pixels of the centre along the arms), over the 60 frames.
+  const double cross = Luminance(palette, CrosshairColor);
+  worst = 99;
+  for (int frame = 1; frame <= 60; ++frame) {
+    const int step = (frame - 1) / 4 + 1;
+    const int cx = 276 - 15 * step, cy = 165 - frame;
+    for (int d = -8; d <= 8; ++d) {
+      const int cells[2][2] = {{cx + d, cy}, {cx, cy + d}};
+      for (const auto& cell : cells) {
+        const double diff = std::fabs(Luminance(palette, screen[cell[1] * kWidth + cell[0]]) - cross);
+        if (diff < worst) {
+          worst = diff;
+          where = At(cell[0], cell[1]);
+        }
+      }
+    }
+  }
+  std::snprintf(line, sizeof line, "crosshair colour %d differs from the backdrop by %.1f at %s, below %.0f",
+                CrosshairColor, worst, where.c_str(), kMinLuminanceDifference);
+  Expect(r, worst >= kMinLuminanceDifference, line);
+}
+
+}  // namespace
+
+void DecodePicture(const std::string& path, int i, uint8_t* screen) {
+  LoadImageFile(path.c_str(), kSlots[i].offset, screen, 0, 0, 0);
+}
+
+std::vector<uint8_t> ShowPalette(const std::string& path, int fades) {
+  for (int i = 0; i < hw::kPaletteEntries; ++i) hw::DacWrite(static_cast<uint8_t>(i), 0, 0, 0);
+  std::vector<uint8_t> scratch(kWidth * kHeight, 0);
+  LoadImageFile(path.c_str(), kSlots[kSecond].offset, scratch.data(), 0, 0, 1);
+  std::vector<uint8_t> palette(3 * hw::kPaletteEntries);
+  for (int i = 0; i < hw::kPaletteEntries; ++i)
+    hw::DacRead(static_cast<uint8_t>(i), &palette[3 * i], &palette[3 * i + 1], &palette[3 * i + 2]);
+  for (uint8_t& c : palette) c = AfterFades(c, fades);
+  return palette;
+}
+
+bool CheckImagesFile(const std::string& path, std::vector<PictureReport>* reports,
+                     std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    *error = "cannot read " + path;
+    return false;
+  }
+  const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::vector<uint8_t> palette = ShowPalette(path, 2);
+  reports->clear();
+  for (int i = 0; i < kPictureCount; ++i) {
+    PictureReport r;
+    r.name = kSlots[i].name;
+    r.slot_size = SlotSize(i);
+    const int64_t limit = r.slot_size < 0 ? static_cast<int64_t>(file.size())
+                                          : kSlots[i].offset + int64_t{r.slot_size};
+    const Stream s = ParseStream(file, kSlots[i].offset, limit);
+    ++r.checks;
+    if (!s.error.empty()) {
+      r.failures.push_back(s.error);
+      reports->push_back(r);
+      continue;
+    }
+    r.used = static_cast<int32_t>(s.end - kSlots[i].offset);
+    Expect(r, s.end <= limit, "stream ends " + std::to_string(s.end - limit) + " bytes beyond its slot");
+    const bool fits = s.left + s.width <= kWidth && s.top + s.height <= kHeight && s.width > 0 &&
+                      s.height > 0;
+    Expect(r, fits, std::to_string(s.width) + "x" + std::to_string(s.height) + " at " +
+                        At(s.left, s.top) + " does not fit the screen");
+    Expect(r, s.pixels == int64_t{s.width} * s.height,
+           std::to_string(s.pixels) + " pixels for a " + std::to_string(s.width) + "x" +
+               std::to_string(s.height) + " picture");
+    if (i == kOpening || i == kSecond || i == kBackdrop)
+      Expect(r, s.left == 0 && s.top == 0 && s.width == kWidth && s.height == kHeight,
+             "not full-screen: " + std::to_string(s.width) + "x" + std::to_string(s.height) +
+                 " at " + At(s.left, s.top));
+    if (!fits || !r.failures.empty()) {
+      reports->push_back(r);
+      continue;
+    }
+    std::vector<uint8_t> screen(kWidth * kHeight, TransparentColor);
+    DecodePicture(path, i, screen.data());
+    if (i == kBackdrop) CheckBackdrop(r, screen, palette);
+    if (i == kWalkerSheet) {
+      const char* names[3] = {"walker frame 1", "walker frame 2", "walker frame 3"};
+      CheckSheet(r, s, screen, kWalkerFrames, names, 3);
+      CheckCrosshairOnWalker(r, screen);
+    }
+    if (i == kFigureSheet) CheckSheet(r, s, screen, kFigures, kFigureNames, 4);
+    reports->push_back(r);
+  }
+  return true;
+}
+
+std::string FormatReport(const std::vector<PictureReport>& reports) {
+  std::ostringstream out;
+  char line[160];
+  std::snprintf(line, sizeof line, "%-16s %9s %10s %10s  %s\n", "picture", "slot size", "bytes used",
+                "bytes free", "checks passed");
+  out << line;
+  for (const PictureReport& r : reports) {
+    const std::string slot = r.slot_size < 0 ? "to end" : std::to_string(r.slot_size);
+    const std::string free = r.slot_size < 0 ? "-" : std::to_string(r.slot_size - r.used);
+    std::snprintf(line, sizeof line, "%-16s %9s %10d %10s  %d/%d\n", r.name.c_str(), slot.c_str(),
+                  r.used, free.c_str(), r.checks - static_cast<int>(r.failures.size()), r.checks);
+    out << line;
+  }
+  for (const PictureReport& r : reports)
+    for (const std::string& f : r.failures) out << "FAIL " << r.name << ": " << f << "\n";
+  return out.str();
+}
+
+}  // namespace imagetool
+
+int CheckCommand(int argc, char** argv) {
+  if (argc != 1) {
+    std::fputs("usage: imagetool check FILE\n", stderr);
+    return 2;
+  }
+  std::vector<imagetool::PictureReport> reports;
+  std::string error;
+  if (!imagetool::CheckImagesFile(argv[0], &reports, &error)) {
+    std::fprintf(stderr, "imagetool check: %s\n", error.c_str());
+    return 1;
+  }
+  std::fputs(imagetool::FormatReport(reports).c_str(), stdout);
+  for (const auto& r : reports)
+    if (!r.failures.empty()) return 1;
+  std::printf("all pictures pass (luminance difference at least %.0f of 63)\n",
+              imagetool::kMinLuminanceDifference);
+  return 0;
 }

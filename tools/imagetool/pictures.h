@@ -33,10 +33,7 @@ constexpr int32_t SlotSize(int i) {
   return i + 1 < kPictureCount ? kSlots[i + 1].offset - kSlots[i].offset : -1;
 }
 
-// Colours the show gives a meaning.
+// The colour of every text the show draws.
 inline constexpr uint8_t kTextColour = 10;
-inline constexpr uint8_t kMaskColour = 129;
-inline constexpr uint8_t kTransparentColour = 173;
-inline constexpr uint8_t kCrosshairColour = 180;
 
 }  // namespace imagetool

@@ -1,8 +1,55 @@
+// imagetool sheet FILE OUT.png: the six pictures side by side, three to a
+// row and each doubled, as the show shows them: through the second
+// picture's colour table, after the fades the show puts it through. The two
+// sprite sheets are shown on their background colour; the shot picture over
+// the backdrop, as it bursts over the scene.
 #include <cstdio>
+#include <string>
+#include <vector>
 
+#include "check.h"
 #include "commands.h"
+#include "effects/sprite.h"
+#include "pngframe/png_frame.h"
 
-int SheetCommand(int, char**) {
-  std::fputs("imagetool: sheet is not built yet\n", stderr);
-  return 1;
+int SheetCommand(int argc, char** argv) {
+  using namespace imagetool;
+  if (argc != 2) {
+    std::fputs("usage: imagetool sheet FILE OUT.png\n", stderr);
+    return 2;
+  }
+  const std::string path = argv[0];
+  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+    std::fclose(f);
+  } else {
+    std::fprintf(stderr, "imagetool sheet: cannot read %s\n", path.c_str());
+    return 1;
+  }
+  constexpr int kScale = 2, kGap = 8, kW = 320 * kScale, kH = 200 * kScale;
+  constexpr int kOutW = 3 * kW + 4 * kGap, kOutH = 2 * kH + 3 * kGap;
+  // The opening and second pictures are seen after one fade, the rest after two.
+  const std::vector<uint8_t> once = ShowPalette(path, 1), twice = ShowPalette(path, 2);
+  std::vector<uint8_t> rgb(static_cast<size_t>(kOutW) * kOutH * 3, 40);
+  std::vector<uint8_t> backdrop(320 * 200, 0);
+  DecodePicture(path, kBackdrop, backdrop.data());
+  for (int i = 0; i < kPictureCount; ++i) {
+    std::vector<uint8_t> screen(320 * 200, 0);
+    if (i == kWalkerSheet || i == kFigureSheet) screen.assign(screen.size(), TransparentColor);
+    if (i == kShot) screen = backdrop;
+    DecodePicture(path, i, screen.data());
+    const std::vector<uint8_t>& palette = i <= kSecond ? once : twice;
+    const int ox = kGap + (i % 3) * (kW + kGap), oy = kGap + (i / 3) * (kH + kGap);
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        const uint8_t index = screen[(y / kScale) * 320 + x / kScale];
+        uint8_t* out = &rgb[(static_cast<size_t>(oy + y) * kOutW + ox + x) * 3];
+        for (int c = 0; c < 3; ++c) out[c] = pngframe::Expand6To8(palette[index * 3 + c]);
+      }
+  }
+  std::string error;
+  if (!pngframe::WriteRgb24Png(argv[1], kOutW, kOutH, rgb.data(), &error)) {
+    std::fprintf(stderr, "imagetool sheet: %s\n", error.c_str());
+    return 1;
+  }
+  return 0;
 }
