@@ -54,7 +54,7 @@ void StartData(uint8_t firstBlockLength) {
   DataEnded = firstBlockLength == 0;
 }
 
-uint8_t NextDataByte() {
+uint8_t NextDataByteSlow() {
   uint8_t byte = TakeByte();
   if (++BlockPos == BlockEnd) {
     // The byte taken is the next sub-block's length.

@@ -64,7 +64,21 @@ void FillTables();
 // Prepares NextDataByte for a picture's data: the first sub-block length
 // has been read from ImageFile already.
 void StartData(uint8_t firstBlockLength);
-uint8_t NextDataByte();
+// NextDataByte for the bytes that need more than a step along ReadBuffer:
+// a refill, the end of the data or a sub-block length byte.
+uint8_t NextDataByteSlow();
+
+// The next byte of the image data, sub-block length bytes taken out. The
+// common case, a byte inside the current load and sub-block, is inline.
+inline uint8_t NextDataByte() {
+  if (BufferLeft > 1 && BufferIndex < BufferFilled && BlockPos + 1 != BlockEnd) {
+    --BufferLeft;
+    ++BlockPos;
+    return ReadBuffer[++BufferIndex];
+  }
+  return NextDataByteSlow();
+}
+
 // Sets the code values for MinCodeSize and the pixel mask for ColorBits.
 void StartCodes();
 uint16_t ReadCode();

@@ -92,6 +92,22 @@ inline void PlacePixel(uint8_t colour) {
   if (++X > LastX) NextRow();
 }
 
+// Pops the stack from top down to its bottom, placing each pixel. A string
+// that lies wholly inside the visible part of the current row is written
+// in one run.
+void PlaceString(uint8_t* top) {
+  const int32_t length = static_cast<int32_t>(top - OutputStack);
+  int32_t x = X;
+  if (x >= RowFirstX && x + length - 1 <= RowLastX) {
+    const Screen row = Target + RowBase;
+    while (top > OutputStack) PokeScreen(row, x++, *--top);
+    X = x;
+    if (x > LastX) NextRow();
+    return;
+  }
+  while (top > OutputStack) PlacePixel(*--top);
+}
+
 void ResetCodes() {
   CodeWidth = static_cast<int16_t>(MinCodeSize + 1);
   WidthLimit = WidthLimitTable[CodeWidth - 2];
@@ -113,7 +129,9 @@ void StartCodes() {
 // width needs. BitPos (bits of CurrentByte used) and the codes come out as
 // a bit-by-bit reader would leave and yield them, and a byte is fetched
 // only when a bit of it is needed.
-uint16_t ReadCode() {
+namespace {
+
+inline uint16_t TakeCode() {
   uint32_t code = static_cast<uint32_t>(CurrentByte) >> BitPos;
   int got = 8 - BitPos;
   while (got < CodeWidth) {
@@ -124,6 +142,10 @@ uint16_t ReadCode() {
   BitPos = static_cast<int16_t>(8 - (got - CodeWidth));
   return static_cast<uint16_t>(code & ((1u << CodeWidth) - 1));
 }
+
+}  // namespace
+
+uint16_t ReadCode() { return TakeCode(); }
 
 void DecodeImage(Screen target, int16_t xOffset, int16_t yOffset) {
   Target = target;
@@ -138,7 +160,7 @@ void DecodeImage(Screen target, int16_t xOffset, int16_t yOffset) {
 
   bool tableEmpty = true;  // at the start and after every clear code
   for (;;) {
-    const int16_t code = static_cast<int16_t>(ReadCode());
+    const int16_t code = static_cast<int16_t>(TakeCode());
     if (DataEnded || code == EndCode) return;
     if (code == ClearCode) {
       ResetCodes();
@@ -155,19 +177,22 @@ void DecodeImage(Screen target, int16_t xOffset, int16_t yOffset) {
     }
 
     InCode = code;
-    int16_t current = code;
+    int current = code;
+    const int pixelMask = PixelMask;
+    uint8_t* top = OutputStack;
     if (code >= NextCode) {
       // Not yet in the table: OldCode's string and its own first pixel.
       current = OldCode;
-      OutputStack[StackDepth++] = static_cast<uint8_t>(FirstPixel);
+      *top++ = static_cast<uint8_t>(FirstPixel);
     }
-    while (current > PixelMask && StackDepth < kStackEntries - 1) {
-      OutputStack[StackDepth++] = static_cast<uint8_t>(SuffixTable[current]);
+    uint8_t* const full = OutputStack + kStackEntries - 1;  // room for the first pixel
+    while (current > pixelMask && top < full) {
+      *top++ = static_cast<uint8_t>(SuffixTable[current]);
       current = PrefixTable[current];
     }
-    FirstPixel = static_cast<int16_t>(current & PixelMask);
-    OutputStack[StackDepth++] = static_cast<uint8_t>(FirstPixel);
-    while (StackDepth > 0) PlacePixel(OutputStack[--StackDepth]);
+    FirstPixel = static_cast<int16_t>(current & pixelMask);
+    *top++ = static_cast<uint8_t>(FirstPixel);
+    PlaceString(top);
 
     if (NextCode <= kMaxCode) {
       PrefixTable[NextCode] = OldCode;
