@@ -25,7 +25,7 @@ if [ "$jobs" -gt 1 ]; then
   args+=(-jobs="$jobs" -workers="$jobs")
 fi
 status=0
-"$build/load_image_fuzzer" "${args[@]}" "$work/corpus" fuzz/corpus || status=$?
+"$build/fuzz/load_image_fuzzer" "${args[@]}" "$work/corpus" fuzz/corpus || status=$?
 if [ "$status" -ne 0 ] || [ -n "$(ls -A "$work/findings")" ]; then
   echo "fuzz: findings in $work/findings" >&2
   exit 1
