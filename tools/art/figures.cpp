@@ -107,7 +107,7 @@ Canvas Sorry() {
   Hanger(f, 34, kRed, kDenim);
   FillRect(f, 4, 48, 42, 58, kBlack);
   FillRect(f, 5, 49, 41, 57, kText);
-  DrawText(f, 9, 50, "OOPS", 2, 1, kBlack, 0);
+  DrawText(f, 12, 50, "OOPS", 1, 1, kBlack, 1);
   return f;
 }
 

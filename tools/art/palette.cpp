@@ -21,7 +21,7 @@ constexpr Entry kColours[] = {
     {kPurple, 36, 12, 46},      {kPink, 63, 38, 50},        {kHair, 24, 14, 6},
     {kDenim, 18, 26, 46},       {kDenimDark, 10, 14, 29},   {kScreenDark, 4, 6, 16},
     {kWallDark, 8, 7, 14},      {kWall, 14, 12, 22},        {kTable, 30, 20, 12},
-    {kTableDark, 18, 12, 7},    {kMonitor, 24, 24, 28},     {kMonitorGlow, 16, 29, 48},
+    {kTableDark, 18, 12, 7},    {kMonitor, 24, 24, 28},     {kMonitorGlow, 10, 20, 42},
     {kSkyMid, 6, 8, 24},        {kSkyLow, 12, 12, 34},      {kHallWall, 26, 26, 32},
     {kHallShade, 16, 16, 22},   {kWindowLit, 63, 54, 24},   {kRoad, 12, 12, 14},
     {kRoadLine, 50, 50, 40},    {kGrass, 6, 18, 8},         {kTreeDark, 3, 12, 6},
@@ -32,7 +32,7 @@ constexpr Entry kColours[] = {
     {kLogoBand4, 38, 10, 44},   {kLogoBand5, 50, 18, 46},   {kLogoBand6, 60, 28, 40},
     {kLogoBand7, 63, 40, 32},   {kLogoBand8, 63, 54, 28},   {kGold, 63, 48, 8},
     {kGoldDark, 44, 26, 2},     {kGoldLight, 63, 62, 36},   {kFloor, 22, 18, 14},
-    {kAisle, 22, 18, 14},       {kSheet, 63, 0, 63},        {kCrosshair, 24, 63, 0},
+    {kAisle, 22, 18, 14},       {kSheet, 63, 0, 63},        {kCrosshair, 36, 63, 12},
 };
 
 // A component that should end at v: values 1 ... 29 are stored two units

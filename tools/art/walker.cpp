@@ -15,67 +15,90 @@ constexpr int kFrameLeft[3] = {0, 69, 130};
 
 enum class Pose { kPassing, kLeftForward, kRightForward };
 
-// One leg from hip to foot, with its sneaker pointing left.
-void Leg(Canvas& c, int hip_x, int foot_x, uint8_t denim, uint8_t sole) {
-  const int hip_y = 39, foot_y = 55;
-  FillPolygon(c, {{hip_x - 4, hip_y}, {hip_x + 4, hip_y}, {foot_x + 4, foot_y}, {foot_x - 4, foot_y}},
-              kBlack);
-  FillPolygon(c, {{hip_x - 3, hip_y}, {hip_x + 3, hip_y}, {foot_x + 3, foot_y}, {foot_x - 3, foot_y}},
-              denim);
-  // Sneaker: toe to the left.
-  FillRect(c, foot_x - 9, foot_y, foot_x + 5, foot_y + 5, kBlack);
-  FillRect(c, foot_x - 8, foot_y + 1, foot_x + 4, foot_y + 3, kWhite);
-  FillRect(c, foot_x - 8, foot_y + 4, foot_x + 4, foot_y + 4, sole);
+// A sneaker with its toe to the left, heel at (heel_x, sole_y).
+void Shoe(Canvas& c, int heel_x, int sole_y, int length) {
+  const int toe = heel_x - length;
+  FillRect(c, toe + 2, sole_y - 5, heel_x, sole_y, kBlack);
+  FillEllipse(c, toe + 3, sole_y - 2, 3, 3, kBlack);
+  FillRect(c, toe + 3, sole_y - 4, heel_x - 1, sole_y - 2, kWhite);
+  FillEllipse(c, toe + 3, sole_y - 3, 2, 1, kWhite);
+  FillRect(c, toe + 2, sole_y - 1, heel_x - 1, sole_y - 1, kRed);
+}
+
+// One leg through its knee; the trouser leg is outlined.
+void Leg(Canvas& c, Point hip, Point knee, Point ankle, uint8_t denim) {
+  ThickLine(c, hip.x, hip.y, knee.x, knee.y, 4, kBlack);
+  ThickLine(c, knee.x, knee.y, ankle.x, ankle.y, 4, kBlack);
+  ThickLine(c, hip.x, hip.y, knee.x, knee.y, 3, denim);
+  ThickLine(c, knee.x, knee.y, ankle.x, ankle.y, 3, denim);
 }
 
 void DrawFrame(Canvas& c, int ox, Pose pose) {
   Canvas f = MakeCanvas(kFrameWidth, kFrameHeight, kSheet);
-  const int bob = pose == Pose::kPassing ? -1 : 0;
-  // Far leg first (darker), then near leg.
-  int far_foot = 22, near_foot = 20;
-  if (pose == Pose::kLeftForward) {
-    far_foot = 32;
-    near_foot = 10;
-  } else if (pose == Pose::kRightForward) {
-    far_foot = 10;
-    near_foot = 32;
+  const int bob = pose == Pose::kPassing ? 0 : 1;
+  // The legs: far leg first (darker), then the near one. In the passing
+  // pose the near knee comes up high, a bouncy cartoon step.
+  switch (pose) {
+    case Pose::kPassing:
+      Leg(f, {23, 40}, {22, 48}, {21, 54}, kDenimDark);
+      Shoe(f, 26, 60, 16);
+      Leg(f, {18, 40}, {9, 45}, {11, 51}, kDenim);
+      Shoe(f, 16, 56, 15);
+      break;
+    case Pose::kLeftForward:
+      Leg(f, {23, 40}, {27, 47}, {32, 53}, kDenimDark);
+      Shoe(f, 40, 59, 14);
+      Leg(f, {18, 40}, {13, 47}, {10, 54}, kDenim);
+      Shoe(f, 15, 60, 15);
+      break;
+    case Pose::kRightForward:
+      Leg(f, {23, 40}, {16, 47}, {11, 54}, kDenimDark);
+      Shoe(f, 16, 60, 15);
+      Leg(f, {18, 40}, {24, 47}, {30, 53}, kDenim);
+      Shoe(f, 38, 59, 14);
+      break;
   }
-  Leg(f, 22, far_foot, kDenimDark, kRed);
-  Leg(f, 20, near_foot, kDenim, kRed);
 
   // Back arm swings opposite to the near leg.
-  const int back_hand_x = pose == Pose::kLeftForward ? 36 : (pose == Pose::kRightForward ? 24 : 30);
-  ThickLine(f, 26, 26 + bob, back_hand_x, 35 + bob, 3, kBlack);
-  ThickLine(f, 26, 26 + bob, back_hand_x, 35 + bob, 2, kSkinShade);
+  const int back_hand_x = pose == Pose::kLeftForward ? 37 : (pose == Pose::kRightForward ? 27 : 33);
+  ThickLine(f, 27, 24 + bob, back_hand_x, 34 + bob, 3, kBlack);
+  ThickLine(f, 27, 24 + bob, back_hand_x, 34 + bob, 2, kRed);
+  FillEllipse(f, back_hand_x, 35 + bob, 3, 3, kBlack);
+  FillEllipse(f, back_hand_x, 35 + bob, 2, 2, kSkin);
 
-  // Body: a round T-shirt belly.
-  FillEllipse(f, 22, 31 + bob, 13, 10, kBlack);
-  FillEllipse(f, 22, 31 + bob, 12, 9, kRed);
-  FillRect(f, 10, 39, 34, 40, kBlack);  // belt line above the jeans
-  FillEllipse(f, 22, 31 + bob, 5, 4, kText);  // a print on the shirt
-  FillEllipse(f, 22, 31 + bob, 3, 2, kRed);
+  // Body: a round T-shirt belly over the jeans.
+  FillEllipse(f, 21, 31 + bob, 13, 11, kBlack);
+  FillEllipse(f, 21, 31 + bob, 12, 10, kRed);
+  FillRect(f, 12, 39, 31, 41, kBlack);
+  FillRect(f, 13, 40, 30, 40, kDenim);
+  // A star printed on the shirt.
+  FillPolygon(f, {{21, 25 + bob}, {23, 29 + bob}, {27, 29 + bob}, {24, 32 + bob}, {25, 36 + bob},
+                  {21, 33 + bob}, {17, 36 + bob}, {18, 32 + bob}, {15, 29 + bob}, {19, 29 + bob}},
+              kYellow);
 
-  // Front arm held out with the floppy disk.
-  ThickLine(f, 16, 26 + bob, 7, 29 + bob, 3, kBlack);
-  ThickLine(f, 16, 26 + bob, 7, 29 + bob, 2, kSkin);
-  FillRect(f, 0, 23 + bob, 8, 31 + bob, kBlack);
-  FillRect(f, 1, 24 + bob, 7, 30 + bob, kBlue);
-  FillRect(f, 2, 24 + bob, 5, 26 + bob, kGreyLight);
-  FillRect(f, 2, 29 + bob, 6, 30 + bob, kWhite);
+  // Front arm held out with a floppy disk: the show's precious release.
+  ThickLine(f, 15, 25 + bob, 8, 30 + bob, 3, kBlack);
+  ThickLine(f, 15, 25 + bob, 8, 30 + bob, 2, kRed);
+  FillRect(f, 0, 26 + bob, 10, 36 + bob, kBlack);
+  FillRect(f, 1, 27 + bob, 9, 35 + bob, kBlue);
+  FillRect(f, 3, 27 + bob, 7, 29 + bob, kGreyLight);
+  FillRect(f, 2, 32 + bob, 8, 35 + bob, kWhite);
+  FillEllipse(f, 9, 31 + bob, 2, 2, kSkin);  // thumb over the disk's edge
 
-  // Head: big, round, with a big nose pointing the way.
-  OutlinedEllipse(f, 21, 11 + bob, 10, 10, kSkin, kBlack);
+  // Head: big and round, with a big nose pointing the way.
+  OutlinedEllipse(f, 21, 12 + bob, 9, 9, kSkin, kBlack);
   OutlinedEllipse(f, 7, 13 + bob, 6, 4, kSkin, kBlack);
-  FillEllipse(f, 8, 12 + bob, 2, 1, kPink);
+  FillEllipse(f, 6, 12 + bob, 2, 1, kPink);
   // Spiky hair at the top and back.
-  FillPolygon(f, {{12, 5 + bob}, {15, 0 + bob}, {19, 3 + bob}, {23, -1 + bob}, {26, 3 + bob},
-                  {31, 1 + bob}, {31, 14 + bob}, {27, 12 + bob}, {24, 6 + bob}, {14, 7 + bob}},
+  FillPolygon(f, {{13, 6 + bob}, {15, 0 + bob}, {19, 4 + bob}, {22, 0 + bob}, {25, 3 + bob},
+                  {30, 1 + bob}, {30, 14 + bob}, {27, 12 + bob}, {25, 7 + bob}, {14, 8 + bob}},
               kHair);
-  // Eye looking ahead, mouth with a grin.
-  OutlinedEllipse(f, 15, 9 + bob, 3, 3, kWhite, kBlack);
-  FillRect(f, 13, 8 + bob, 14, 10 + bob, kBlack);
-  Line(f, 10, 18 + bob, 16, 19 + bob, kBlack);
-  FillRect(f, 25, 10 + bob, 27, 13 + bob, kSkinShade);  // ear
+  // Eye looking ahead, and a grin.
+  OutlinedEllipse(f, 15, 8 + bob, 3, 3, kWhite, kBlack);
+  FillRect(f, 13, 8 + bob, 14, 9 + bob, kBlack);
+  Line(f, 10, 18 + bob, 15, 19 + bob, kBlack);
+  Line(f, 15, 19 + bob, 17, 17 + bob, kBlack);
+  FillEllipse(f, 26, 12 + bob, 2, 2, kSkinShade);  // ear
 
   Blit(c, f, ox, 0);
 }
