@@ -20,6 +20,8 @@ uint16_t BlockPos;
 uint16_t BlockEnd;
 std::FILE* ImageFile;
 bool DataEnded;
+uint16_t FastStart;
+uint16_t FastEnd;
 
 namespace {
 
@@ -51,22 +53,33 @@ void StartData(uint8_t firstBlockLength) {
   BitPos = 8;
   CurrentByte = 0;
   StackDepth = 0;
+  FastStart = FastEnd = 0;
   DataEnded = firstBlockLength == 0;
 }
 
 uint8_t NextDataByteSlow() {
+  const int fastTaken = BufferIndex - FastStart;
+  BufferLeft = static_cast<int16_t>(BufferLeft - fastTaken);
+  BlockPos = static_cast<uint16_t>(BlockPos + fastTaken);
+
   uint8_t byte = TakeByte();
   if (++BlockPos == BlockEnd) {
     // The byte taken is the next sub-block's length.
     if (byte == 0) {
       DataEnded = true;
-      return 0;
+    } else {
+      BlockEnd = static_cast<uint16_t>(byte + 1);
+      BlockPos = 1;
+      byte = TakeByte();
     }
-    BlockEnd = static_cast<uint16_t>(byte + 1);
-    BlockPos = 1;
-    byte = TakeByte();
   }
-  return byte;
+  FastStart = BufferIndex;
+  int fast = BufferLeft - 1;
+  if (BufferFilled - BufferIndex < fast) fast = BufferFilled - BufferIndex;
+  if (BlockEnd - BlockPos - 1 < fast) fast = BlockEnd - BlockPos - 1;
+  if (fast < 0 || DataEnded) fast = 0;
+  FastEnd = static_cast<uint16_t>(BufferIndex + fast);
+  return DataEnded ? 0 : byte;
 }
 
 }  // namespace image_loader

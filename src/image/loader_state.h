@@ -64,18 +64,19 @@ void FillTables();
 // Prepares NextDataByte for a picture's data: the first sub-block length
 // has been read from ImageFile already.
 void StartData(uint8_t firstBlockLength);
-// NextDataByte for the bytes that need more than a step along ReadBuffer:
-// a refill, the end of the data or a sub-block length byte.
+// Bytes from BufferIndex up to FastEnd lie inside the current load and
+// sub-block and can be taken by a plain step; BufferLeft and BlockPos are
+// brought up to date for them (counting from FastStart) at the next full
+// step.
+extern uint16_t FastStart;
+extern uint16_t FastEnd;
+// NextDataByte's full step: a refill, the end of the data or a sub-block
+// length byte may come next.
 uint8_t NextDataByteSlow();
 
-// The next byte of the image data, sub-block length bytes taken out. The
-// common case, a byte inside the current load and sub-block, is inline.
+// The next byte of the image data, sub-block length bytes taken out.
 inline uint8_t NextDataByte() {
-  if (BufferLeft > 1 && BufferIndex < BufferFilled && BlockPos + 1 != BlockEnd) {
-    --BufferLeft;
-    ++BlockPos;
-    return ReadBuffer[++BufferIndex];
-  }
+  if (BufferIndex < FastEnd) return ReadBuffer[++BufferIndex];
   return NextDataByteSlow();
 }
 

@@ -131,22 +131,30 @@ void StartCodes() {
 // only when a bit of it is needed.
 namespace {
 
-inline uint16_t TakeCode() {
-  uint32_t code = static_cast<uint32_t>(CurrentByte) >> BitPos;
-  int got = 8 - BitPos;
-  while (got < CodeWidth) {
-    CurrentByte = NextDataByte();
-    code |= static_cast<uint32_t>(CurrentByte) << got;
+inline uint16_t TakeCode(int width, uint8_t& currentByte, int& bitPos) {
+  uint32_t code = static_cast<uint32_t>(currentByte) >> bitPos;
+  int got = 8 - bitPos;
+  while (got < width) {
+    currentByte = NextDataByte();
+    code |= static_cast<uint32_t>(currentByte) << got;
     got += 8;
   }
-  BitPos = static_cast<int16_t>(8 - (got - CodeWidth));
-  return static_cast<uint16_t>(code & ((1u << CodeWidth) - 1));
+  bitPos = 8 - (got - width);
+  return static_cast<uint16_t>(code & ((1u << width) - 1));
 }
 
 }  // namespace
 
-uint16_t ReadCode() { return TakeCode(); }
+uint16_t ReadCode() {
+  int bitPos = BitPos;
+  const uint16_t code = TakeCode(CodeWidth, CurrentByte, bitPos);
+  BitPos = static_cast<int16_t>(bitPos);
+  return code;
+}
 
+// The loop keeps the code state in locals (the pixel writes would otherwise
+// make the compiler reload it from static storage at every pixel) and
+// leaves it in the static variables when it ends.
 void DecodeImage(Screen target, int16_t xOffset, int16_t yOffset) {
   Target = target;
   ColumnOffset = xOffset;
@@ -158,53 +166,66 @@ void DecodeImage(Screen target, int16_t xOffset, int16_t yOffset) {
   if (Interlaced && ImageHeight == 0) return;  // no rows to place
   SetRow();
 
+  const int clearCode = ClearCode, endCode = EndCode, pixelMask = PixelMask;
+  int codeWidth = CodeWidth, widthLimit = WidthLimit, nextCode = NextCode;
+  int oldCode = OldCode, firstPixel = FirstPixel, inCode = InCode, bitPos = BitPos;
+  uint8_t currentByte = CurrentByte;
+  uint8_t* const full = OutputStack + kStackEntries - 1;  // room for the first pixel
   bool tableEmpty = true;  // at the start and after every clear code
   for (;;) {
-    const int16_t code = static_cast<int16_t>(TakeCode());
-    if (DataEnded || code == EndCode) return;
-    if (code == ClearCode) {
-      ResetCodes();
+    const int code = TakeCode(codeWidth, currentByte, bitPos);
+    if (DataEnded || code == endCode) break;
+    if (code == clearCode) {
+      codeWidth = MinCodeSize + 1;
+      widthLimit = WidthLimitTable[codeWidth - 2];
+      nextCode = FirstFreeCode;
       tableEmpty = true;
       continue;
     }
     if (tableEmpty) {
       // The code after a clear code: one pixel, no table entry.
-      OldCode = code;
-      FirstPixel = static_cast<int16_t>(code & PixelMask);
-      PlacePixel(static_cast<uint8_t>(FirstPixel));
+      oldCode = code;
+      firstPixel = code & pixelMask;
+      PlacePixel(static_cast<uint8_t>(firstPixel));
       tableEmpty = false;
       continue;
     }
 
-    InCode = code;
+    inCode = code;
     int current = code;
-    const int pixelMask = PixelMask;
     uint8_t* top = OutputStack;
-    if (code >= NextCode) {
+    if (code >= nextCode) {
       // Not yet in the table: OldCode's string and its own first pixel.
-      current = OldCode;
-      *top++ = static_cast<uint8_t>(FirstPixel);
+      current = oldCode;
+      *top++ = static_cast<uint8_t>(firstPixel);
     }
-    uint8_t* const full = OutputStack + kStackEntries - 1;  // room for the first pixel
     while (current > pixelMask && top < full) {
       *top++ = static_cast<uint8_t>(SuffixTable[current]);
       current = PrefixTable[current];
     }
-    FirstPixel = static_cast<int16_t>(current & pixelMask);
-    *top++ = static_cast<uint8_t>(FirstPixel);
+    firstPixel = current & pixelMask;
+    *top++ = static_cast<uint8_t>(firstPixel);
     PlaceString(top);
 
-    if (NextCode <= kMaxCode) {
-      PrefixTable[NextCode] = OldCode;
-      SuffixTable[NextCode] = FirstPixel;
-      ++NextCode;
+    if (nextCode <= kMaxCode) {
+      PrefixTable[nextCode] = static_cast<int16_t>(oldCode);
+      SuffixTable[nextCode] = static_cast<int16_t>(firstPixel);
+      ++nextCode;
     }
-    OldCode = InCode;
-    if (NextCode >= WidthLimit && CodeWidth < kMaxCodeWidth) {
-      ++CodeWidth;
-      WidthLimit = static_cast<int16_t>(WidthLimit + WidthLimit);
+    oldCode = inCode;
+    if (nextCode >= widthLimit && codeWidth < kMaxCodeWidth) {
+      ++codeWidth;
+      widthLimit += widthLimit;
     }
   }
+  CodeWidth = static_cast<int16_t>(codeWidth);
+  WidthLimit = static_cast<int16_t>(widthLimit);
+  NextCode = static_cast<int16_t>(nextCode);
+  OldCode = static_cast<int16_t>(oldCode);
+  FirstPixel = static_cast<int16_t>(firstPixel);
+  InCode = static_cast<int16_t>(inCode);
+  BitPos = static_cast<int16_t>(bitPos);
+  CurrentByte = currentByte;
 }
 
 }  // namespace image_loader
