@@ -99,8 +99,7 @@ void PlaceString(uint8_t* top) {
   const int32_t length = static_cast<int32_t>(top - OutputStack);
   int32_t x = X;
   if (x >= RowFirstX && x + length - 1 <= RowLastX) {
-    const Screen row = Target + RowBase;
-    while (top > OutputStack) PokeScreen(row, x++, *--top);
+    while (top > OutputStack) PokeScreen(Target, RowBase + x++, *--top);
     X = x;
     if (x > LastX) NextRow();
     return;
