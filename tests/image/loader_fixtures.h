@@ -113,7 +113,7 @@ class TempDir {
     const std::string file = path_ + "/" + name;
     std::FILE* out = std::fopen(file.c_str(), "wb");
     if (out) {
-      std::fwrite(bytes.data(), 1, bytes.size(), out);
+      if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), out);
       std::fclose(out);
     }
     return file;
