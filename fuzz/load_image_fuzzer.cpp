@@ -4,16 +4,20 @@
 // plus 8, so that offsets past the end come up too), byte 2 xOffset and
 // byte 3 yOffset (signed, so pictures hang over every edge), byte 4 bit 0
 // setPalette; the rest is the file. The target Screen is a heap block of
-// exactly 64000 bytes, so AddressSanitizer sees any write beside it.
+// exactly 64000 bytes, so AddressSanitizer sees any write beside it; a
+// pixel changed outside the picture's columns, or above its top row, is a
+// finding too.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "image/loader_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   constexpr size_t kPrefix = 5;
+  constexpr uint8_t kFill = 0xA5;
   if (size < kPrefix) return 0;
   std::vector<uint8_t> file(data + kPrefix, data + size);
   file.reserve(1);  // a valid pointer even for an empty file
@@ -25,7 +29,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::FILE* stream = fmemopen(file.data(), file.size(), "rb");
   if (!stream) return 0;
   auto* screen = static_cast<uint8_t*>(std::malloc(kScreenBytes));
+  std::memset(screen, kFill, kScreenBytes);
   image_loader::LoadFromStream(stream, offset, screen, xOffset, yOffset, setPalette);
+  // Pixels land only in the picture's columns and from its top row down.
+  for (int at = 0; at < kScreenBytes; ++at) {
+    if (screen[at] == kFill) continue;
+    const int32_t x = at % kScreenWidth - xOffset, y = at / kScreenWidth - yOffset;
+    if (x < image_loader::ImageLeft || x > image_loader::LastX || y < image_loader::ImageTop)
+      std::abort();
+  }
   std::free(screen);
   std::fclose(stream);
   return 0;
