@@ -16,6 +16,7 @@ import sys
 import threading
 import time
 
+HERE = os.path.dirname(os.path.abspath(__file__))
 TITLE = "Krandolite intro"
 WAIT_LINE = re.compile(rb"^intro: waiting for key after (\d+) retraces$")
 RETRACES_PER_SECOND = 70
@@ -145,6 +146,8 @@ def intro_env(display):
     # while the window is opened and closed, leave blocks the leak checker
     # cannot attribute; the intro's own code is leak-checked by the unit tests.
     env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
+    env["TSAN_OPTIONS"] = ":".join(filter(None, [env.get("TSAN_OPTIONS"), "suppressions="
+                                                 + os.path.join(HERE, "tsan.supp")]))
     env.pop("WAYLAND_DISPLAY", None)
     if display is None:
         env.pop("DISPLAY", None)
