@@ -17,11 +17,10 @@ void Speaker(Canvas& c, int x0, int y0, int x1, int y1) {
   for (int y = y0 + 3; y <= y1 - 3; y += 2) FillRect(c, x0 + 3, y, x1 - 3, y, kGreyDark);
 }
 
-// A monitor facing the viewer: bezel, glowing screen, foot.
+// A monitor facing the viewer: black casing, glowing screen, foot.
 void Monitor(Canvas& c, int x0, int y0, int w, int h) {
   FillRect(c, x0, y0, x0 + w - 1, y0 + h - 1, kBlack);
-  FillRect(c, x0 + 1, y0 + 1, x0 + w - 2, y0 + h - 2, kMonitor);
-  FillRect(c, x0 + 3, y0 + 3, x0 + w - 4, y0 + h - 5, kMonitorGlow);
+  FillRect(c, x0 + 2, y0 + 2, x0 + w - 3, y0 + h - 4, kMonitorGlow);
   FillRect(c, x0 + w / 2 - 4, y0 + h, x0 + w / 2 + 3, y0 + h + 1, kBlack);
 }
 
@@ -41,8 +40,7 @@ Canvas DrawBackdrop() {
   FillRect(c, 0, 0, 319, 12, kWallDark);
   FillRect(c, 0, 8, 319, 9, kGreyDark);
   for (int x = 30; x < 320; x += 52) {
-    FillRect(c, x - 3, 10, x + 3, 14, kBlack);
-    FillRect(c, x - 2, 12, x + 2, 14, kPaleYellow);
+    FillRect(c, x - 2, 10, x + 2, 11, kPaleYellow);
   }
 
   // The projection screen: calm and dark where the texts go.
@@ -70,11 +68,28 @@ Canvas DrawBackdrop() {
   // The front row, nearer than the aisle: big monitors on the desk, their
   // users' heads in front. The monitors' tops stand in the band and hide
   // the walker's legs; between them the legs show.
-  for (int x = 114; x < 320; x += 70) Monitor(c, x, 140, 46, 24);
-  FillRect(c, 0, 156, 113, 158, kTable);
+  for (int x = 118; x < 320; x += 70) Monitor(c, x, 140, 46, 24);
+  Monitor(c, 0, 140, 40, 24);
+  FillRect(c, 40, 156, 117, 158, kTable);
   FillRect(c, 0, 164, 319, 167, kTable);
   FillRect(c, 0, 168, 319, 199, kTableDark);
-  for (int x = 137; x < 320; x += 70) BackOfHead(c, x, 176, 10, kDarkBrown, kGreyDark);
+  const uint8_t shirts[] = {kShirt3, kShirt2, kBlue, kOrange};
+  const uint8_t hair[] = {kHair, kBlack, kDarkBrown, kHair};
+  const int front_heads[] = {18, 141, 211, 281};
+  for (int i = 0; i < 4; ++i) {
+    const int x = front_heads[i];
+    FillRect(c, x - 20, 176, x + 20, 199, kBlack);
+    FillRect(c, x - 19, 177, x + 19, 199, shirts[i]);
+    FillRect(c, x - 12, 163, x + 12, 168, kBlack);
+    FillRect(c, x - 11, 164, x + 11, 167, kSkinShade);
+    FillRoundBox(c, x - 10, 151, x + 10, 175, 7, kBlack);
+    FillRoundBox(c, x - 9, 152, x + 9, 174, 6, hair[i]);
+  }
+  // One of them wears a headset.
+  const int h = front_heads[2];
+  FillRect(c, h - 11, 151, h + 11, 152, kBlack);
+  FillRect(c, h - 12, 161, h - 9, 169, kRed);
+  FillRect(c, h + 9, 161, h + 12, 169, kRed);
   return c;
 }
 

@@ -1,6 +1,7 @@
 #include "canvas.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 
@@ -86,6 +87,18 @@ void OutlinedEllipse(Canvas& c, int cx, int cy, int rx, int ry, uint8_t fill, ui
                      int width) {
   FillEllipse(c, cx, cy, rx + width, ry + width, outline);
   FillEllipse(c, cx, cy, rx, ry, fill);
+}
+
+void FillRoundBox(Canvas& c, int x0, int y0, int x1, int y1, int r, uint8_t colour) {
+  for (int y = y0; y <= y1; ++y) {
+    const int from_edge = std::min(y - y0, y1 - y);
+    int inset = 0;
+    if (from_edge < r) {
+      const double d = r - from_edge - 0.5;
+      inset = static_cast<int>(r - std::sqrt(std::max(0.0, r * r - d * d)) + 0.5);
+    }
+    for (int x = x0 + inset; x <= x1 - inset; ++x) Plot(c, x, y, colour);
+  }
 }
 
 void FillPolygon(Canvas& c, const std::vector<Point>& points, uint8_t colour) {

@@ -32,6 +32,9 @@ void FillEllipse(Canvas& c, int cx, int cy, int rx, int ry, uint8_t colour);
 // Filled ellipse with a ring of outline colour `width` pixels thick.
 void OutlinedEllipse(Canvas& c, int cx, int cy, int rx, int ry, uint8_t fill, uint8_t outline,
                      int width = 1);
+// A box with corners rounded to radius r: few distinct rows, so it costs
+// little in a GIF slot where an ellipse would cost a new row every row.
+void FillRoundBox(Canvas& c, int x0, int y0, int x1, int y1, int r, uint8_t colour);
 void FillPolygon(Canvas& c, const std::vector<Point>& points, uint8_t colour);
 // Every pixel of colour `inside` next to one of another colour (outside the
 // shape) becomes `edge`; gives cartoon outlines to shapes drawn in a temporary

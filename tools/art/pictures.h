@@ -13,8 +13,12 @@ Canvas DrawWalkerSheet();  // 176x61 at (10, 2): three walking frames
 Canvas DrawShot();         // the BANG panel, placed over the walker
 Canvas DrawFigureSheet();  // 115x131 at (1, 3): victim and three actors
 
-// Where the shot panel goes on the screen.
-inline constexpr int kShotLeft = 8;
-inline constexpr int kShotTop = 60;
+// Where the shot panel goes on the screen, and its size: it covers the
+// walker where the walk-by leaves him (columns 50 ... 95, rows 95 ... 155)
+// and the scope around his head.
+inline constexpr int kShotLeft = 6;
+inline constexpr int kShotTop = 56;
+inline constexpr int kShotWidth = 212;
+inline constexpr int kShotHeight = 118;
 
 }  // namespace art

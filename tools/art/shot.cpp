@@ -24,13 +24,39 @@ std::vector<Point> Star(int cx, int cy, int points, double outer_x, double outer
 }  // namespace
 
 Canvas DrawShot() {
-  const int w = 168, h = 112;
+  // The joke gun: the scope was on a toy all along, and what comes out of
+  // its barrel is a flag on a spring.
+  const int w = kShotWidth, h = kShotHeight;
   Canvas c = MakeCanvas(w, h, kRed);
-  const int cx = w / 2, cy = h / 2;
-  FillPolygon(c, Star(cx, cy, 12, 92, 62, 52, 34, 0.1), kOrange);
-  FillPolygon(c, Star(cx, cy, 12, 74, 48, 44, 28, 0.35), kYellow);
+  const int cx = 118, cy = 62;
+  FillPolygon(c, Star(cx, cy, 14, 120, 74, 70, 44, 0.1), kOrange);
+  FillPolygon(c, Star(cx, cy, 14, 96, 58, 60, 36, 0.32), kYellow);
+
+  // The barrel, coming in from the left edge.
+  FillRect(c, 0, 74, 30, 98, kBlack);
+  FillRect(c, 0, 76, 28, 96, kGrey);
+  FillRect(c, 0, 79, 28, 81, kGreyLight);
+  FillRect(c, 22, 72, 32, 100, kBlack);
+  FillRect(c, 24, 74, 30, 98, kGreyDark);
+  // The spring, a zigzag out of the muzzle.
+  for (int i = 0; i < 6; ++i) {
+    const int x = 32 + i * 4;
+    Line(c, x, i % 2 ? 80 : 92, x + 4, i % 2 ? 92 : 80, kBlack);
+    Line(c, x, (i % 2 ? 80 : 92) + 1, x + 4, (i % 2 ? 92 : 80) + 1, kBlack);
+  }
+  // The flag, with its pole.
+  FillRect(c, 55, 22, 58, 96, kBlack);
+  FillRect(c, 56, 23, 57, 95, kGreyLight);
+  FillRect(c, 59, 24, 190, 84, kBlack);
+  FillRect(c, 61, 26, 188, 82, kWhite);
   const std::string bang = "BANG!";
-  DrawOutlinedText(c, cx - TextWidth(bang, 5) / 2, cy - 21, bang, 5, 6, kWhite, kBlack, 2, 3);
+  DrawOutlinedText(c, 125 - TextWidth(bang, 4) / 2, 33, bang, 4, 6, kRed, kBlack, 1, 2);
+  // Pop lines off the flag's corners.
+  ThickLine(c, 192, 20, 200, 12, 1, kWhite);
+  ThickLine(c, 194, 54, 204, 54, 1, kWhite);
+  ThickLine(c, 192, 88, 200, 96, 1, kWhite);
+  ThickLine(c, 62, 100, 56, 108, 1, kWhite);
+  ThickLine(c, 120, 94, 120, 104, 1, kWhite);
   // The panel's frame.
   FrameRect(c, 0, 0, w - 1, h - 1, kBlack);
   FrameRect(c, 1, 1, w - 2, h - 2, kBlack);
