@@ -59,7 +59,7 @@ int Canopy(Canvas& f, int width_rx, int height, uint8_t a, uint8_t b, int cords_
     for (int y = 0; y <= height; ++y)
       for (int x = stripe; x < stripe + 6; ++x)
         if (At(f, cx + x, y) == a) Plot(f, cx + x, y, b);
-  FillRect(f, 0, height + 1, 45, height + 2, kSheet);
+  FillRect(f, 0, height + 1, 45, 2 * height + 2, kSheet);
   FillRect(f, cx - width_rx, height, cx + width_rx, height, kBlack);
   Line(f, cx - width_rx + 1, height, cx - 4, cords_to, kGrey);
   Line(f, cx - width_rx / 2, height, cx - 2, cords_to, kGrey);
@@ -115,11 +115,14 @@ Canvas Pizza() {
   Canvas f = MakeCanvas(46, 71, kSheet);
   Canopy(f, 22, 18, kGreen, kWhite, 36);
   Hanger(f, 34, kShirt2, kDenimDark);
+  // A stack of pizza boxes held out in front, the top one labelled.
   for (int b = 0; b < 3; ++b) {
-    FillRect(f, 8, 52 - 4 * b, 38, 55 - 4 * b, kBlack);
-    FillRect(f, 9, 53 - 4 * b, 37, 54 - 4 * b, kTable);
+    FillRect(f, 6, 60 - 4 * b, 40, 64 - 4 * b, kBlack);
+    FillRect(f, 7, 61 - 4 * b, 39, 63 - 4 * b, kWhite);
   }
-  DrawText(f, 12, 58, "PIZZA", 1, 1, kText, 0);
+  FillRect(f, 6, 46, 40, 55, kBlack);
+  FillRect(f, 7, 47, 39, 54, kWhite);
+  DrawText(f, 9, 47, "PIZZA", 1, 1, kRed, 1);
   return f;
 }
 

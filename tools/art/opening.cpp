@@ -43,6 +43,15 @@ Canvas DrawOpening() {
   for (int yy = y; yy < y + 18; ++yy)
     for (int xx = x; xx < x + w; ++xx)
       if (At(light, xx, yy) == kGoldLight && At(c, xx, yy) == kGold) Plot(c, xx, yy, kGoldLight);
+  // Twinkles around the emblem.
+  const Point twinkles[] = {{112, 40}, {206, 52}, {100, 84}, {222, 90}, {128, 20}, {196, 24}};
+  for (int i = 0; i < 6; ++i) {
+    const Point t = twinkles[i];
+    const int r = i < 4 ? 4 : 2;
+    FillRect(c, t.x - r, t.y, t.x + r, t.y, kGoldLight);
+    FillRect(c, t.x, t.y - r, t.x, t.y + r, kGoldLight);
+    Plot(c, t.x, t.y, kWhite);
+  }
   // A thin underline in the bar's colours.
   FillRect(c, x, y + 50, x + w - 1, y + 51, kLogoBand6);
   return c;
