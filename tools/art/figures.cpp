@@ -22,7 +22,10 @@ Canvas Victim() {
   FillRect(f, 39, 35, 44, 49, kWhite);
   FillEllipse(f, 18, 38, 12, 12, kBlack);
   FillEllipse(f, 18, 38, 11, 11, kRed);
-  FillEllipse(f, 18, 38, 4, 3, kText);
+  // The same star on his shirt as when he was still walking.
+  FillPolygon(f, {{18, 32}, {20, 36}, {24, 36}, {21, 39}, {22, 43}, {18, 40}, {14, 43}, {15, 39},
+                  {12, 36}, {16, 36}},
+              kYellow);
   FillRect(f, 6, 42, 30, 52, kBlack);
   FillRect(f, 7, 43, 29, 51, kDenim);
   ThickLine(f, 10, 32, 4, 46, 2, kBlack);
@@ -37,6 +40,8 @@ Canvas Victim() {
   }
   FillRect(f, 10, 25, 16, 26, kBlack);
   FillEllipse(f, 14, 28, 2, 2, kPink);
+  // His spiky hair, at the back of the tilted head.
+  FillPolygon(f, {{21, 12}, {28, 11}, {25, 16}, {30, 18}, {25, 21}, {28, 26}, {21, 26}}, kHair);
   // A bump with a plaster on it.
   OutlinedEllipse(f, 22, 11, 4, 3, kSkinShade, kBlack);
   FillRect(f, 19, 10, 25, 11, kWhite);

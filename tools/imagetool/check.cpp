@@ -253,6 +253,9 @@ void CheckBackdrop(PictureReport& r, const std::vector<uint8_t>& screen,
   std::snprintf(line, sizeof line, "text colour %d differs from the backdrop by %.1f at %s, below %.0f",
                 kTextColour, worst, where.c_str(), kMinLuminanceDifference);
   Expect(r, worst >= kMinLuminanceDifference, line);
+  std::snprintf(line, sizeof line, "text colour %d: least luminance difference %.1f, at %s",
+                kTextColour, worst, where.c_str());
+  r.notes.push_back(line);
 
   // The crosshair's arms, and the pixels the lens enlarges onto them (all
   // within eight pixels of the centre along the arms), over the 60 frames.
@@ -275,6 +278,9 @@ void CheckBackdrop(PictureReport& r, const std::vector<uint8_t>& screen,
   std::snprintf(line, sizeof line, "crosshair colour %d differs from the backdrop by %.1f at %s, below %.0f",
                 CrosshairColor, worst, where.c_str(), kMinLuminanceDifference);
   Expect(r, worst >= kMinLuminanceDifference, line);
+  std::snprintf(line, sizeof line, "crosshair colour %d: least luminance difference %.1f, at %s",
+                CrosshairColor, worst, where.c_str());
+  r.notes.push_back(line);
 }
 
 }  // namespace
@@ -361,6 +367,8 @@ std::string FormatReport(const std::vector<PictureReport>& reports) {
                   r.used, free.c_str(), r.checks - static_cast<int>(r.failures.size()), r.checks);
     out << line;
   }
+  for (const PictureReport& r : reports)
+    for (const std::string& n : r.notes) out << r.name << ": " << n << "\n";
   for (const PictureReport& r : reports)
     for (const std::string& f : r.failures) out << "FAIL " << r.name << ": " << f << "\n";
   return out.str();

@@ -20,6 +20,7 @@ struct PictureReport {
   int32_t used = 0;       // bytes from the picture's offset to the end of its stream
   int checks = 0;         // checks made
   std::vector<std::string> failures;
+  std::vector<std::string> notes;  // measurements worth showing even when they pass
 };
 
 // Reads and checks the file; false when it cannot be read at all.
