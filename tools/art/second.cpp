@@ -32,7 +32,7 @@ Canvas DrawSecond() {
   FillEllipse(c, 262, 28, 3, 3, kGoldLight);
   FillEllipse(c, 272, 38, 2, 2, kGoldLight);
   const Point stars[] = {{20, 12}, {58, 30}, {96, 8}, {140, 24}, {186, 10}, {216, 36},
-                         {304, 14}, {36, 52}, {120, 50}, {300, 62}};
+                         {304, 14}};
   for (Point s : stars) {
     Plot(c, s.x, s.y, kWhite);
     Plot(c, s.x - 1, s.y, kGrey);
@@ -51,7 +51,6 @@ Canvas DrawSecond() {
     const int tx = t ? 300 : 18;
     FillRect(c, tx - 3, 120, tx + 3, 152, kDarkBrown);
     FillEllipse(c, tx, 104, 22, 26, kTreeDark);
-    FillEllipse(c, tx - 6, 96, 12, 12, kDarkGreen);
   }
 
   // The hall: a long box with an arched roof.
@@ -75,6 +74,20 @@ Canvas DrawSecond() {
   FillRect(c, 140, 114, 180, 152, kWindowLit);
   FillRect(c, 159, 114, 161, 152, kGold);
   FillPolygon(c, {{140, 153}, {180, 153}, {204, 169}, {116, 169}}, kGoldDark);
+
+  // A late visitor's car pulls up, a computer tower tied on its roof.
+  FillRoundBox(c, 232, 170, 300, 188, 4, kBlack);
+  FillRoundBox(c, 233, 171, 299, 186, 3, kBlue);
+  FillRect(c, 246, 162, 282, 171, kBlack);
+  FillRect(c, 248, 164, 264, 171, kSkyBlue);
+  FillRect(c, 267, 164, 280, 171, kSkyBlue);
+  FillRect(c, 258, 152, 272, 162, kBlack);
+  FillRect(c, 259, 153, 271, 161, kGreyLight);
+  FillRect(c, 262, 155, 268, 156, kGreyDark);
+  FillRoundBox(c, 240, 183, 252, 194, 5, kBlack);
+  FillRoundBox(c, 280, 183, 292, 194, 5, kBlack);
+  FillRect(c, 244, 187, 248, 190, kGrey);
+  FillRect(c, 284, 187, 288, 190, kGrey);
 
   // The queue: visitors walking to the door.
   Visitor(c, 104, 160, kRed, true);
