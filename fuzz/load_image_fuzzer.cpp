@@ -15,9 +15,32 @@
 
 #include "image/loader_state.h"
 
+namespace {
+
+constexpr uint8_t kFill = 0xA5;
+
+// Pixels land only in the picture's columns and from its top row down. The
+// Screen is compared eight bytes at a time so that the check costs little
+// beside the decoding.
+void CheckPlacement(const uint8_t* screen, int16_t xOffset, int16_t yOffset) {
+  constexpr uint64_t kFillWord = 0x0101010101010101ull * kFill;
+  for (int word = 0; word < kScreenBytes; word += 8) {
+    uint64_t bytes;
+    std::memcpy(&bytes, screen + word, 8);
+    if (bytes == kFillWord) continue;
+    for (int at = word; at < word + 8; ++at) {
+      if (screen[at] == kFill) continue;
+      const int32_t x = at % kScreenWidth - xOffset, y = at / kScreenWidth - yOffset;
+      if (x < image_loader::ImageLeft || x > image_loader::LastX || y < image_loader::ImageTop)
+        std::abort();
+    }
+  }
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   constexpr size_t kPrefix = 5;
-  constexpr uint8_t kFill = 0xA5;
   if (size < kPrefix) return 0;
   std::vector<uint8_t> file(data + kPrefix, data + size);
   file.reserve(1);  // a valid pointer even for an empty file
@@ -31,13 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto* screen = static_cast<uint8_t*>(std::malloc(kScreenBytes));
   std::memset(screen, kFill, kScreenBytes);
   image_loader::LoadFromStream(stream, offset, screen, xOffset, yOffset, setPalette);
-  // Pixels land only in the picture's columns and from its top row down.
-  for (int at = 0; at < kScreenBytes; ++at) {
-    if (screen[at] == kFill) continue;
-    const int32_t x = at % kScreenWidth - xOffset, y = at / kScreenWidth - yOffset;
-    if (x < image_loader::ImageLeft || x > image_loader::LastX || y < image_loader::ImageTop)
-      std::abort();
-  }
+  CheckPlacement(screen, xOffset, yOffset);
   std::free(screen);
   std::fclose(stream);
   return 0;
