@@ -32,7 +32,7 @@ constexpr Entry kColours[] = {
     {kLogoBand4, 38, 10, 44},   {kLogoBand5, 50, 18, 46},   {kLogoBand6, 60, 28, 40},
     {kLogoBand7, 63, 40, 32},   {kLogoBand8, 63, 54, 28},   {kGold, 63, 48, 8},
     {kGoldDark, 44, 26, 2},     {kGoldLight, 63, 62, 36},   {kFloor, 22, 18, 14},
-    {kAisle, 22, 18, 14},       {kSheet, 63, 0, 63},        {kCrosshair, 36, 63, 12},
+    {kAisle, 22, 18, 14},       {kSheet, 63, 0, 63},        {kCrosshair, 20, 63, 63},
 };
 
 // A component that should end at v: values 1 ... 29 are stored two units
