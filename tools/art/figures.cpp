@@ -66,18 +66,22 @@ int Canopy(Canvas& f, int width_rx, int height, uint8_t a, uint8_t b, int cords_
         if (At(f, cx + x, y) == a) Plot(f, cx + x, y, b);
   FillRect(f, 0, height + 1, 45, 2 * height + 2, kSheet);
   FillRect(f, cx - width_rx, height, cx + width_rx, height, kBlack);
-  Line(f, cx - width_rx + 1, height, cx - 4, cords_to, kGrey);
-  Line(f, cx - width_rx / 2, height, cx - 2, cords_to, kGrey);
-  Line(f, cx + width_rx / 2, height, cx + 2, cords_to, kGrey);
-  Line(f, cx + width_rx - 1, height, cx + 4, cords_to, kGrey);
+  // Two cords on each side, down to the hands.
+  Line(f, cx - width_rx + 1, height, cx - 9, cords_to, kGrey);
+  Line(f, cx - width_rx / 2, height, cx - 9, cords_to, kGrey);
+  Line(f, cx + width_rx / 2, height, cx + 9, cords_to, kGrey);
+  Line(f, cx + width_rx - 1, height, cx + 9, cords_to, kGrey);
   return cords_to;
 }
 
-// A small hanging person: head at (23, top), arms up to the cords.
+// A small hanging person: head at (23, top), hands up at the cords' ends,
+// one row below the head's top.
 void Hanger(Canvas& f, int top, uint8_t shirt, uint8_t legs) {
   const int cx = 23;
-  ThickLine(f, cx - 6, top + 10, cx - 4, top - 4, 1, kSkin);
-  ThickLine(f, cx + 6, top + 10, cx + 4, top - 4, 1, kSkin);
+  ThickLine(f, cx - 6, top + 10, cx - 9, top + 1, 1, kBlack);
+  ThickLine(f, cx + 6, top + 10, cx + 9, top + 1, 1, kBlack);
+  Line(f, cx - 6, top + 10, cx - 9, top + 1, kSkin);
+  Line(f, cx + 6, top + 10, cx + 9, top + 1, kSkin);
   FillRect(f, cx - 7, top + 8, cx + 7, top + 20, kBlack);
   FillRect(f, cx - 6, top + 9, cx + 6, top + 19, shirt);
   FillRect(f, cx - 6, top + 20, cx - 1, top + 28, kBlack);
@@ -92,7 +96,7 @@ void Hanger(Canvas& f, int top, uint8_t shirt, uint8_t legs) {
 
 Canvas Medic() {
   Canvas f = MakeCanvas(46, 53, kSheet);
-  Canopy(f, 21, 13, kCanopyA, kCanopyA, 26);
+  Canopy(f, 21, 13, kCanopyA, kCanopyA, 25);
   FillRect(f, 20, 3, 26, 11, kRed);
   FillRect(f, 17, 6, 29, 8, kRed);
   Hanger(f, 24, kWhite, kWhite);
@@ -108,7 +112,7 @@ Canvas Medic() {
 
 Canvas Sorry() {
   Canvas f = MakeCanvas(46, 71, kSheet);
-  Canopy(f, 22, 18, kCanopyB, kCanopyA, 36);
+  Canopy(f, 22, 18, kCanopyB, kCanopyA, 35);
   Hanger(f, 34, kRed, kDenim);
   FillRect(f, 4, 48, 42, 58, kBlack);
   FillRect(f, 5, 49, 41, 57, kText);
@@ -118,8 +122,12 @@ Canvas Sorry() {
 
 Canvas Pizza() {
   Canvas f = MakeCanvas(46, 71, kSheet);
-  Canopy(f, 22, 18, kGreen, kWhite, 36);
+  Canopy(f, 22, 18, kGreen, kWhite, 35);
   Hanger(f, 34, kShirt2, kDenimDark);
+  // The delivery cap.
+  FillRect(f, 17, 29, 29, 33, kBlack);
+  FillRect(f, 18, 30, 28, 32, kRed);
+  FillRect(f, 14, 32, 19, 33, kBlack);
   // A stack of pizza boxes held out in front, the top one labelled.
   for (int b = 0; b < 3; ++b) {
     FillRect(f, 6, 60 - 4 * b, 40, 64 - 4 * b, kBlack);

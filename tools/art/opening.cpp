@@ -1,4 +1,4 @@
-// The opening picture: the group's emblem over bands of colour.
+// The opening picture: the group's emblem, a cut gem, over bands of colour.
 #include "palette.h"
 #include "pictures.h"
 
@@ -25,13 +25,28 @@ Canvas DrawOpening() {
   RasterBar(c, 2, 2);
   RasterBar(c, 168, 2);
 
-  // The emblem: a gold ring around a big K, with a star above.
-  const int cx = 160, cy = 66;
-  OutlinedEllipse(c, cx, cy, 30, 30, kGold, kBlack, 2);
-  FillEllipse(c, cx, cy, 24, 24, kLogoBand2);
-  FillRect(c, cx - 30, cy - 1, cx - 24, cy + 1, kGoldDark);
-  FillRect(c, cx + 24, cy - 1, cx + 30, cy + 1, kGoldDark);
-  DrawOutlinedText(c, cx - 12, cy - 17, "K", 5, 5, kGoldLight, kBlack, 2, 2);
+  // The emblem: a cut gem, the mineral the group is named after, with a
+  // gold K set in its table facet.
+  const int cx = 160, top = 38;
+  const Point crown_l = {cx - 44, top + 16}, crown_r = {cx + 44, top + 16};
+  const Point table_l = {cx - 24, top}, table_r = {cx + 24, top};
+  const Point tip = {cx, top + 62};
+  FillPolygon(c, {{table_l.x - 2, table_l.y - 2}, {table_r.x + 2, table_r.y - 2}, {crown_r.x + 3, crown_r.y},
+                  {tip.x, tip.y + 4}, {crown_l.x - 3, crown_l.y}},
+              kBlack);
+  // Crown facets, light from the upper left.
+  FillPolygon(c, {table_l, {cx, top}, {cx - 16, crown_l.y}, crown_l}, kLogoBand6);
+  FillPolygon(c, {{cx, top}, table_r, crown_r, {cx + 16, crown_r.y}}, kLogoBand4);
+  FillPolygon(c, {{cx, top}, {cx + 16, crown_r.y}, {cx - 16, crown_l.y}}, kLogoBand5);
+  // Pavilion facets down to the tip.
+  FillPolygon(c, {{crown_l.x, crown_l.y + 1}, {cx - 16, crown_l.y + 1}, tip}, kLogoBand3);
+  FillPolygon(c, {{cx - 16, crown_l.y + 1}, {cx + 16, crown_r.y + 1}, tip}, kLogoBand4);
+  FillPolygon(c, {{cx + 16, crown_r.y + 1}, {crown_r.x, crown_r.y + 1}, tip}, kLogoBand2);
+  FillRect(c, crown_l.x, crown_l.y, crown_r.x, crown_l.y, kLogoBand8);
+  // A glint on the light facet.
+  FillRect(c, cx - 26, top + 4, cx - 22, top + 4, kWhite);
+  FillRect(c, cx - 24, top + 2, cx - 24, top + 6, kWhite);
+  DrawOutlinedText(c, cx - 12, top + 21, "K", 5, 4, kGoldLight, kBlack, 2, 2);
 
   // The name, in gold with a lighter upper half.
   const std::string name = "KRANDOLITE";
@@ -44,7 +59,7 @@ Canvas DrawOpening() {
     for (int xx = x; xx < x + w; ++xx)
       if (At(light, xx, yy) == kGoldLight && At(c, xx, yy) == kGold) Plot(c, xx, yy, kGoldLight);
   // Twinkles around the emblem.
-  const Point twinkles[] = {{112, 40}, {206, 52}, {100, 84}, {222, 90}, {128, 20}, {196, 24}};
+  const Point twinkles[] = {{100, 48}, {220, 58}, {96, 92}, {226, 94}, {126, 40}, {200, 42}};
   for (int i = 0; i < 6; ++i) {
     const Point t = twinkles[i];
     const int r = i < 4 ? 4 : 2;
