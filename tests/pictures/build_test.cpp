@@ -2,7 +2,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "build.h"
@@ -11,6 +13,7 @@
 namespace imagetool {
 namespace {
 
+using ::testing::ContainsRegex;
 using ::testing::HasSubstr;
 
 std::vector<std::vector<uint8_t>> StreamsOfSize(const std::vector<size_t>& sizes) {
@@ -119,6 +122,75 @@ TEST(BuildImagesDat, IsByteForByteReproducibleAndMatchesTheBuiltFile) {
   std::ifstream in(IMAGES_DAT, std::ios::binary);
   const std::vector<uint8_t> built((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(built, first) << "the build's images.dat is not current with the source pictures";
+}
+
+// A copy of the source pictures to spoil, one folder per test.
+std::string CopyOfSources() {
+  namespace fs = std::filesystem;
+  const fs::path dir = std::string("build_case_") +
+                       ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  for (const auto& entry : fs::directory_iterator(PICTURES_DIR))
+    fs::copy_file(entry.path(), dir / entry.path().filename());
+  return dir.string();
+}
+
+pngframe::IndexedPicture Read(const std::string& path) {
+  pngframe::IndexedPicture picture;
+  std::string error;
+  EXPECT_TRUE(pngframe::ReadIndexedPng(path, &picture, &error)) << error;
+  return picture;
+}
+
+void Write(const std::string& path, const pngframe::IndexedPicture& picture) {
+  std::string error;
+  EXPECT_TRUE(pngframe::WriteIndexedPng(path, picture, &error)) << error;
+}
+
+TEST(BuildImagesDat, RefusesSourcesTheShowCouldNotUse) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> spoil;
+    const char* error;  // a regular expression
+  } cases[] = {
+      {"walker sheet too big for its slot",
+       [](const std::string& dir) {
+         pngframe::IndexedPicture p = Read(dir + "/4-walker-sheet.png");
+         uint32_t noise = 12345;
+         for (uint8_t& c : p.pixels) c = static_cast<uint8_t>((noise = noise * 1103515245 + 12345) >> 24);
+         Write(dir + "/4-walker-sheet.png", p);
+       },
+       "walker sheet is [0-9]+ bytes, [0-9]+ bytes over its slot of 2163"},
+      {"a picture with its own colours",
+       [](const std::string& dir) {
+         pngframe::IndexedPicture p = Read(dir + "/5-shot.png");
+         p.palette[3 * 11] ^= 0xFF;
+         Write(dir + "/5-shot.png", p);
+       },
+       "5-shot.png: colour table differs from the master palette of 1-opening.png"},
+      {"a picture that is not indexed",
+       [](const std::string& dir) {
+         const std::vector<uint8_t> rgb(4 * 4 * 3, 200);
+         std::string error;
+         EXPECT_TRUE(pngframe::WriteRgb24Png(dir + "/2-second.png", 4, 4, rgb.data(), &error));
+       },
+       "2-second.png: not an indexed \\(palette\\) PNG"},
+      {"a missing picture",
+       [](const std::string& dir) { std::filesystem::remove(dir + "/3-backdrop.png"); },
+       "cannot read"},
+      {"a missing layout", [](const std::string& dir) { std::filesystem::remove(dir + "/layout"); },
+       "cannot read"},
+  };
+  for (const Case& c : cases) {
+    const std::string dir = CopyOfSources();
+    c.spoil(dir);
+    std::vector<uint8_t> file;
+    std::string error;
+    EXPECT_FALSE(BuildImagesDat(dir, &file, &error)) << c.what;
+    EXPECT_THAT(error, ContainsRegex(c.error)) << c.what;
+    std::filesystem::remove_all(dir);
+  }
 }
 
 }  // namespace
