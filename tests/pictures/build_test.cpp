@@ -1,4 +1,6 @@
 // imagetool build: layout, encoding and placing of the six streams.
+#include "build.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -7,7 +9,6 @@
 #include <functional>
 #include <iterator>
 
-#include "build.h"
 #include "pictures.h"
 
 namespace imagetool {
@@ -53,7 +54,8 @@ TEST(PlaceStreams, APictureOverItsSlotIsAnErrorNamingItItsSizeAndTheExcess) {
 }
 
 TEST(EncodeGif, WritesTheHeaderTheLoaderReadsWithNoBlockBeforeTheImage) {
-  pngframe::IndexedPicture picture{3, 2, {1, 2, 3, 3, 2, 1}, {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255}};
+  pngframe::IndexedPicture picture{
+      3, 2, {1, 2, 3, 3, 2, 1}, {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255}};
   std::vector<uint8_t> gif;
   std::string error;
   ASSERT_TRUE(EncodeGif(picture, 20, 10, &gif, &error)) << error;
@@ -102,7 +104,8 @@ TEST(ParseLayout, ReadsTheSixLinesAndRejectsWrongOffsetsAndMalformedLines) {
     const char* message;
   } cases[] = {
       {"0 0 0 a.png\n", "layout lists 1 pictures, not 6"},
-      {"0 0 0 a.png\n4726 0 0 b.png\n9691 0 0 c.png\n14325 10 2 d.png\n16488 8 60 e.png\n20671 1 3 f.png\n",
+      {"0 0 0 a.png\n4726 0 0 b.png\n9691 0 0 c.png\n14325 10 2 d.png\n16488 8 60 e.png\n20671 1 3 "
+       "f.png\n",
        "layout: picture 2 (second picture) must be at offset 4725, not 4726"},
       {"0 0 a.png\n", "layout line 1: expected 'offset left top file'"},
       {"0 0 0 a.png extra\n", "layout line 1: expected 'offset left top file'"},
@@ -120,15 +123,16 @@ TEST(BuildImagesDat, IsByteForByteReproducibleAndMatchesTheBuiltFile) {
   ASSERT_TRUE(BuildImagesDat(PICTURES_DIR, &second, &error)) << error;
   EXPECT_EQ(first, second);
   std::ifstream in(IMAGES_DAT, std::ios::binary);
-  const std::vector<uint8_t> built((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::vector<uint8_t> built((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
   EXPECT_EQ(built, first) << "the build's images.dat is not current with the source pictures";
 }
 
 // A copy of the source pictures to spoil, one folder per test.
 std::string CopyOfSources() {
   namespace fs = std::filesystem;
-  const fs::path dir = std::string("build_case_") +
-                       ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  const fs::path dir =
+      std::string("build_case_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
   fs::remove_all(dir);
   fs::create_directories(dir);
   for (const auto& entry : fs::directory_iterator(PICTURES_DIR))
@@ -158,7 +162,8 @@ TEST(BuildImagesDat, RefusesSourcesTheShowCouldNotUse) {
        [](const std::string& dir) {
          pngframe::IndexedPicture p = Read(dir + "/4-walker-sheet.png");
          uint32_t noise = 12345;
-         for (uint8_t& c : p.pixels) c = static_cast<uint8_t>((noise = noise * 1103515245 + 12345) >> 24);
+         for (uint8_t& c : p.pixels)
+           c = static_cast<uint8_t>((noise = noise * 1103515245 + 12345) >> 24);
          Write(dir + "/4-walker-sheet.png", p);
        },
        "walker sheet is [0-9]+ bytes, [0-9]+ bytes over its slot of 2163"},

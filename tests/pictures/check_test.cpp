@@ -1,5 +1,7 @@
 // imagetool check: each fault the show would suffer from is reported for the
 // picture that has it, and the pictures as drawn pass.
+#include "check.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -9,7 +11,6 @@
 #include <sstream>
 
 #include "build.h"
-#include "check.h"
 
 namespace imagetool {
 namespace {
@@ -50,15 +51,16 @@ std::vector<std::string> FailuresOf(const Pictures& pictures, const Sources& s, 
   std::vector<std::vector<uint8_t>> streams(kPictureCount);
   std::string error;
   for (int i = 0; i < kPictureCount; ++i)
-    EXPECT_TRUE(EncodeGif(pictures[i], s.layout[i].left, s.layout[i].top, &streams[i], &error)) << error;
+    EXPECT_TRUE(EncodeGif(pictures[i], s.layout[i].left, s.layout[i].top, &streams[i], &error))
+        << error;
   std::vector<uint8_t> file;
   EXPECT_TRUE(PlaceStreams(streams, &file, &error)) << error;
   if (alter) alter(file);
   // One file per test, since ctest may run the tests side by side.
   const std::string path =
       std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".dat";
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
-                                              static_cast<std::streamsize>(file.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
   std::vector<PictureReport> reports;
   EXPECT_TRUE(CheckImagesFile(path, &reports, &error)) << error;
   std::remove(path.c_str());
@@ -91,16 +93,18 @@ TEST(CheckImages, ReportsEachFaultForThePictureThatHasIt) {
     std::function<void(std::vector<uint8_t>&)> alter;
     const char* failure;
   } cases[] = {
-      {"mask colour on the back wall", kBackdrop, [](Pictures& p) { SetPixel(p[kBackdrop], 10, 10, 129); },
-       nullptr, "1 MaskColor pixels outside rows 134 ... 155, columns 50 ... 305, the first at (10, 10)"},
+      {"mask colour on the back wall", kBackdrop,
+       [](Pictures& p) { SetPixel(p[kBackdrop], 10, 10, 129); }, nullptr,
+       "1 MaskColor pixels outside rows 134 ... 155, columns 50 ... 305, the first at (10, 10)"},
       {"no aisle for the legs", kBackdrop,
        [](Pictures& p) {
          for (uint8_t& c : p[kBackdrop].pixels)
            if (c == 129) c = 128;
        },
        nullptr, "no MaskColor in rows 134 ... 155"},
-      {"text-coloured spot under a title", kBackdrop, [](Pictures& p) { SetPixel(p[kBackdrop], 150, 40, 10); },
-       nullptr, "text colour 10 differs from the backdrop by 0.0 at (150, 40)"},
+      {"text-coloured spot under a title", kBackdrop,
+       [](Pictures& p) { SetPixel(p[kBackdrop], 150, 40, 10); }, nullptr,
+       "text colour 10 differs from the backdrop by 0.0 at (150, 40)"},
       {"crosshair-coloured spot on the scope's path", kBackdrop,
        [](Pictures& p) { SetPixel(p[kBackdrop], 261, 160, 180); }, nullptr,
        "crosshair colour 180 differs from the backdrop by 0.0 at (261, 160)"},
@@ -130,7 +134,8 @@ TEST(CheckImages, ReportsEachFaultForThePictureThatHasIt) {
        },
        nullptr, "not full-screen: 320x199 at (0, 0)"},
       {"extension block before the backdrop's image", kBackdrop, nullptr,
-       [](std::vector<uint8_t>& f) { f[9691 + 781] = '!'; }, "an extension block precedes the image"},
+       [](std::vector<uint8_t>& f) { f[9691 + 781] = '!'; },
+       "an extension block precedes the image"},
       {"backdrop descriptor one column narrow", kBackdrop, nullptr,
        [](std::vector<uint8_t>& f) { f[9691 + 786] = 0x3F; }, "64000 pixels for a 319x200 picture"},
       {"shot picture's data cut off", kShot, nullptr,
@@ -140,7 +145,8 @@ TEST(CheckImages, ReportsEachFaultForThePictureThatHasIt) {
   for (const Case& c : cases) {
     Pictures pictures = s.pictures;
     if (c.redraw) c.redraw(pictures);
-    EXPECT_THAT(Joined(FailuresOf(pictures, s, c.picture, c.alter)), HasSubstr(c.failure)) << c.what;
+    EXPECT_THAT(Joined(FailuresOf(pictures, s, c.picture, c.alter)), HasSubstr(c.failure))
+        << c.what;
   }
 }
 

@@ -77,7 +77,9 @@ void FillEllipse(Canvas& c, int cx, int cy, int rx, int ry, uint8_t colour) {
       // Inside when (dx/rx)^2 + (dy/ry)^2 <= 1, with a half-pixel allowance
       // so small circles come out round.
       const double fx = (std::abs(dx) - 0.3) / (rx + 0.2), fy = (std::abs(dy) - 0.3) / (ry + 0.2);
-      if ((std::abs(dx) == 0 || fx <= 0 ? 0 : fx * fx) + (std::abs(dy) == 0 || fy <= 0 ? 0 : fy * fy) <= 1.0)
+      if ((std::abs(dx) == 0 || fx <= 0 ? 0 : fx * fx) +
+              (std::abs(dy) == 0 || fy <= 0 ? 0 : fy * fy) <=
+          1.0)
         Plot(c, cx + dx, cy + dy, colour);
     }
   }
@@ -163,6 +165,7 @@ namespace {
 
 // 5x7 capitals, digits and a few signs, drawn for this show.
 const std::map<char, const char*>& Glyphs() {
+  // clang-format off
   static const std::map<char, const char*> glyphs = {
       {'A', " ### " "#   #" "#   #" "#####" "#   #" "#   #" "#   #"},
       {'B', "#### " "#   #" "#   #" "#### " "#   #" "#   #" "#### "},
@@ -206,6 +209,7 @@ const std::map<char, const char*>& Glyphs() {
       {'-', "     " "     " "     " " ### " "     " "     " "     "},
       {' ', "     " "     " "     " "     " "     " "     " "     "},
   };
+  // clang-format on
   return glyphs;
 }
 

@@ -23,8 +23,17 @@ Canvas Victim() {
   FillEllipse(f, 18, 38, 12, 12, kBlack);
   FillEllipse(f, 18, 38, 11, 11, kRed);
   // The same star on his shirt as when he was still walking.
-  FillPolygon(f, {{18, 32}, {20, 36}, {24, 36}, {21, 39}, {22, 43}, {18, 40}, {14, 43}, {15, 39},
-                  {12, 36}, {16, 36}},
+  FillPolygon(f,
+              {{18, 32},
+               {20, 36},
+               {24, 36},
+               {21, 39},
+               {22, 43},
+               {18, 40},
+               {14, 43},
+               {15, 39},
+               {12, 36},
+               {16, 36}},
               kYellow);
   FillRect(f, 6, 42, 30, 52, kBlack);
   FillRect(f, 7, 43, 29, 51, kDenim);

@@ -10,7 +10,8 @@
 namespace {
 
 bool Save(const std::string& dir, const char* name, const art::Canvas& canvas) {
-  pngframe::IndexedPicture picture{canvas.width, canvas.height, canvas.pixels, art::MasterPalette()};
+  pngframe::IndexedPicture picture{canvas.width, canvas.height, canvas.pixels,
+                                   art::MasterPalette()};
   std::string error;
   if (!pngframe::WriteIndexedPng(dir + "/" + name, picture, &error)) {
     std::fprintf(stderr, "drawpictures: %s\n", error.c_str());

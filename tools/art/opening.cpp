@@ -31,8 +31,12 @@ Canvas DrawOpening() {
   const Point crown_l = {cx - 44, top + 16}, crown_r = {cx + 44, top + 16};
   const Point table_l = {cx - 24, top}, table_r = {cx + 24, top};
   const Point tip = {cx, top + 62};
-  FillPolygon(c, {{table_l.x - 2, table_l.y - 2}, {table_r.x + 2, table_r.y - 2}, {crown_r.x + 3, crown_r.y},
-                  {tip.x, tip.y + 4}, {crown_l.x - 3, crown_l.y}},
+  FillPolygon(c,
+              {{table_l.x - 2, table_l.y - 2},
+               {table_r.x + 2, table_r.y - 2},
+               {crown_r.x + 3, crown_r.y},
+               {tip.x, tip.y + 4},
+               {crown_l.x - 3, crown_l.y}},
               kBlack);
   // Crown facets, light from the upper left.
   FillPolygon(c, {table_l, {cx, top}, {cx - 16, crown_l.y}, crown_l}, kLogoBand6);

@@ -1,7 +1,5 @@
 #include "palette.h"
 
-#include <array>
-
 namespace art {
 namespace {
 
@@ -11,28 +9,25 @@ struct Entry {
 };
 
 constexpr Entry kColours[] = {
-    {kBlack, 0, 0, 0},          {kWhite, 63, 63, 63},       {kGreyLight, 46, 46, 50},
-    {kGrey, 33, 33, 38},        {kGreyDark, 18, 18, 22},    {kNight, 3, 4, 14},
-    {kNavy, 6, 8, 22},          {kBlue, 12, 20, 46},        {kSkyBlue, 36, 48, 63},
-    {kCyan, 20, 54, 60},        {kText, 63, 63, 46},        {kYellow, 63, 56, 0},
-    {kOrange, 63, 36, 0},       {kRed, 56, 8, 8},           {kDarkRed, 34, 0, 6},
-    {kSkin, 63, 46, 34},        {kSkinShade, 50, 32, 22},   {kBrown, 38, 22, 8},
-    {kDarkBrown, 22, 12, 4},    {kGreen, 12, 46, 12},       {kDarkGreen, 4, 24, 8},
-    {kPurple, 36, 12, 46},      {kPink, 63, 38, 50},        {kHair, 24, 14, 6},
-    {kDenim, 18, 26, 46},       {kDenimDark, 10, 14, 29},   {kScreenDark, 4, 6, 16},
-    {kWallDark, 8, 7, 14},      {kWall, 14, 12, 22},        {kTable, 30, 20, 12},
-    {kTableDark, 18, 12, 7},    {kMonitor, 24, 24, 28},     {kMonitorGlow, 10, 20, 42},
-    {kSkyMid, 6, 8, 24},        {kSkyLow, 12, 12, 34},      {kHallWall, 26, 26, 32},
-    {kHallShade, 16, 16, 22},   {kWindowLit, 63, 54, 24},   {kRoad, 12, 12, 14},
-    {kRoadLine, 50, 50, 40},    {kGrass, 6, 18, 8},         {kTreeDark, 3, 12, 6},
-    {kBannerRed, 50, 6, 10},    {kPaleYellow, 63, 60, 40},  {kLightGrey2, 54, 54, 58},
-    {kShirt2, 12, 40, 20},      {kShirt3, 46, 18, 50},      {kCanopyA, 63, 63, 63},
-    {kCanopyB, 63, 20, 10},     {kFloorShade, 12, 10, 8},   {kLogoBack, 2, 2, 8},
-    {kLogoBand1, 8, 2, 16},     {kLogoBand2, 16, 4, 26},    {kLogoBand3, 26, 6, 36},
-    {kLogoBand4, 38, 10, 44},   {kLogoBand5, 50, 18, 46},   {kLogoBand6, 60, 28, 40},
-    {kLogoBand7, 63, 40, 32},   {kLogoBand8, 63, 54, 28},   {kGold, 63, 48, 8},
-    {kGoldDark, 44, 26, 2},     {kGoldLight, 63, 62, 36},   {kFloor, 22, 18, 14},
-    {kAisle, 22, 18, 14},       {kSheet, 63, 0, 63},        {kCrosshair, 20, 63, 63},
+    {kBlack, 0, 0, 0},         {kWhite, 63, 63, 63},       {kGreyLight, 46, 46, 50},
+    {kGrey, 33, 33, 38},       {kGreyDark, 18, 18, 22},    {kNight, 3, 4, 14},
+    {kBlue, 12, 20, 46},       {kSkyBlue, 36, 48, 63},     {kText, 63, 63, 46},
+    {kYellow, 63, 56, 0},      {kOrange, 63, 36, 0},       {kRed, 56, 8, 8},
+    {kSkin, 63, 46, 34},       {kSkinShade, 50, 32, 22},   {kDarkBrown, 22, 12, 4},
+    {kGreen, 12, 46, 12},      {kPink, 63, 38, 50},        {kHair, 24, 14, 6},
+    {kDenim, 18, 26, 46},      {kDenimDark, 10, 14, 29},   {kScreenDark, 4, 6, 16},
+    {kWallDark, 8, 7, 14},     {kWall, 14, 12, 22},        {kTable, 30, 20, 12},
+    {kTableDark, 18, 12, 7},   {kMonitorGlow, 10, 20, 42}, {kSkyMid, 6, 8, 24},
+    {kSkyLow, 12, 12, 34},     {kHallWall, 26, 26, 32},    {kHallShade, 16, 16, 22},
+    {kWindowLit, 63, 54, 24},  {kRoad, 12, 12, 14},        {kRoadLine, 50, 50, 40},
+    {kGrass, 6, 18, 8},        {kTreeDark, 3, 12, 6},      {kBannerRed, 50, 6, 10},
+    {kPaleYellow, 63, 60, 40}, {kShirt2, 12, 40, 20},      {kShirt3, 46, 18, 50},
+    {kCanopyA, 63, 63, 63},    {kCanopyB, 63, 20, 10},     {kLogoBack, 2, 2, 8},
+    {kLogoBand1, 8, 2, 16},    {kLogoBand2, 16, 4, 26},    {kLogoBand3, 26, 6, 36},
+    {kLogoBand4, 38, 10, 44},  {kLogoBand5, 50, 18, 46},   {kLogoBand6, 60, 28, 40},
+    {kLogoBand7, 63, 40, 32},  {kLogoBand8, 63, 54, 28},   {kGold, 63, 48, 8},
+    {kGoldDark, 44, 26, 2},    {kGoldLight, 63, 62, 36},   {kFloor, 22, 18, 14},
+    {kAisle, 22, 18, 14},      {kSheet, 63, 0, 63},        {kCrosshair, 20, 63, 63},
 };
 
 // A component that should end at v: values 1 ... 29 are stored two units

@@ -9,38 +9,31 @@
 namespace art {
 
 enum Colour : uint8_t {
-  kBlack = 0,       // also the closing scroller's background, kept in blackouts
+  kBlack = 0,  // also the closing scroller's background, kept in blackouts
   kWhite = 1,
   kGreyLight = 2,
   kGrey = 3,
   kGreyDark = 4,
   kNight = 5,
-  kNavy = 6,
   kBlue = 7,
   kSkyBlue = 8,
-  kCyan = 9,
-  kText = 10,       // every text of the show
+  kText = 10,  // every text of the show
   kYellow = 11,
   kOrange = 12,
   kRed = 13,
-  kDarkRed = 14,
   kSkin = 15,
   kSkinShade = 16,
-  kBrown = 17,
   kDarkBrown = 18,
   kGreen = 19,
-  kDarkGreen = 20,
-  kPurple = 21,
   kPink = 22,
   kHair = 23,
   kDenim = 24,
   kDenimDark = 25,
-  kScreenDark = 26, // the hall's projection screen, under the texts
+  kScreenDark = 26,  // the hall's projection screen, under the texts
   kWallDark = 27,
   kWall = 28,
   kTable = 29,
   kTableDark = 30,
-  kMonitor = 31,
   kMonitorGlow = 32,
   kSkyMid = 33,
   kSkyLow = 34,
@@ -53,12 +46,10 @@ enum Colour : uint8_t {
   kTreeDark = 41,
   kBannerRed = 42,
   kPaleYellow = 43,
-  kLightGrey2 = 44,
   kShirt2 = 45,
   kShirt3 = 46,
   kCanopyA = 47,
   kCanopyB = 48,
-  kFloorShade = 49,
   kLogoBack = 50,
   kLogoBand1 = 51,
   kLogoBand2 = 52,
@@ -71,10 +62,10 @@ enum Colour : uint8_t {
   kGold = 59,
   kGoldDark = 60,
   kGoldLight = 61,
-  kFloor = 128,     // the same colour as kAisle, used where no walker passes
-  kAisle = 129,     // the mask colour: the walker's legs show over it
-  kSheet = 173,     // the sprite sheets' transparent background
-  kCrosshair = 180, // the scope's crosshair
+  kFloor = 128,      // the same colour as kAisle, used where no walker passes
+  kAisle = 129,      // the mask colour: the walker's legs show over it
+  kSheet = 173,      // the sprite sheets' transparent background
+  kCrosshair = 180,  // the scope's crosshair
 };
 
 // The 256 entries as stored in the pictures: 8-bit components whose top six

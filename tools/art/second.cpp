@@ -31,8 +31,7 @@ Canvas DrawSecond() {
   OutlinedEllipse(c, 268, 32, 15, 15, kPaleYellow, kSkyMid);
   FillEllipse(c, 262, 28, 3, 3, kGoldLight);
   FillEllipse(c, 272, 38, 2, 2, kGoldLight);
-  const Point stars[] = {{20, 12}, {58, 30}, {96, 8}, {140, 24}, {186, 10}, {216, 36},
-                         {304, 14}};
+  const Point stars[] = {{20, 12}, {58, 30}, {96, 8}, {140, 24}, {186, 10}, {216, 36}, {304, 14}};
   for (Point s : stars) {
     Plot(c, s.x, s.y, kWhite);
     Plot(c, s.x - 1, s.y, kGrey);

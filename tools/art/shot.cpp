@@ -9,8 +9,8 @@
 namespace art {
 namespace {
 
-std::vector<Point> Star(int cx, int cy, int points, double outer_x, double outer_y,
-                        double inner_x, double inner_y, double turn) {
+std::vector<Point> Star(int cx, int cy, int points, double outer_x, double outer_y, double inner_x,
+                        double inner_y, double turn) {
   std::vector<Point> star;
   for (int i = 0; i < points * 2; ++i) {
     const double a = turn + i * 3.14159265358979 / points;

@@ -72,8 +72,17 @@ void DrawFrame(Canvas& c, int ox, Pose pose) {
   FillRect(f, 12, 39, 31, 41, kBlack);
   FillRect(f, 13, 40, 30, 40, kDenim);
   // A star printed on the shirt.
-  FillPolygon(f, {{21, 25 + bob}, {23, 29 + bob}, {27, 29 + bob}, {24, 32 + bob}, {25, 36 + bob},
-                  {21, 33 + bob}, {17, 36 + bob}, {18, 32 + bob}, {15, 29 + bob}, {19, 29 + bob}},
+  FillPolygon(f,
+              {{21, 25 + bob},
+               {23, 29 + bob},
+               {27, 29 + bob},
+               {24, 32 + bob},
+               {25, 36 + bob},
+               {21, 33 + bob},
+               {17, 36 + bob},
+               {18, 32 + bob},
+               {15, 29 + bob},
+               {19, 29 + bob}},
               kYellow);
 
   // Front arm held out with a floppy disk: the show's precious release.
@@ -90,8 +99,17 @@ void DrawFrame(Canvas& c, int ox, Pose pose) {
   OutlinedEllipse(f, 7, 13 + bob, 6, 4, kSkin, kBlack);
   FillEllipse(f, 6, 12 + bob, 2, 1, kPink);
   // Spiky hair at the top and back.
-  FillPolygon(f, {{13, 6 + bob}, {15, 0 + bob}, {19, 4 + bob}, {22, 0 + bob}, {25, 3 + bob},
-                  {30, 1 + bob}, {30, 14 + bob}, {27, 12 + bob}, {25, 7 + bob}, {14, 8 + bob}},
+  FillPolygon(f,
+              {{13, 6 + bob},
+               {15, 0 + bob},
+               {19, 4 + bob},
+               {22, 0 + bob},
+               {25, 3 + bob},
+               {30, 1 + bob},
+               {30, 14 + bob},
+               {27, 12 + bob},
+               {25, 7 + bob},
+               {14, 8 + bob}},
               kHair);
   // Eye looking ahead, and a grin.
   OutlinedEllipse(f, 15, 8 + bob, 3, 3, kWhite, kBlack);

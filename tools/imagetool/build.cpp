@@ -80,7 +80,8 @@ bool EncodeGif(const pngframe::IndexedPicture& picture, int left, int top,
   if (left < 0 || top < 0 || picture.width < 1 || picture.height < 1 ||
       left + picture.width > kScreenWidth || top + picture.height > kScreenHeight) {
     *error = std::to_string(picture.width) + "x" + std::to_string(picture.height) + " at (" +
-             std::to_string(left) + ", " + std::to_string(top) + ") does not fit the 320x200 screen";
+             std::to_string(left) + ", " + std::to_string(top) +
+             ") does not fit the 320x200 screen";
     return false;
   }
   const size_t colours = picture.palette.size() / 3;
@@ -99,7 +100,8 @@ bool EncodeGif(const pngframe::IndexedPicture& picture, int left, int top,
   GifFileType* gif = EGifOpen(stream, AppendBytes, &status);
   bool ok = gif && map;
   if (ok) ok = EGifPutScreenDesc(gif, kScreenWidth, kScreenHeight, 8, 0, map) == GIF_OK;
-  if (ok) ok = EGifPutImageDesc(gif, left, top, picture.width, picture.height, false, nullptr) == GIF_OK;
+  if (ok)
+    ok = EGifPutImageDesc(gif, left, top, picture.width, picture.height, false, nullptr) == GIF_OK;
   std::vector<GifPixelType> row(static_cast<size_t>(picture.width));
   for (int y = 0; ok && y < picture.height; ++y) {
     const uint8_t* from = &picture.pixels[static_cast<size_t>(y) * picture.width];
@@ -139,9 +141,8 @@ bool PlaceStreams(const std::vector<std::vector<uint8_t>>& streams, std::vector<
     const int64_t size = static_cast<int64_t>(streams[i].size());
     const int32_t slot = SlotSize(i);
     if (slot >= 0 && size > slot) {
-      *error = std::string(kSlots[i].name) + " is " + std::to_string(size) +
-               " bytes, " + std::to_string(size - slot) + " bytes over its slot of " +
-               std::to_string(slot);
+      *error = std::string(kSlots[i].name) + " is " + std::to_string(size) + " bytes, " +
+               std::to_string(size - slot) + " bytes over its slot of " + std::to_string(slot);
       return false;
     }
     file->resize(static_cast<size_t>(kSlots[i].offset), 0);

@@ -27,10 +27,10 @@ struct Rect {
 // that DrawSprite shows (46) and the rows up to each draw's last row.
 constexpr Rect kWalkerFrames[3] = {{10, 2, 55, 62}, {79, 2, 124, 62}, {140, 2, 185, 62}};
 constexpr Rect kFigures[4] = {
-    {1, 3, 46, 55},     // victim figure
-    {70, 3, 115, 55},   // left actor
-    {1, 63, 46, 133},   // middle actor
-    {70, 63, 115, 133}, // right actor
+    {1, 3, 46, 55},      // victim figure
+    {70, 3, 115, 55},    // left actor
+    {1, 63, 46, 133},    // middle actor
+    {70, 63, 115, 133},  // right actor
 };
 constexpr const char* kFigureNames[4] = {"victim figure", "left actor", "middle actor",
                                          "right actor"};
@@ -76,11 +76,12 @@ Stream ParseStream(const std::vector<uint8_t>& f, int64_t offset, int64_t limit)
   const int packed = f[offset + 10];
   s.colour_bits = (packed & 7) + 1;
   if (!(packed & 0x80)) return fail("no global colour table");
-  if (s.colour_bits != 8) return fail("colour table of " + std::to_string(1 << s.colour_bits) +
-                                      " entries, not 256");
+  if (s.colour_bits != 8)
+    return fail("colour table of " + std::to_string(1 << s.colour_bits) + " entries, not 256");
   int64_t at = offset + 13 + 3 * 256;
   if (at + 11 > size) return fail("image descriptor beyond the end of the file");
-  if (f[at] != 0x2C) return fail("an extension block precedes the image (the loader takes it as the image)");
+  if (f[at] != 0x2C)
+    return fail("an extension block precedes the image (the loader takes it as the image)");
   s.left = Word(f, at + 1);
   s.top = Word(f, at + 3);
   s.width = Word(f, at + 5);
@@ -182,8 +183,9 @@ void CheckSheet(PictureReport& r, const Stream& s, const std::vector<uint8_t>& s
       for (int i = 0; i < count; ++i) shown |= regions[i].Contains(x, y);
       if (!shown && screen[y * kWidth + x] != TransparentColor && stray++ == 0) first = At(x, y);
     }
-  Expect(r, stray == 0, std::to_string(stray) + " pixels outside the figures' regions are not " +
-                            "TransparentColor, the first at " + first);
+  Expect(r, stray == 0,
+         std::to_string(stray) + " pixels outside the figures' regions are not " +
+             "TransparentColor, the first at " + first);
 }
 
 // The walker frame drawn in step 1 ... 15 of a walk-by, as a sheet region.
@@ -210,11 +212,12 @@ void CheckCrosshairOnWalker(PictureReport& r, const std::vector<uint8_t>& screen
         if (cell[0] >= 0 && cell[0] <= 45 && cell[1] >= 0 && cell[1] <= 60)
           hit |= screen[(f.y0 + cell[1]) * kWidth + f.x0 + cell[0]] != TransparentColor;
     }
-    if (!hit && misses++ == 0) first = "frame " + std::to_string(frame) + ", walker row " +
-                                       std::to_string(row);
+    if (!hit && misses++ == 0)
+      first = "frame " + std::to_string(frame) + ", walker row " + std::to_string(row);
   }
-  Expect(r, misses == 0, "the crosshair misses the walker in " + std::to_string(misses) +
-                             " frames, the first " + first);
+  Expect(r, misses == 0,
+         "the crosshair misses the walker in " + std::to_string(misses) + " frames, the first " +
+             first);
 }
 
 void CheckBackdrop(PictureReport& r, const std::vector<uint8_t>& screen,
@@ -231,9 +234,10 @@ void CheckBackdrop(PictureReport& r, const std::vector<uint8_t>& screen,
       }
     }
   Expect(r, inside > 0, "no MaskColor in rows 134 ... 155: the walker's legs never show");
-  Expect(r, outside == 0, std::to_string(outside) +
-                              " MaskColor pixels outside rows 134 ... 155, columns 50 ... 305, the first at " +
-                              first);
+  Expect(r, outside == 0,
+         std::to_string(outside) +
+             " MaskColor pixels outside rows 134 ... 155, columns 50 ... 305, the first at " +
+             first);
 
   const double text = Luminance(palette, kTextColour);
   double worst = 99;
@@ -250,8 +254,9 @@ void CheckBackdrop(PictureReport& r, const std::vector<uint8_t>& screen,
       }
   }
   char line[160];
-  std::snprintf(line, sizeof line, "text colour %d differs from the backdrop by %.1f at %s, below %.0f",
-                kTextColour, worst, where.c_str(), kMinLuminanceDifference);
+  std::snprintf(line, sizeof line,
+                "text colour %d differs from the backdrop by %.1f at %s, below %.0f", kTextColour,
+                worst, where.c_str(), kMinLuminanceDifference);
   Expect(r, worst >= kMinLuminanceDifference, line);
   std::snprintf(line, sizeof line, "text colour %d: least luminance difference %.1f, at %s",
                 kTextColour, worst, where.c_str());
@@ -267,7 +272,8 @@ void CheckBackdrop(PictureReport& r, const std::vector<uint8_t>& screen,
     for (int d = -8; d <= 8; ++d) {
       const int cells[2][2] = {{cx + d, cy}, {cx, cy + d}};
       for (const auto& cell : cells) {
-        const double diff = std::fabs(Luminance(palette, screen[cell[1] * kWidth + cell[0]]) - cross);
+        const double diff =
+            std::fabs(Luminance(palette, screen[cell[1] * kWidth + cell[0]]) - cross);
         if (diff < worst) {
           worst = diff;
           where = At(cell[0], cell[1]);
@@ -275,7 +281,8 @@ void CheckBackdrop(PictureReport& r, const std::vector<uint8_t>& screen,
       }
     }
   }
-  std::snprintf(line, sizeof line, "crosshair colour %d differs from the backdrop by %.1f at %s, below %.0f",
+  std::snprintf(line, sizeof line,
+                "crosshair colour %d differs from the backdrop by %.1f at %s, below %.0f",
                 CrosshairColor, worst, where.c_str(), kMinLuminanceDifference);
   Expect(r, worst >= kMinLuminanceDifference, line);
   std::snprintf(line, sizeof line, "crosshair colour %d: least luminance difference %.1f, at %s",
@@ -307,7 +314,8 @@ bool CheckImagesFile(const std::string& path, std::vector<PictureReport>* report
     *error = "cannot read " + path;
     return false;
   }
-  const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
   const std::vector<uint8_t> palette = ShowPalette(path, 2);
   reports->clear();
   for (int i = 0; i < kPictureCount; ++i) {
@@ -324,11 +332,13 @@ bool CheckImagesFile(const std::string& path, std::vector<PictureReport>* report
       continue;
     }
     r.used = static_cast<int32_t>(s.end - kSlots[i].offset);
-    Expect(r, s.end <= limit, "stream ends " + std::to_string(s.end - limit) + " bytes beyond its slot");
-    const bool fits = s.left + s.width <= kWidth && s.top + s.height <= kHeight && s.width > 0 &&
-                      s.height > 0;
-    Expect(r, fits, std::to_string(s.width) + "x" + std::to_string(s.height) + " at " +
-                        At(s.left, s.top) + " does not fit the screen");
+    Expect(r, s.end <= limit,
+           "stream ends " + std::to_string(s.end - limit) + " bytes beyond its slot");
+    const bool fits =
+        s.left + s.width <= kWidth && s.top + s.height <= kHeight && s.width > 0 && s.height > 0;
+    Expect(r, fits,
+           std::to_string(s.width) + "x" + std::to_string(s.height) + " at " + At(s.left, s.top) +
+               " does not fit the screen");
     Expect(r, s.pixels == int64_t{s.width} * s.height,
            std::to_string(s.pixels) + " pixels for a " + std::to_string(s.width) + "x" +
                std::to_string(s.height) + " picture");
@@ -357,8 +367,8 @@ bool CheckImagesFile(const std::string& path, std::vector<PictureReport>* report
 std::string FormatReport(const std::vector<PictureReport>& reports) {
   std::ostringstream out;
   char line[160];
-  std::snprintf(line, sizeof line, "%-16s %9s %10s %10s  %s\n", "picture", "slot size", "bytes used",
-                "bytes free", "checks passed");
+  std::snprintf(line, sizeof line, "%-16s %9s %10s %10s  %s\n", "picture", "slot size",
+                "bytes used", "bytes free", "checks passed");
   out << line;
   for (const PictureReport& r : reports) {
     const std::string slot = r.slot_size < 0 ? "to end" : std::to_string(r.slot_size);

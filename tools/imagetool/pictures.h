@@ -17,8 +17,8 @@ struct PictureSlot {
 // its slot up to the next picture's offset. The last slot runs to the end of
 // the file.
 inline constexpr PictureSlot kSlots[kPictureCount] = {
-    {"opening picture", 0},    {"second picture", 4725}, {"backdrop", 9691},
-    {"walker sheet", 14325},   {"shot picture", 16488},  {"figure sheet", 20671},
+    {"opening picture", 0},  {"second picture", 4725}, {"backdrop", 9691},
+    {"walker sheet", 14325}, {"shot picture", 16488},  {"figure sheet", 20671},
 };
 
 inline constexpr int kOpening = 0;
