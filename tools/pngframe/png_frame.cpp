@@ -8,8 +8,14 @@
 
 namespace pngframe {
 
-bool WriteRgb24Png(const std::string& path, int width, int height, const uint8_t* rgb,
-                   std::string* error) {
+namespace {
+
+// Writes height rows of row_bytes each as a PNG of the given colour type;
+// palette pictures carry their table and are compressed hardest, since they
+// are source files that stay in the repository.
+bool WritePng(const std::string& path, int width, int height, int color_type,
+              const png_color* table, int colours, const uint8_t* rows, size_t row_bytes,
+              std::string* error) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) {
     if (error) *error = "cannot write " + path + ": " + std::strerror(errno);
@@ -25,11 +31,15 @@ bool WriteRgb24Png(const std::string& path, int width, int height, const uint8_t
   }
   png_init_io(png, file);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               color_type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
+  if (table) {
+    png_set_PLTE(png, info, table, colours);
+    png_set_compression_level(png, 9);
+  }
   png_write_info(png, info);
   for (int y = 0; y < height; ++y)
-    png_write_row(png, const_cast<png_bytep>(rgb + static_cast<size_t>(y) * width * 3));
+    png_write_row(png, const_cast<png_bytep>(rows + static_cast<size_t>(y) * row_bytes));
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   if (std::fclose(file) != 0) {
@@ -37,6 +47,14 @@ bool WriteRgb24Png(const std::string& path, int width, int height, const uint8_t
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool WriteRgb24Png(const std::string& path, int width, int height, const uint8_t* rgb,
+                   std::string* error) {
+  return WritePng(path, width, height, PNG_COLOR_TYPE_RGB, nullptr, 0, rgb,
+                  static_cast<size_t>(width) * 3, error);
 }
 
 bool WriteRgbPng(const std::string& path, int width, int height, const uint8_t* pixels,
@@ -122,38 +140,12 @@ bool WriteIndexedPng(const std::string& path, const IndexedPicture& picture, std
     if (error) *error = "cannot write " + path + ": not a valid indexed picture";
     return false;
   }
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) {
-    if (error) *error = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!png || !info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    if (error) *error = "cannot encode " + path;
-    return false;
-  }
-  png_init_io(png, file);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width),
-               static_cast<png_uint_32>(picture.height), 8, PNG_COLOR_TYPE_PALETTE,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color table[256];
   for (size_t i = 0; i < colours; ++i)
     table[i] = {picture.palette[i * 3], picture.palette[i * 3 + 1], picture.palette[i * 3 + 2]};
-  png_set_PLTE(png, info, table, static_cast<int>(colours));
-  png_set_compression_level(png, 9);
-  png_write_info(png, info);
-  for (int y = 0; y < picture.height; ++y)
-    png_write_row(png, const_cast<png_bytep>(&picture.pixels[static_cast<size_t>(y) * picture.width]));
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  if (std::fclose(file) != 0) {
-    if (error) *error = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  return true;
+  return WritePng(path, picture.width, picture.height, PNG_COLOR_TYPE_PALETTE, table,
+                  static_cast<int>(colours), picture.pixels.data(),
+                  static_cast<size_t>(picture.width), error);
 }
 
 }  // namespace pngframe
