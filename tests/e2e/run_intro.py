@@ -183,9 +183,12 @@ def wait_for_key_wait(intro):
 def case_key(args, display):
     intro = Intro(args.intro, intro_env(display))
     try:
-        window = find_window(display)
+        find_window(display)
         wait_for_key_wait(intro)
-        send_keys(display, window, "a")
+        # Look the window up again: the window system may have given it a
+        # new id since it first appeared (a renderer that needs a different
+        # visual makes SDL recreate it).
+        send_keys(display, find_window(display), "a")
         code, _ = intro.finish(10)
     finally:
         intro.kill()
