@@ -20,6 +20,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 TITLE = "Krandolite intro"
 WAIT_LINE = re.compile(rb"^intro: waiting for key after (\d+) retraces$")
 RETRACES_PER_SECOND = 70
+# The paced waits of the whole show, from its first picture to the key wait.
+SHOW_RETRACES = 5168
 
 
 class Failure(Exception):
@@ -173,7 +175,9 @@ def check_clean_stderr(intro, allowed):
 
 def wait_for_key_wait(intro):
     stamp, match = intro.wait_for_line(WAIT_LINE, 150)
-    expected = int(match.group(1)) / RETRACES_PER_SECOND
+    check(int(match.group(1)) == SHOW_RETRACES,
+          "key wait after %s retraces, not %d" % (match.group(1).decode(), SHOW_RETRACES))
+    expected = SHOW_RETRACES / RETRACES_PER_SECOND
     check(expected - 0.5 <= stamp <= expected + 5,
           "key wait after %.2f s, expected %.2f s for %s retraces"
           % (stamp, expected, match.group(1).decode()))
