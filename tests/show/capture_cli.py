@@ -1,0 +1,61 @@
+#!/usr/bin/env python3
+"""intro-capture as a user runs it: the record streams, the PNG sink, where
+the program's own output goes, and the refusal to run without images.dat."""
+import os
+import subprocess
+import sys
+import tempfile
+
+RECORD = 64000 + 768
+REFRESHES = 5168
+CREDIT = b" Krandolite at the Vrask compo. Bye!! \r\n"
+
+
+def run(capture, *args, cwd=None):
+    return subprocess.run([capture, *args], capture_output=True, timeout=120, cwd=cwd)
+
+
+def check(condition, message):
+    if not condition:
+        print("FAIL: " + message)
+        sys.exit(1)
+
+
+def main():
+    capture = os.path.abspath(sys.argv[1])
+    with tempfile.TemporaryDirectory() as tmp:
+        # Raw records to standard output; the echo and the credit line go to
+        # standard error instead.
+        r = run(capture, "--raw", "-")
+        check(r.returncode == 0, "raw: exit %d" % r.returncode)
+        check(len(r.stdout) == REFRESHES * RECORD, "raw: %d bytes" % len(r.stdout))
+        check(CREDIT in r.stderr, "raw: credit line not on stderr: %r" % r.stderr)
+        check(all(max(r.stdout[i * RECORD + 64000:(i + 1) * RECORD]) <= 63
+                  for i in range(0, REFRESHES, 97)), "raw: palette components above 63")
+
+        # RGB frames to a file, PNGs of every 1000th refresh, and the same
+        # output on standard output as a plain run.
+        rgb = os.path.join(tmp, "show.rgb")
+        pngs = os.path.join(tmp, "frames")
+        r = run(capture, "--rgb", rgb, "--png", pngs, "--every", "1000")
+        check(r.returncode == 0, "rgb: exit %d" % r.returncode)
+        check(r.stdout == CREDIT, "rgb: stdout %r" % r.stdout)
+        check(os.path.getsize(rgb) == REFRESHES * 320 * 200 * 3, "rgb: wrong size")
+        names = sorted(os.listdir(pngs))
+        check(names == ["frame-%05d.png" % i for i in range(0, REFRESHES, 1000)],
+              "png: %r" % names)
+
+        # No images.dat here: one line naming the file and the directory.
+        r = run(capture, cwd=tmp)
+        check(r.returncode == 1, "no images.dat: exit %d" % r.returncode)
+        lines = r.stderr.decode().splitlines()
+        check(len(lines) == 1 and "images.dat" in lines[0] and os.path.realpath(tmp) in lines[0],
+              "no images.dat: %r" % lines)
+
+        r = run(capture, "--every", "0")
+        check(r.returncode != 0 and b"--every" in r.stderr, "bad option accepted")
+    print("ok capture")
+
+
+if __name__ == "__main__":
+    main()
