@@ -187,12 +187,11 @@ def wait_for_key_wait(intro):
 def case_key(args, display):
     intro = Intro(args.intro, intro_env(display))
     try:
-        find_window(display)
+        window = find_window(display)
         wait_for_key_wait(intro)
-        # Look the window up again: the window system may have given it a
-        # new id since it first appeared (a renderer that needs a different
-        # visual makes SDL recreate it).
-        send_keys(display, find_window(display), "a")
+        # Only the press: the run ends on it, so the window is gone before
+        # a release could be delivered.
+        xdotool(display, "keydown", "--window", window, "a")
         code, _ = intro.finish(10)
     finally:
         intro.kill()
