@@ -1,23 +1,23 @@
 #include "retrace_clock.h"
 
-#include <cerrno>
-#include <ctime>
+#include <chrono>
+#include <thread>
 
 namespace hw {
 namespace {
 
+// The standard library's steady clock: the monotonic clock on every
+// platform we build for, and an absolute-time sleep on it.
 Nanos MonotonicNow() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return Nanos{ts.tv_sec} * 1'000'000'000 + ts.tv_nsec;
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 void MonotonicSleepUntil(Nanos when) {
-  timespec ts;
-  ts.tv_sec = static_cast<time_t>(when / 1'000'000'000);
-  ts.tv_nsec = static_cast<long>(when % 1'000'000'000);
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
-  }
+  std::this_thread::sleep_until(
+      std::chrono::steady_clock::time_point(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+          std::chrono::nanoseconds(when))));
 }
 
 RetraceClockSource ClockSource = {MonotonicNow, MonotonicSleepUntil};
