@@ -184,6 +184,14 @@ def wait_for_key_wait(intro):
     return stamp
 
 
+def check_normal_end(intro, code, echo, credit):
+    """A run that ended at its key: no trouble on stderr, exit code 0, and
+    standard output exactly the key's echo, the credit line and CR LF."""
+    check_clean_stderr(intro, [WAIT_LINE])
+    check(code == 0, "exit code %d" % code)
+    check(intro.stdout == echo + credit, "stdout %r" % intro.stdout)
+
+
 def case_key(args, display):
     intro = Intro(args.intro, intro_env(display))
     try:
@@ -195,9 +203,7 @@ def case_key(args, display):
         code, _ = intro.finish(10)
     finally:
         intro.kill()
-    check_clean_stderr(intro, [WAIT_LINE])
-    check(code == 0, "exit code %d" % code)
-    check(intro.stdout == b"a" + args.credit, "stdout %r" % intro.stdout)
+    check_normal_end(intro, code, b"a", args.credit)
 
 
 def case_close(args, display):
@@ -254,9 +260,7 @@ def case_type_ahead(args, display):
         code, ended = intro.finish(10)
     finally:
         intro.kill()
-    check_clean_stderr(intro, [WAIT_LINE])
-    check(code == 0, "exit code %d" % code)
-    check(intro.stdout == b"Q" + args.credit, "stdout %r" % intro.stdout)
+    check_normal_end(intro, code, b"Q", args.credit)
     check(ended - max(waited, typed) < 2, "ended %.2f s after the key wait"
           % (ended - max(waited, typed)))
 
