@@ -36,7 +36,9 @@ constexpr char kHelp[] =
     "  --sheet OUT.png  write one contact sheet of the show: the last refresh of\n"
     "                   every stretch of the timeline, labelled with its scene\n"
     "  --realtime       pace the run by the real 70 Hz clock and report the\n"
-    "                   lateness of the retrace waits\n"
+    "                   lateness of the refreshes\n"
+    "  --machine NAME   the PC whose drawing speed the show runs at: host, pentium\n"
+    "                   (default), 486 or 386 (also INTRO_MACHINE)\n"
     "  --help           this text\n"
     "\n"
     "With no sink the show just runs and the count of refreshes is reported.\n"
@@ -48,6 +50,7 @@ struct Options {
   long every = 1;
   bool aspect = false;
   bool realtime = false;
+  std::string machine;
 };
 
 std::FILE* RawOut = nullptr;
@@ -102,6 +105,8 @@ Options ParseOptions(int argc, char** argv) {
       if (*end != '\0' || options.every < 1) Fail("--every needs a whole number of at least 1");
     } else if (arg == "--aspect") {
       options.aspect = true;
+    } else if (arg == "--machine") {
+      options.machine = value("--machine");
     } else if (arg == "--realtime") {
       options.realtime = true;
     } else {
@@ -109,6 +114,13 @@ Options ParseOptions(int argc, char** argv) {
     }
   }
   if (options.raw == "-" && options.rgb == "-") Fail("only one stream can go to standard output");
+  if (options.machine.empty())
+    if (const char* machine = std::getenv("INTRO_MACHINE")) options.machine = machine;
+  if (!options.machine.empty() && !hw::SelectMachine(options.machine)) {
+    std::fprintf(stderr, "intro-capture: unknown machine '%s' (choose %s)\n",
+                 options.machine.c_str(), std::string(hw::MachineChoices()).c_str());
+    std::exit(2);
+  }
   return options;
 }
 
@@ -134,6 +146,7 @@ int main(int argc, char** argv) {
   if (!options.raw.empty()) RawOut = OpenStream(options.raw);
   if (!options.rgb.empty()) RgbOut = OpenStream(options.rgb);
   if (options.raw == "-" || options.rgb == "-") hw::headless::SetConsole(stderr);
+  hw::headless::Install();
   hw::headless::SetRealtime(options.realtime);
 
   uint64_t refresh = 0;
@@ -179,14 +192,17 @@ int main(int argc, char** argv) {
   if (options.realtime) {
     const auto& late = hw::headless::RetraceLateness();
     std::fprintf(stderr,
-                 "intro-capture: %llu retraces in %.3f s at 70 Hz pacing; WaitRetrace lateness "
-                 "median %.3f ms, p99 %.3f ms, max %.3f ms\n",
+                 "intro-capture: machine %s, %llu refreshes in %.3f s at 70 Hz pacing; refresh "
+                 "lateness median %.3f ms, p99 %.3f ms, max %.3f ms\n",
+                 std::string(hw::SelectedMachine().name).c_str(),
                  static_cast<unsigned long long>(count),
                  static_cast<double>(hw::headless::RealtimeDuration()) / 1e9,
                  Percentile(late, 0.5) / 1e6, Percentile(late, 0.99) / 1e6,
                  Percentile(late, 1.0) / 1e6);
   } else {
-    std::fprintf(stderr, "intro-capture: %llu refreshes\n", static_cast<unsigned long long>(count));
+    std::fprintf(stderr, "intro-capture: machine %s, %llu refreshes\n",
+                 std::string(hw::SelectedMachine().name).c_str(),
+                 static_cast<unsigned long long>(count));
   }
   return code;
 }

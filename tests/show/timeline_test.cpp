@@ -75,6 +75,7 @@ const ShowRun& ShowOnce() {
     ShowRun r;
     const std::set<int> kept = KeptDisplays();
     hw::headless::Reset();
+    hw::SelectMachine("host");  // one refresh per retrace wait, as the table counts them
     std::FILE* console = std::tmpfile();
     hw::headless::SetConsole(console);
     hw::headless::SetRefreshSink([&](const uint8_t* record) {
