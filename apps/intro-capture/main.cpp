@@ -20,8 +20,8 @@ namespace {
 
 constexpr char kHelp[] =
     "usage: intro-capture [OPTIONS]\n"
-    "Runs the intro without a window and hands every display refresh (one per\n"
-    "retrace wait, 70 a second of show time) to the sinks chosen below. The run\n"
+    "Runs the intro without a window and hands every display refresh (70 a second\n"
+    "of show time, on the clock of the machine chosen) to the sinks below. The run\n"
     "reads images.dat from the current directory and ends at the show's final\n"
     "key wait, which the capture answers itself with a blank.\n"
     "\n"
@@ -34,7 +34,7 @@ constexpr char kHelp[] =
     "  --every N        with --png: only every Nth refresh (default 1)\n"
     "  --aspect         with --png: scale to 1600x1200 so pixels look as on a 4:3 screen\n"
     "  --sheet OUT.png  write one contact sheet of the show: the last refresh of\n"
-    "                   every stretch of the timeline, labelled with its scene\n"
+    "                   every stretch of the timeline, labelled with its step\n"
     "  --realtime       pace the run by the real 70 Hz clock and report the\n"
     "                   lateness of the refreshes\n"
     "  --machine NAME   the PC whose drawing speed the show runs at: host, pentium\n"
@@ -151,8 +151,6 @@ int main(int argc, char** argv) {
 
   uint64_t refresh = 0;
   std::vector<uint8_t> rgb(64000 * 3);
-  const std::vector<uint64_t> sheetAt = ContactSheetRefreshes();
-  std::vector<std::vector<uint8_t>> sheetShots(sheetAt.size());
   hw::headless::SetRefreshSink([&](const uint8_t* record) {
     const uint8_t* palette = record + 64000;
     if (RawOut) WriteOrFail(RawOut, record, hw::headless::kRecordBytes, options.raw);
@@ -170,11 +168,7 @@ int main(int argc, char** argv) {
       if (!pngframe::WriteRgbPng(options.png + name, 320, 200, record, palette, sx, sy, &error))
         Fail(error);
     }
-    if (!options.sheet.empty()) {
-      const auto it = std::find(sheetAt.begin(), sheetAt.end(), refresh);
-      if (it != sheetAt.end())
-        sheetShots[it - sheetAt.begin()].assign(record, record + hw::headless::kRecordBytes);
-    }
+    if (!options.sheet.empty()) ContactSheetRefresh(refresh, hw::RetraceWaits(), record);
     ++refresh;
   });
   // The streams end where the show waits for its key.
@@ -186,7 +180,7 @@ int main(int argc, char** argv) {
 
   const int code = RunProgram();
   std::string error;
-  if (!options.sheet.empty() && !WriteContactSheet(options.sheet, sheetShots, &error)) Fail(error);
+  if (!options.sheet.empty() && !WriteContactSheet(options.sheet, &error)) Fail(error);
 
   const uint64_t count = hw::headless::RefreshCount();
   if (options.realtime) {
