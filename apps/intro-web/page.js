@@ -84,14 +84,11 @@ var IntroPage = (function () {
     return (crc ^ 0xffffffff) >>> 0;
   }
 
-  // A blob the build put into the page (the program, images.dat): its
-  // element carries the expected size and CRC-32, and, in a single-file
-  // page, the bytes in base64. Returns the element, or null.
-  function blobElement(id) {
-    return document.getElementById(id);
-  }
-
-  // Checks bytes against what the build recorded; a message, or null.
+  // The build puts an element into the page for each blob (the program,
+  // images.dat) that carries its size and CRC-32 and, in the self-contained
+  // page, its bytes in base64; the site's page has only that of images.dat,
+  // empty. This checks bytes against what the build recorded: a message,
+  // or null.
   function checkBlob(element, name, bytes) {
     const size = Number(element.dataset.bytes);
     const crc = parseInt(element.dataset.crc32, 16);
@@ -115,8 +112,8 @@ var IntroPage = (function () {
     return problem ? {problem} : {bytes};
   }
 
-  const wasmElement = blobElement('intro-wasm');
-  if (wasmElement && wasmElement.textContent.trim() !== '') {
+  const wasmElement = document.getElementById('intro-wasm');
+  if (wasmElement) {
     const wasm = decodeEmbedded(wasmElement, 'The program in this page');
     if (wasm.problem) {
       fail(wasm.problem);
@@ -124,13 +121,18 @@ var IntroPage = (function () {
     } else {
       Module.wasmBinary = wasm.bytes;
     }
+  } else if (location.protocol === 'file:') {
+    fail('This is the page for a web server: it fetches its program and images.dat from beside ' +
+         'it, which a browser does not do for a page opened from disk. Serve its folder, or open ' +
+         'the self-contained intro.html instead.');
+    Module.instantiateWasm = () => ({});
   }
 
   // images.dat goes into the program's file system before it starts: from
   // the page itself, or fetched from beside the page. The program does not
   // start without it.
   function loadImagesDat() {
-    const element = blobElement('images-dat');
+    const element = document.getElementById('images-dat');
     addRunDependency('images.dat');
     if (element.textContent.trim() !== '') {
       const data = decodeEmbedded(element, 'images.dat');
@@ -292,7 +294,7 @@ var IntroPage = (function () {
     const modifiers = (event.ctrlKey ? 1 : 0) | (event.altKey ? 2 : 0) |
         (event.getModifierState && event.getModifierState('AltGraph') ? 4 : 0);
     stringToUTF8(event.key, Module._PageKeyValue(), 64);
-    const toggles = Module._PageKeyDown(modifiers, event.repeat ? 1 : 0);
+    const toggles = Module._PageKeyPressed(modifiers, event.repeat ? 1 : 0);
     if (toggles) toggleFullscreen();
     if (toggles || kKeptFromBrowser.has(event.key)) event.preventDefault();
     const waiters = keyWaiters;
@@ -302,7 +304,7 @@ var IntroPage = (function () {
 
   let shownWaiters = [];
   function reportVisibility() {
-    if (ready) Module._PageVisibility(document.hidden ? 1 : 0, performance.now());
+    if (ready) Module._PageVisibilityChanged(document.hidden ? 1 : 0, performance.now());
     if (!document.hidden) {
       const waiters = shownWaiters;
       shownWaiters = [];

@@ -77,9 +77,14 @@ class Browser:
 
         # Every other descriptor of this process is close-on-exec already;
         # closing them all would close 3 and 4 too.
+        # The browser keeps its files (and its launcher its clean-up) in the
+        # profile folder, not in the home folder.
+        env = dict(os.environ, HOME=self.profile,
+                   XDG_CONFIG_HOME=os.path.join(self.profile, "config"),
+                   XDG_CACHE_HOME=os.path.join(self.profile, "cache"))
         self.process = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=self.log,
                                         stderr=subprocess.STDOUT, preexec_fn=give_pipes,
-                                        close_fds=False)
+                                        close_fds=False, env=env)
         os.close(commands_read)
         os.close(answers_write)
         self._buffer = b""

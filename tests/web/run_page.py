@@ -312,6 +312,8 @@ def case_errors(args, browser):
              ["images.dat is damaged"]),
             ("the page with a damaged program", damaged_copy("wasm.html", "intro-wasm"),
              ["program in this page is damaged"]),
+            ("the site's page opened from disk", file_url(os.path.join(args.site, "intro.html")),
+             ["for a web server"]),
             ("an unknown machine", page_url(file_url(args.page), machine="z80"),
              ["unknown machine 'z80'", "host|pentium|486|386"]),
             ("a refresh past the end", page_url(file_url(args.page), machine="host", stopAt=5168),

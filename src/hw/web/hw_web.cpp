@@ -142,7 +142,7 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE char* PageKeyValue() { return hw::KeyValue; }
 
 // One key press; returns 1 when it toggles full screen.
-EMSCRIPTEN_KEEPALIVE int PageKeyDown(int modifiers, int repeat) {
+EMSCRIPTEN_KEEPALIVE int PageKeyPressed(int modifiers, int repeat) {
   hw::KeyValue[sizeof hw::KeyValue - 1] = '\0';
   return hw::page::PageKeyDown(std::string_view(hw::KeyValue), static_cast<uint8_t>(modifiers),
                                repeat != 0)
@@ -150,7 +150,8 @@ EMSCRIPTEN_KEEPALIVE int PageKeyDown(int modifiers, int repeat) {
              : 0;
 }
 
-EMSCRIPTEN_KEEPALIVE void PageVisibility(int hidden, double nowMs) {
+// The page was hidden (1) or shown (0) at nowMs on its clock.
+EMSCRIPTEN_KEEPALIVE void PageVisibilityChanged(int hidden, double nowMs) {
   const auto now = static_cast<hw::Nanos>(nowMs * 1e6);
   if (hidden)
     hw::page::PageHidden(now);
