@@ -15,6 +15,8 @@
 //               its retrace wait woke (ns), the CRC-32 of its record
 //   computeMs   deterministic mode: milliseconds from the program's start
 //               until it stopped
+//   keyWaitAfter
+//               refreshes taken when the show reached its key wait
 //   console     what the program wrote to standard output
 //   exitCode, error
 // The title ends with "[refresh N]" once the deterministic mode has stopped
