@@ -3,7 +3,9 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test sanitize asan tsan fuzz clean
+WEB_BUILD ?= build-web
+
+.PHONY: all deps configure build run test sanitize asan tsan fuzz web web-test clean
 
 all: build
 
@@ -42,5 +44,22 @@ sanitize: asan tsan
 fuzz: deps
 	scripts/fuzz.sh
 
+# The browser page: $(WEB_BUILD)/intro.html, one self-contained file, and
+# $(WEB_BUILD)/site/, the same page as split files for a web server. The
+# page embeds images.dat, which the native build makes, and its tests
+# compare it with the native intro-capture.
+web:
+	@scripts/install-deps.sh web
+	cmake -S . -B $(BUILD) -DINTRO_WERROR=ON $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target images_dat intro-capture
+	emcmake cmake -S . -B $(WEB_BUILD) -DINTRO_WERROR=ON \
+	  -DINTRO_IMAGES_DAT=$(abspath $(BUILD))/images.dat \
+	  -DINTRO_CAPTURE=$(abspath $(BUILD))/intro-capture
+	cmake --build $(WEB_BUILD) -j $(JOBS)
+
+# The page in headless Chromium (label web).
+web-test: web
+	ctest --test-dir $(WEB_BUILD) --output-on-failure -j $(JOBS)
+
 clean:
-	rm -rf $(BUILD) build-asan build-tsan build-fuzz
+	rm -rf $(BUILD) build-asan build-tsan build-fuzz $(WEB_BUILD)

@@ -2,6 +2,10 @@
 # Installs the Debian/Ubuntu packages the build and the tests need, if any
 # are missing. As root it runs apt-get; otherwise it prints the command to
 # run and stops. Other systems: see README.md for the package names.
+#
+#   install-deps.sh        the native build and its tests
+#   install-deps.sh web    those, and the browser page's compiler and the
+#                          browser its tests drive
 set -euo pipefail
 
 packages=(
@@ -11,6 +15,12 @@ packages=(
   xvfb xauth xdotool python3 libx11-dev
   clang libclang-rt-dev
 )
+for group in "$@"; do
+  case "$group" in
+    web) packages+=(emscripten chromium) ;;
+    *) echo "install-deps: unknown package group '$group' (known: web)" >&2; exit 2 ;;
+  esac
+done
 
 if ! command -v dpkg-query >/dev/null 2>&1; then
   echo "install-deps: not a Debian/Ubuntu system; install the equivalents of: ${packages[*]}" >&2
