@@ -203,11 +203,11 @@ void ConsoleWrite(const char* text, size_t length) {
 
 namespace window {
 
-int RunWithWindow(const char* program, int (*show)()) {
+int RunWithWindow(const char* program, int (*show)(), const WindowOptions& options) {
   const char* debug = std::getenv("INTRO_DEBUG");
   DebugLines = debug && std::strcmp(debug, "1") == 0;
   const char* reason = "";
-  if (!OpenPresenter(kTitle, &reason)) {
+  if (!OpenPresenter(kTitle, options, &reason)) {
     std::fprintf(stderr, "%s: cannot open a window: %s\n", program, reason);
     return 1;
   }

@@ -9,11 +9,14 @@
 
 #include <SDL_events.h>
 
+#include "window.h"
+
 namespace hw::window {
 
-// Initialises SDL video and creates the (hidden) window and its renderer.
-// On failure returns false with SDL's reason in *reason.
-bool OpenPresenter(const char* title, const char** reason);
+// Initialises SDL video and creates the (hidden) window and its renderer,
+// of the size and full-screen state options ask for. On failure returns
+// false with SDL's reason in *reason.
+bool OpenPresenter(const char* title, const WindowOptions& options, const char** reason);
 // Destroys the window and shuts SDL down.
 void ClosePresenter();
 

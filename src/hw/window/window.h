@@ -4,12 +4,19 @@
 
 namespace hw::window {
 
+// How the window is made and how it presents, as the command line chose.
+struct WindowOptions {
+  bool fullscreen = false;     // start in full screen (desktop size)
+  int width = 0, height = 0;   // window size; 0: the largest n x (320x240) that fits
+  enum class Present { kAuto, kDos, kHost } present = Present::kAuto;
+};
+
 // Opens the (hidden) window, then runs show() on its own thread while the
 // calling (main) thread shows the window when the show enters graphics
 // mode, presents, and feeds the keyboard. Returns show()'s result when the
 // show ends, or 1 at once, after one line on standard error, when there is
 // no display to open a window on. Closing the window ends the process with
 // exit code 0 and SIGINT/SIGTERM with 128+signal, at any moment of the run.
-int RunWithWindow(const char* program, int (*show)());
+int RunWithWindow(const char* program, int (*show)(), const WindowOptions& options = {});
 
 }  // namespace hw::window
