@@ -1,5 +1,7 @@
 #include "command_line.h"
 
+#include "hw/hw.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -9,25 +11,24 @@
 namespace cli {
 namespace {
 
-constexpr std::array<std::string_view, 4> kMachineNames = {"host", "pentium", "486", "386"};
-constexpr std::string_view kDefaultMachine = "pentium";
-
+// The texts below name the machines where they say {machines} (the names as
+// a|b|c) and list them, one a line, where they say {list}.
 constexpr std::string_view kIntroUsage =
     "usage: intro [--help] [--version] [--fullscreen] [--window WxH | --scale N] "
-    "[--data FILE] [--machine host|pentium|486|386] [--present auto|dos|host]";
+    "[--data FILE] [--machine {machines}] [--present auto|dos|host]";
 
 constexpr std::string_view kIntroHelp =
     "usage: intro [OPTIONS]\n"
-    "Plays the intro in a window: about 74 seconds of show, then one key press\n"
-    "ends it and the credit line goes to standard output.\n"
+    "Plays the intro in a window (74 to 160 seconds, by machine); then one key\n"
+    "press ends it and the credit line goes to standard output.\n"
     "\n"
     "  --fullscreen          start in full screen (Alt+Enter or F11 toggles it)\n"
     "  --window WxH          window size in pixels, at least 320x240\n"
     "  --scale N             window of N times 320x240 (N = 1 ... 16); default: the\n"
     "                        largest that fits the screen\n"
     "  --data FILE           the images.dat to read (default: searched, see below)\n"
-    "  --machine NAME        the machine whose drawing speed the show keeps:\n"
-    "                        host (no drawing time), pentium (default), 486, 386\n"
+    "  --machine NAME        the PC whose drawing speed the show runs at:\n"
+    "{list}"
     "  --present MODE        how refreshes reach the screen: auto (default), dos\n"
     "                        (each at its own 70 Hz time), host (the newest at each\n"
     "                        vertical sync of the screen)\n"
@@ -43,13 +44,14 @@ constexpr std::string_view kIntroHelp =
 constexpr std::string_view kCaptureUsage =
     "usage: intro-capture [--help] [--version] [--raw FILE|-] [--rgb FILE|-] "
     "[--png DIR [--every N] [--aspect]] [--sheet FILE] [--realtime] [--data FILE] "
-    "[--machine host|pentium|486|386]";
+    "[--machine {machines}]";
 
 constexpr std::string_view kCaptureHelp =
     "usage: intro-capture [OPTIONS]\n"
-    "Runs the intro without a window and hands every display refresh (one per\n"
-    "retrace, 70 a second of show time) to the sinks chosen below. The run ends\n"
-    "at the show's final key wait, which the capture answers itself with a blank.\n"
+    "Runs the intro without a window and hands every display refresh (70 a second\n"
+    "of show time, on the clock of the machine chosen) to the sinks below. The run\n"
+    "ends at the show's final key wait, which the capture answers itself with a\n"
+    "blank.\n"
     "\n"
     "  --raw FILE|-     one 64768-byte record per refresh: the 64000 display bytes\n"
     "                   (pixel (x, y) at y*320 + x), then 256 palette entries as\n"
@@ -61,13 +63,15 @@ constexpr std::string_view kCaptureHelp =
     "  --every N        with --png: only every Nth refresh (default 1)\n"
     "  --aspect         with --png: scale to 1600x1200 so pixels look as on a 4:3 screen\n"
     "  --sheet FILE     write one contact sheet of the show (PNG): the last refresh\n"
-    "                   of every stretch of the timeline, labelled with its scene\n"
+    "                   of every stretch of the timeline, labelled with its step\n"
     "  --realtime       pace the run by the real 70 Hz clock and report the\n"
-    "                   lateness of the retrace waits\n"
+    "                   lateness of the refreshes\n"
     "  --data FILE      the images.dat to read (default: searched as intro does:\n"
     "                   INTRO_DATA, the current directory, the program's own\n"
     "                   directory, the installed data folder)\n"
-    "  --machine NAME   host, pentium (default), 486 or 386; also INTRO_MACHINE\n"
+    "  --machine NAME   the PC whose drawing speed the show runs at (also\n"
+    "                   INTRO_MACHINE):\n"
+    "{list}"
     "  --version        the program's version\n"
     "  --help           this text\n"
     "\n"
@@ -89,19 +93,38 @@ std::optional<long> ParseNumber(std::string_view text, long low, long high) {
   return value;
 }
 
+// "host, pentium, 486 or 386".
 std::string MachineChoices() {
+  const auto presets = hw::MachinePresets();
   std::string text;
-  for (size_t i = 0; i < kMachineNames.size(); ++i) {
-    if (i > 0) text += i + 1 == kMachineNames.size() ? " or " : ", ";
-    text += kMachineNames[i];
+  for (size_t i = 0; i < presets.size(); ++i) {
+    if (i > 0) text += i + 1 == presets.size() ? " or " : ", ";
+    text += presets[i].name;
   }
   return text;
 }
 
 bool IsMachine(std::string_view name) {
-  for (std::string_view known : kMachineNames)
-    if (name == known) return true;
+  for (const hw::MachinePreset& preset : hw::MachinePresets())
+    if (name == preset.name) return true;
   return false;
+}
+
+// text with {machines} and {list} filled in; indent is the column of the list.
+std::string WithMachines(std::string_view text, size_t indent) {
+  std::string list;
+  for (const hw::MachinePreset& preset : hw::MachinePresets()) {
+    std::string line = std::string(indent, ' ') + std::string(preset.name);
+    line.resize(std::max(line.size() + 1, indent + 9), ' ');
+    line += std::string(preset.standsFor);
+    if (preset.name == hw::kDefaultMachine) line += " (default)";
+    list += line + "\n";
+  }
+  std::string filled(text);
+  for (size_t at; (at = filled.find("{machines}")) != std::string::npos;)
+    filled.replace(at, 10, hw::MachineChoices());
+  if (const size_t at = filled.find("{list}"); at != std::string::npos) filled.replace(at, 6, list);
+  return filled;
 }
 
 // One option of a program: its name, whether it takes a value, and what it
@@ -170,7 +193,7 @@ std::string ResolveMachine(const char* machineEnv, std::string* machine) {
              MachineChoices() + ")";
     *machine = machineEnv;
   }
-  if (machine->empty()) *machine = kDefaultMachine;
+  if (machine->empty()) *machine = hw::kDefaultMachine;
   return "";
 }
 
@@ -306,10 +329,22 @@ std::string ParseCapture(std::span<const std::string_view> args, const char* mac
   return ResolveMachine(machineEnv, &options->machine);
 }
 
-std::string_view IntroUsage() { return kIntroUsage; }
-std::string_view IntroHelp() { return kIntroHelp; }
-std::string_view CaptureUsage() { return kCaptureUsage; }
-std::string_view CaptureHelp() { return kCaptureHelp; }
+std::string_view IntroUsage() {
+  static const std::string text = WithMachines(kIntroUsage, 0);
+  return text;
+}
+std::string_view IntroHelp() {
+  static const std::string text = WithMachines(kIntroHelp, 24);
+  return text;
+}
+std::string_view CaptureUsage() {
+  static const std::string text = WithMachines(kCaptureUsage, 0);
+  return text;
+}
+std::string_view CaptureHelp() {
+  static const std::string text = WithMachines(kCaptureHelp, 19);
+  return text;
+}
 
 std::string VersionLine(std::string_view program) {
   return std::string(program) + " " + INTRO_VERSION;

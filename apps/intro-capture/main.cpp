@@ -68,6 +68,7 @@ Options ParseOptions(int argc, char** argv) {
   }
   if (options.help) std::exit(Print(cli::CaptureHelp()));
   if (options.version) std::exit(Print(cli::VersionLine("intro-capture") + "\n"));
+  if (!hw::SelectMachine(options.machine)) Fail("no machine " + options.machine);
   return options;
 }
 
@@ -109,12 +110,11 @@ int main(int argc, char** argv) {
   if (!options.raw.empty()) RawOut = OpenStream(options.raw);
   if (!options.rgb.empty()) RgbOut = OpenStream(options.rgb);
   if (options.raw == "-" || options.rgb == "-") hw::headless::SetConsole(stderr);
+  hw::headless::Install();
   hw::headless::SetRealtime(options.realtime);
 
   uint64_t refresh = 0;
   std::vector<uint8_t> rgb(64000 * 3);
-  const std::vector<uint64_t> sheetAt = ContactSheetRefreshes();
-  std::vector<std::vector<uint8_t>> sheetShots(sheetAt.size());
   hw::headless::SetRefreshSink([&](const uint8_t* record) {
     const uint8_t* palette = record + 64000;
     if (RawOut) WriteOrFail(RawOut, record, hw::headless::kRecordBytes, options.raw);
@@ -132,11 +132,7 @@ int main(int argc, char** argv) {
       if (!pngframe::WriteRgbPng(options.png + name, 320, 200, record, palette, sx, sy, &error))
         Fail(error);
     }
-    if (!options.sheet.empty()) {
-      const auto it = std::find(sheetAt.begin(), sheetAt.end(), refresh);
-      if (it != sheetAt.end())
-        sheetShots[it - sheetAt.begin()].assign(record, record + hw::headless::kRecordBytes);
-    }
+    if (!options.sheet.empty()) ContactSheetRefresh(refresh, hw::RetraceWaits(), record);
     ++refresh;
   });
   // The streams end where the show waits for its key.
@@ -148,20 +144,23 @@ int main(int argc, char** argv) {
 
   const int code = RunProgram();
   std::string error;
-  if (!options.sheet.empty() && !WriteContactSheet(options.sheet, sheetShots, &error)) Fail(error);
+  if (!options.sheet.empty() && !WriteContactSheet(options.sheet, &error)) Fail(error);
 
   const uint64_t count = hw::headless::RefreshCount();
   if (options.realtime) {
     const auto& late = hw::headless::RetraceLateness();
     std::fprintf(stderr,
-                 "intro-capture: %llu retraces in %.3f s at 70 Hz pacing; WaitRetrace lateness "
-                 "median %.3f ms, p99 %.3f ms, max %.3f ms\n",
+                 "intro-capture: machine %s, %llu refreshes in %.3f s at 70 Hz pacing; refresh "
+                 "lateness median %.3f ms, p99 %.3f ms, max %.3f ms\n",
+                 std::string(hw::SelectedMachine().name).c_str(),
                  static_cast<unsigned long long>(count),
                  static_cast<double>(hw::headless::RealtimeDuration()) / 1e9,
                  Percentile(late, 0.5) / 1e6, Percentile(late, 0.99) / 1e6,
                  Percentile(late, 1.0) / 1e6);
   } else {
-    std::fprintf(stderr, "intro-capture: %llu refreshes\n", static_cast<unsigned long long>(count));
+    std::fprintf(stderr, "intro-capture: machine %s, %llu refreshes\n",
+                 std::string(hw::SelectedMachine().name).c_str(),
+                 static_cast<unsigned long long>(count));
   }
   return code;
 }

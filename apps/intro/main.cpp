@@ -7,6 +7,7 @@
 
 #include "cli/command_line.h"
 #include "cli/files.h"
+#include "hw/hw.h"
 #include "hw/window/window.h"
 #include "image/load_image.h"
 #include "show/show.h"
@@ -43,6 +44,10 @@ int main(int argc, char** argv) {
   }
   if (options.help) return Print(cli::IntroHelp());
   if (options.version) return Print(cli::VersionLine("intro") + "\n");
+  if (!hw::SelectMachine(options.machine)) {
+    std::fprintf(stderr, "intro: no machine %s\n", options.machine.c_str());
+    return 2;
+  }
 
   std::string error;
   const std::string data = cli::FindDataFile(options.data, &error);

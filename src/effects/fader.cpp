@@ -40,6 +40,7 @@ void PrepareFade(uint8_t setStart) {
     const DacColor& target = FadeTarget[i];
     FadeStep[i] = {Step(level.red, target.red), Step(level.green, target.green),
                    Step(level.blue, target.blue)};
+    ChargeFadeComponents(3);
     if (setStart) WriteLevel(i);
   }
 }
@@ -52,6 +53,7 @@ void RunFade() {
       level.red = level.red - step.red;
       level.green = level.green - step.green;
       level.blue = level.blue - step.blue;
+      ChargeFadeComponents(3);
       WriteLevel(i);
       // Three waits a pass, after entries 0, 125 and 250: 765 retraces in all.
       if (i % 125 == 0) WaitRetrace();
@@ -67,6 +69,7 @@ void FadeToWhite() {
       if (red < 63) ++red;
       if (green < 63) ++green;
       if (blue < 63) ++blue;
+      ChargeFadeComponents(3);
       SetPaletteEntry(static_cast<uint8_t>(i), red, green, blue);
     }
     WaitRetrace();

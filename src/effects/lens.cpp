@@ -27,19 +27,24 @@ bool OnScreen(int px, int py) {
 // read nor written; a cell on the screen whose source cell lies off it
 // shows its own colour, as the cells outside the rim do. A crosshair pixel
 // off the screen is dropped rather than wrapped onto a neighbouring row.
+// Every cell and crosshair pixel costs its call all the same.
 void DrawClippedScope(int x, int y, Screen screen) {
   constexpr uint16_t kOffScreen = 0xFFFF;  // not a colour: the low 8 bits suffice
   for (int row = 0; row < kLensSize; ++row)
     for (int col = 0; col < kLensSize; ++col) {
       const int px = x + col - kHalf, py = y + row - kHalf;
+      const bool on = OnScreen(px, py);
+      if (!on) ChargeSkippedGetPixel();
       LensScratch[row * kLensSize + col] =
-          OnScreen(px, py) ? GetPixel(static_cast<int16_t>(px), static_cast<int16_t>(py), screen)
-                           : kOffScreen;
+          on ? GetPixel(static_cast<int16_t>(px), static_cast<int16_t>(py), screen) : kOffScreen;
     }
   for (int row = 0; row < kLensSize; ++row)
     for (int col = 0; col < kLensSize; ++col) {
       const int cell = row * kLensSize + col;
-      if (LensScratch[cell] == kOffScreen) continue;
+      if (LensScratch[cell] == kOffScreen) {
+        ChargeSkippedPutPixel();
+        continue;
+      }
       uint16_t colour = LensScratch[LensTable[cell]];
       if (colour == kOffScreen) colour = LensScratch[cell];
       PutPixel(static_cast<int16_t>(x + col - kHalf), static_cast<int16_t>(y + row - kHalf),
@@ -50,6 +55,8 @@ void DrawClippedScope(int x, int y, Screen screen) {
 void PutCrosshairPixel(int px, int py, Screen screen) {
   if (OnScreen(px, py))
     PutPixel(static_cast<int16_t>(px), static_cast<int16_t>(py), CrosshairColor, screen);
+  else
+    ChargeSkippedPutPixel();
 }
 
 }  // namespace

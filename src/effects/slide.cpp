@@ -7,17 +7,9 @@
 namespace {
 
 // Display columns from ... to - 1 of `row` take the bytes from `source`
-// onward. The source is a local pointer so that it stays in a register:
-// the byte stores could otherwise alias the global Screen handles and force
-// a reload per pixel.
-void CopySpan(int16_t row, int from, int to, const Screen source) {
-#pragma GCC unroll 8
-  for (int x = from; x < to; ++x) {
-    // Row and column are on the screen (SlideRow checks them); telling the
-    // compiler lets it drop PutPixel's offset test from the loop.
-    if (row < 0 || row >= kScreenHeight || x < 0 || x >= kScreenWidth) __builtin_unreachable();
-    PutPixel(static_cast<int16_t>(x), row, PeekScreen(source, x - from), Display);
-  }
+// onward: to - from PutPixel calls, left to right, made as one run.
+void CopySpan(int16_t row, int from, int to, const uint8_t* source) {
+  if (to > from) PutPixelRun(row * kScreenWidth + from, source, to - from, Display);
 }
 
 }  // namespace

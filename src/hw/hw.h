@@ -1,22 +1,32 @@
 // The hardware stand-in: what the intro expects of a VGA adapter, the BIOS
-// video service and the DOS console, as a handful of plain routines.
+// video service, the DOS console and the speed of a period PC, as a handful
+// of plain routines.
 //
 // Everything above this header (video layer, image loader, effects, show)
 // talks to the "hardware" only through these routines and never knows which
-// backend runs: the window backend (a real window, a real 70 Hz clock, the
-// keyboard) or the headless backend (a virtual clock that feeds every refresh
-// to capture sinks). A backend is chosen at link time.
+// backend shows the result (a window, a headless capture, a browser page):
+// the executable installs one (backend.h).
 //
-// Shared memory: the Display and the DAC are read by a presenter (another
-// thread in the window backend) while the show writes them, exactly as the
-// adapter scans video memory while the CPU writes it. Every access therefore
-// goes through relaxed atomics (see video.h's PeekScreen/PokeScreen), which
-// compile to plain byte moves on the platforms we build for.
+// The machine clock. Drawing on a period PC took time, and the adapter
+// refreshed the picture 70 times a second whatever the program was doing, so
+// an unpaced stretch (the split slide, a picture decoding onto the Display)
+// was seen as it went. The stand-in models that time instead of measuring
+// it: every drawing routine advances MachineClock by the modelled cost of
+// what it did (in cycles of the chosen machine), and retrace k begins at
+// cycle floor(k * clockHz / 70). A refresh (the Display and the DAC as they
+// are at that moment) is taken as soon as the clock reaches or passes the
+// start of the next retrace not yet taken: after the operation that brought
+// it there, before the next one. WaitForRetrace moves the clock to that
+// start and takes the refresh. The refreshes are the one stream that every
+// backend shows, so what a window shows is what a capture records.
+//
+// Everything here belongs to the show's thread; backends receive copies.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <span>
+#include <string_view>
 
 namespace hw {
 
@@ -29,27 +39,97 @@ inline constexpr int kRetracesPerSecond = 70;
 inline constexpr uint8_t kModeGraphics = 0x13;  // 320x200, 256 colours
 inline constexpr uint8_t kModeText = 0x03;      // 80x25 colour text
 
-// Video memory at A000h in mode 13h: pixel (x, y) at y*320 + x.
-// Accessed only through atomics; aligned so 32-bit moves stay whole.
+// Video memory at A000h in mode 13h: pixel (x, y) at y*320 + x. Aligned so
+// that 32-bit moves stay whole.
 alignas(64) extern uint8_t DisplayMemory[kDisplayBytes];
 
-// The DAC: 256 entries of red, green, blue, 6 bits each (stored as bytes
-// 0 ... 63). Entry i's red is DacMemory[3*i].
-extern std::atomic<uint8_t> DacMemory[3 * kPaletteEntries];
+// The DAC as a refresh shows it: 256 entries of red, green, blue, 6 bits
+// each (stored as bytes 0 ... 63). Entry i's red is DacMemory[3*i].
+extern uint8_t DacMemory[3 * kPaletteEntries];
 
-// Sets a DAC entry; only the low 6 bits of each component are kept.
+// ---- The machine clock ----------------------------------------------------
+
+// Modelled costs in cycles of one machine (see machine.cpp for the figures
+// and where they come from).
+struct MachineCosts {
+  uint32_t putPixel;       // each PutPixel call, any Screen
+  uint32_t getPixel;       // each GetPixel call, any Screen
+  uint32_t displayByte;    // in addition, each byte PutPixel, GetPixel or the loader moves to or from the Display
+  uint32_t copyDword;      // each 32-bit unit CopyScreen moves or ClearBackground stores
+  uint32_t displayDword;   // in addition, each 32-bit unit CopyScreen moves to or from the Display
+  uint32_t lzwCode;        // each code the decoder reads, clear and end codes included
+  uint32_t lzwBit;         // each bit of such a code
+  uint32_t lzwPixel;       // each pixel the decoder stores into its target
+  uint32_t dacComponent;   // each component moved through the DAC's data port, in or out
+  uint32_t fadeComponent;  // each component the fader computes
+};
+
+struct MachinePreset {
+  std::string_view name;       // as given to --machine
+  std::string_view standsFor;  // the period PC it models
+  uint64_t clockHz;            // cycles per second
+  MachineCosts costs;
+};
+
+// The presets: host (drawing takes no time), pentium, 486, 386.
+std::span<const MachinePreset> MachinePresets();
+inline constexpr std::string_view kDefaultMachine = "pentium";
+// The names joined by '|', for usage lines and errors: "host|pentium|486|386".
+std::string_view MachineChoices();
+// Chooses the machine the clock models; false (and no change) for a name
+// that is not a preset. Takes effect at the next switch to graphics mode.
+bool SelectMachine(std::string_view name);
+const MachinePreset& SelectedMachine();
+
+// The selected machine's costs, the clock (cycles since graphics mode was
+// set) and the cycle at which the next retrace not yet taken begins (the
+// largest value outside graphics mode, so nothing before it is a refresh).
+extern MachineCosts Cost;
+extern uint64_t MachineClock;
+extern uint64_t NextRetraceAt;
+
+// Takes every refresh whose retrace the clock has reached.
+void TakeDueRefreshes();
+
+// Advances the clock by an operation that has just taken effect.
+inline void Charge(uint64_t cycles) {
+  MachineClock += cycles;
+  if (MachineClock >= NextRetraceAt) TakeDueRefreshes();
+}
+
+// Of `count` equal operations of `costEach` cycles, how many can take effect
+// before the next refresh falls due: all of them when the clock stays short
+// of the next retrace, otherwise up to and including the one that reaches
+// it. Lets a bulk copy run in pieces and still be seen at the exact unit.
+inline int64_t UnitsBeforeRefresh(int64_t count, uint64_t costEach) {
+  if (costEach == 0 || count <= 0) return count;
+  // The clock is always short of the next retrace between operations.
+  const uint64_t units = (NextRetraceAt - MachineClock - 1) / costEach + 1;
+  return units < static_cast<uint64_t>(count) ? static_cast<int64_t>(units) : count;
+}
+
+// Refreshes taken, and WaitForRetrace calls made, since graphics mode was
+// set. A refresh that a wait took is seen with the wait already counted, so
+// a backend can tell the paced refreshes from those taken while drawing.
+uint64_t RefreshesTaken();
+uint64_t RetraceWaits();
+
+// ---- The adapter and the system services ---------------------------------
+
+// DAC write and read through the data port: three components, each charged.
+// The adapter latches red and green and changes the entry when blue arrives,
+// so a refresh between the writes shows the whole old entry. Only the low 6
+// bits of each component are kept.
 void DacWrite(uint8_t index, uint8_t red, uint8_t green, uint8_t blue);
-// Reads a DAC entry as last written.
 void DacRead(uint8_t index, uint8_t* red, uint8_t* green, uint8_t* blue);
-// Fills the DAC with the adapter's power-on palette (entry 0 black).
-void LoadDefaultPalette();
 
-// BIOS set mode (interrupt 10h, service 00h). Mode 13h clears the Display and
-// loads the default palette; mode 03h returns to text (the window backend
-// closes its window, so later console output shows in the terminal).
+// BIOS set mode (interrupt 10h, service 00h). Mode 13h clears the Display,
+// loads the default palette and starts the machine clock at 0; mode 03h
+// returns to text and ends the refresh stream.
 void SetVideoMode(uint8_t mode);
 
-// Blocks until the next vertical retrace begins, strictly after the call.
+// Moves the clock to the start of the next retrace not yet taken and takes
+// that refresh: the show's only wait.
 void WaitForRetrace();
 
 // DOS read character with echo (interrupt 21h, service 01h): blocks until a
@@ -58,7 +138,6 @@ void WaitForRetrace();
 uint8_t ReadKeyWithEcho();
 
 // Standard output of the DOS program (the credit line, the key echo).
-// Capture runs that stream frames to stdout divert it to stderr.
 void ConsoleWrite(const char* text, size_t length);
 
 // The adapter's 8x16 text font as its plane 2 holds it, glyph ch at bytes

@@ -15,8 +15,8 @@ Nanos MonotonicNow() {
 }
 
 void MonotonicSleepUntil(Nanos when) {
-  std::this_thread::sleep_until(
-      std::chrono::steady_clock::time_point(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+  std::this_thread::sleep_until(std::chrono::steady_clock::time_point(
+      std::chrono::duration_cast<std::chrono::steady_clock::duration>(
           std::chrono::nanoseconds(when))));
 }
 
@@ -27,15 +27,15 @@ Nanos Epoch = 0;
 
 RetraceClockSource MonotonicClock() { return {MonotonicNow, MonotonicSleepUntil}; }
 
-void StartRetraceClock(RetraceClockSource source) {
+void StartRefreshPacing(RetraceClockSource source) {
   ClockSource = source;
   Epoch = ClockSource.now();
 }
 
-Nanos SleepUntilNextRetrace() {
-  const Nanos target = NextRetraceAfter(Epoch, ClockSource.now());
-  ClockSource.sleep_until(target);
-  return ClockSource.now() - target;
+Nanos PaceRefresh(uint64_t index) {
+  const Nanos due = RefreshDue(Epoch, index);
+  if (ClockSource.now() < due) ClockSource.sleep_until(due);
+  return ClockSource.now() - due;
 }
 
 }  // namespace hw

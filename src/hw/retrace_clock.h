@@ -1,10 +1,14 @@
-// The 70 Hz retrace clock of the window backend and of real-time captures.
+// Real-time pacing of the refresh stream, for the window, the browser page
+// and real-time captures.
 //
-// Retraces begin at epoch + n * period on the monotonic clock. WaitRetrace
-// must return at the first retrace strictly after its call, so a call made
-// exactly on a retrace waits for the next one, and n calls in a row take n
-// periods. The arithmetic is pure (NextRetraceAfter) and the clock is
-// injectable, so the contract is tested without wall-time asserts.
+// The machine clock decides which refreshes there are; this decides when
+// each is shown. Refresh n (numbered from 0 at graphics mode) belongs to
+// retrace n + 1, which is due at epoch + (n + 1)/70 s on the monotonic
+// clock. The show's thread sleeps until a refresh is due before handing it
+// on; when the host falls behind, refreshes already due are handed on at
+// once, on the same grid, so the show catches up instead of drifting. The
+// arithmetic is pure (RefreshDue) and the clock is injectable, so the
+// contract is tested without wall-time asserts.
 #pragma once
 
 #include <cstdint>
@@ -14,13 +18,12 @@ namespace hw {
 // Nanoseconds on some monotonic clock.
 using Nanos = int64_t;
 
-inline constexpr Nanos kRetracePeriod = 1'000'000'000 / 70;  // 14285714 ns
+inline constexpr Nanos kNanosPerSecond = 1'000'000'000;
 
-// The first retrace instant strictly after `now`, for retraces at
-// epoch + n * period (n >= 0; before the epoch the first is the epoch).
-constexpr Nanos NextRetraceAfter(Nanos epoch, Nanos now) {
-  if (now < epoch) return epoch;
-  return epoch + ((now - epoch) / kRetracePeriod + 1) * kRetracePeriod;
+// When refresh `index` is due, for retraces paced from `epoch`: exact to
+// the nanosecond at every index (no accumulated rounding).
+constexpr Nanos RefreshDue(Nanos epoch, uint64_t index) {
+  return epoch + static_cast<Nanos>((index + 1) * kNanosPerSecond / 70);
 }
 
 struct RetraceClockSource {
@@ -31,11 +34,11 @@ struct RetraceClockSource {
 // The real monotonic clock and an absolute-time sleep on it.
 RetraceClockSource MonotonicClock();
 
-// Starts the retrace sequence now (at a mode switch).
-void StartRetraceClock(RetraceClockSource source);
+// Starts the pacing grid now (at the switch to graphics mode).
+void StartRefreshPacing(RetraceClockSource source);
 
-// Sleeps until the next retrace strictly after the call; returns how late
-// the wake-up came, in nanoseconds after the retrace instant.
-Nanos SleepUntilNextRetrace();
+// Sleeps until refresh `index` is due (not at all when it is already past);
+// returns how late the wake-up came, in nanoseconds after the due instant.
+Nanos PaceRefresh(uint64_t index);
 
 }  // namespace hw

@@ -21,6 +21,12 @@
 //   Screen are dropped (a picture too wide does not wrap onto the next
 //   row). Once the rows have passed the bottom of the Screen nothing more
 //   can land, and decoding ends.
+//
+// On the machine clock each code read (clear and end codes included) costs
+// lzwCode plus lzwBit per bit, charged before the pixels it yields, and each
+// pixel stored costs lzwPixel, plus displayByte when it lands on the
+// Display; a pixel dropped off the Screen costs lzwPixel alone. A code cut
+// short by the end of the data is not charged.
 #include "image/loader_state.h"
 
 namespace image_loader {
@@ -58,6 +64,9 @@ Screen Target;
 int32_t ColumnOffset, RowOffset;
 int32_t RowBase, RowFirstX, RowLastX;
 
+// What a pixel costs: dropped off the Screen, and stored into the target.
+uint64_t DroppedPixelCost, StoredPixelCost;
+
 void SetRow() {
   const int32_t row = Y + RowOffset;
   RowBase = row * kScreenWidth + ColumnOffset;
@@ -88,18 +97,27 @@ void NextRow() {
 }
 
 inline void PlacePixel(uint8_t colour) {
-  if (X >= RowFirstX && X <= RowLastX) PokeScreen(Target, RowBase + X, colour);
+  uint64_t cost = DroppedPixelCost;
+  if (X >= RowFirstX && X <= RowLastX) {
+    Target[RowBase + X] = colour;
+    cost = StoredPixelCost;
+  }
+  hw::Charge(cost);
   if (++X > LastX) NextRow();
 }
 
 // Pops the stack from top down to its bottom, placing each pixel. A string
 // that lies wholly inside the visible part of the current row is written
-// in one run.
+// in runs, one between two refreshes.
 void PlaceString(uint8_t* top) {
   const int32_t length = static_cast<int32_t>(top - OutputStack);
   int32_t x = X;
   if (x >= RowFirstX && x + length - 1 <= RowLastX) {
-    while (top > OutputStack) PokeScreen(Target, RowBase + x++, *--top);
+    while (top > OutputStack) {
+      const int64_t run = hw::UnitsBeforeRefresh(top - OutputStack, StoredPixelCost);
+      for (int64_t i = 0; i < run; ++i) Target[RowBase + x++] = *--top;
+      hw::Charge(static_cast<uint64_t>(run) * StoredPixelCost);
+    }
     X = x;
     if (x > LastX) NextRow();
     return;
@@ -156,6 +174,8 @@ uint16_t ReadCode() {
 // leaves it in the static variables when it ends.
 void DecodeImage(Screen target, int16_t xOffset, int16_t yOffset) {
   Target = target;
+  DroppedPixelCost = hw::Cost.lzwPixel;
+  StoredPixelCost = hw::Cost.lzwPixel + (target == Display ? hw::Cost.displayByte : 0);
   ColumnOffset = xOffset;
   RowOffset = yOffset;
   X = ImageLeft;
@@ -173,7 +193,9 @@ void DecodeImage(Screen target, int16_t xOffset, int16_t yOffset) {
   bool tableEmpty = true;  // at the start and after every clear code
   for (;;) {
     const int code = TakeCode(codeWidth, currentByte, bitPos);
-    if (DataEnded || code == endCode) break;
+    if (DataEnded) break;
+    hw::Charge(hw::Cost.lzwCode + static_cast<uint64_t>(codeWidth) * hw::Cost.lzwBit);
+    if (code == endCode) break;
     if (code == clearCode) {
       codeWidth = MinCodeSize + 1;
       widthLimit = WidthLimitTable[codeWidth - 2];

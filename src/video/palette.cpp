@@ -16,3 +16,7 @@ void BlackoutPalette() {
 }
 
 void WaitRetrace() { hw::WaitForRetrace(); }
+
+void ChargeFadeComponents(int count) {
+  hw::Charge(static_cast<uint64_t>(count) * hw::Cost.fadeComponent);
+}

@@ -11,3 +11,6 @@ void GetPaletteEntry(uint8_t index, uint8_t& red, uint8_t& green, uint8_t& blue)
 void BlackoutPalette();
 // Returns at the start of the next vertical retrace, strictly after the call.
 void WaitRetrace();
+// Charges the machine clock for `count` palette components the fader has
+// computed (its arithmetic takes time on a period machine too).
+void ChargeFadeComponents(int count);

@@ -1,5 +1,7 @@
 #include "screens.h"
 
+#include <cstring>
+
 #include "heap.h"
 
 Screen BackgroundScreen = nullptr;
@@ -10,11 +12,24 @@ namespace {
 // Screens are moved and cleared in 32-bit units, 16000 per Screen.
 constexpr int kScreenWords = kScreenBytes / 4;
 
-std::atomic_ref<uint32_t> ScreenWord(Screen screen, int index) {
-  return std::atomic_ref<uint32_t>(reinterpret_cast<uint32_t*>(screen)[index]);
+}  // namespace
+
+void StoreRun(Screen screen, int32_t offset, const uint8_t* bytes, int32_t count,
+              uint64_t costEach) {
+  while (count > 0) {
+    const int32_t now = static_cast<int32_t>(hw::UnitsBeforeRefresh(count, costEach));
+    std::memcpy(screen + offset, bytes, static_cast<size_t>(now));
+    hw::Charge(static_cast<uint64_t>(now) * costEach);
+    offset += now;
+    bytes += now;
+    count -= now;
+  }
 }
 
-}  // namespace
+void PutPixelRun(int32_t offset, const uint8_t* colours, int32_t count, Screen screen) {
+  const uint64_t costEach = hw::Cost.putPixel + (screen == Display ? hw::Cost.displayByte : 0);
+  StoreRun(screen, offset, colours, count, costEach);
+}
 
 void AllocScreens() {
   BackgroundScreen = static_cast<Screen>(HeapAlloc(kScreenBytes));
@@ -30,15 +45,28 @@ void FreeScreens() {
   WorkScreen = nullptr;
 }
 
+// 16000 stores of 32 bits from offset 0 upward.
 void ClearBackground() {
-  for (int i = 0; i < kScreenWords; ++i)
-    ScreenWord(BackgroundScreen, i).store(0, std::memory_order_relaxed);
+  const uint64_t costEach = hw::Cost.copyDword;
+  for (int done = 0; done < kScreenWords;) {
+    const int now = static_cast<int>(hw::UnitsBeforeRefresh(kScreenWords - done, costEach));
+    std::memset(BackgroundScreen + 4 * done, 0, 4 * static_cast<size_t>(now));
+    hw::Charge(static_cast<uint64_t>(now) * costEach);
+    done += now;
+  }
 }
 
+// 16000 moves of 32 bits from offset 0 upward; a refresh during a copy onto
+// the Display shows the words moved so far.
 void CopyScreen(Screen src, Screen dst) {
-  for (int i = 0; i < kScreenWords; ++i)
-    ScreenWord(dst, i).store(ScreenWord(src, i).load(std::memory_order_relaxed),
-                             std::memory_order_relaxed);
+  const uint64_t costEach =
+      hw::Cost.copyDword + (src == Display || dst == Display ? hw::Cost.displayDword : 0);
+  for (int done = 0; done < kScreenWords;) {
+    const int now = static_cast<int>(hw::UnitsBeforeRefresh(kScreenWords - done, costEach));
+    std::memcpy(dst + 4 * done, src + 4 * done, 4 * static_cast<size_t>(now));
+    hw::Charge(static_cast<uint64_t>(now) * costEach);
+    done += now;
+  }
 }
 
 void SetGraphicsMode() { hw::SetVideoMode(hw::kModeGraphics); }

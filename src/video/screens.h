@@ -2,12 +2,11 @@
 // reads and writes, whole-screen copies, display modes and the key wait.
 //
 // A Screen is 320x200 bytes, row-major, pixel (x, y) at y*320 + x. A Screen
-// handle is a pointer to its first byte. Every byte access goes through
-// PeekScreen/PokeScreen: relaxed atomics, because the Display is shown by the
-// presenter while the show writes it. They compile to plain byte moves.
+// handle is a pointer to its first byte. Every routine here charges the
+// machine clock what the operation cost the period machine (hw.h), so a
+// refresh can fall between any two pixels of an unpaced stretch.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
 #include "hw/hw.h"
@@ -24,30 +23,51 @@ inline const Screen Display = hw::DisplayMemory;
 extern Screen BackgroundScreen;
 extern Screen WorkScreen;
 
-inline uint8_t PeekScreen(Screen screen, int32_t offset) {
-  return std::atomic_ref<uint8_t>(screen[offset]).load(std::memory_order_relaxed);
-}
-
-inline void PokeScreen(Screen screen, int32_t offset, uint8_t colour) {
-  std::atomic_ref<uint8_t>(screen[offset]).store(colour, std::memory_order_relaxed);
-}
+// A byte of a Screen, read or written without touching the machine clock
+// (for tests and tools that look at what was drawn).
+inline uint8_t PeekScreen(Screen screen, int32_t offset) { return screen[offset]; }
+inline void PokeScreen(Screen screen, int32_t offset, uint8_t colour) { screen[offset] = colour; }
 
 // Writes colour at offset y*320 + x (the row offset formed with two shifts).
 // x and y are not checked separately: a column outside 0 ... 319 lands on a
-// neighbouring row. Offsets outside the 64000 bytes write nothing.
+// neighbouring row. Offsets outside the 64000 bytes write nothing (and cost
+// the call but no Display byte).
 inline void PutPixel(int16_t x, int16_t y, uint8_t colour, Screen screen) {
   const int32_t offset = (int32_t{y} << 8) + (int32_t{y} << 6) + x;
-  if (static_cast<uint32_t>(offset) < static_cast<uint32_t>(kScreenBytes))
-    PokeScreen(screen, offset, colour);
+  uint64_t cost = hw::Cost.putPixel;
+  if (static_cast<uint32_t>(offset) < static_cast<uint32_t>(kScreenBytes)) {
+    screen[offset] = colour;
+    if (screen == Display) cost += hw::Cost.displayByte;
+  }
+  hw::Charge(cost);
 }
 
 // Reads the byte at offset y*320 + x; an offset outside the Screen (which no
 // caller asks for) reads as colour 0.
 inline uint8_t GetPixel(int16_t x, int16_t y, Screen screen) {
   const int32_t offset = int32_t{y} * kScreenWidth + x;
-  if (static_cast<uint32_t>(offset) >= static_cast<uint32_t>(kScreenBytes)) return 0;
-  return PeekScreen(screen, offset);
+  uint64_t cost = hw::Cost.getPixel;
+  uint8_t colour = 0;
+  if (static_cast<uint32_t>(offset) < static_cast<uint32_t>(kScreenBytes)) {
+    colour = screen[offset];
+    if (screen == Display) cost += hw::Cost.displayByte;
+  }
+  hw::Charge(cost);
+  return colour;
 }
+
+// The cost of a PutPixel or GetPixel call that a clipping routine leaves
+// out, so that it costs what its unclipped loop would.
+inline void ChargeSkippedPutPixel() { hw::Charge(hw::Cost.putPixel); }
+inline void ChargeSkippedGetPixel() { hw::Charge(hw::Cost.getPixel); }
+
+// The bytes and the cost of `count` PutPixel calls at ascending offsets
+// from `offset` (all inside the Screen), taking effect as block copies
+// between the refreshes that fall among them.
+void PutPixelRun(int32_t offset, const uint8_t* colours, int32_t count, Screen screen);
+// The same for any store of `count` bytes costing `costEach` cycles apiece.
+void StoreRun(Screen screen, int32_t offset, const uint8_t* bytes, int32_t count,
+              uint64_t costEach);
 
 // Allocates BackgroundScreen and WorkScreen from the heap, both all 0.
 void AllocScreens();

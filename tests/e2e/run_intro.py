@@ -1,11 +1,15 @@
 #!/usr/bin/env python3
 """Runs the windowed intro on a private X server and checks how it ends.
 
-usage: run_intro.py CASE --intro PROGRAM --close-window PROGRAM --show-header show.h
+usage: run_intro.py CASE --intro PROGRAM --capture PROGRAM --close-window PROGRAM
+                      --show-header show.h
 
-CASE is one of: key, close, signal, no-display, type-ahead, window-options. Every case starts
-its own Xvfb (it picks a free display number itself) and runs the intro in
-the current directory, where images.dat lives.
+CASE is one of: key, period, close, signal, no-display, type-ahead,
+window-options. Every case starts its own Xvfb (it picks a free display
+number itself) and runs the intro in the current directory, where images.dat
+lives. Unless a case says
+otherwise the intro runs on the host machine, one refresh per retrace wait,
+so the show's length in real time is known.
 """
 import argparse
 import os
@@ -13,16 +17,20 @@ import re
 import signal
 import subprocess
 import sys
-import tempfile
 import threading
+import tempfile
 import time
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TITLE = "Krandolite intro"
-WAIT_LINE = re.compile(rb"^intro: waiting for key after (\d+) retraces$")
+WAIT_LINE = re.compile(rb"^intro: waiting for key after (\d+) refreshes$")
+REFRESH_LINE = re.compile(rb"^intro: refresh (\d+) crc ([0-9a-f]{8})$")
 RETRACES_PER_SECOND = 70
-# The paced waits of the whole show, from its first picture to the key wait.
+# The paced waits of the whole show, from its first picture to the key wait:
+# on the host machine, one refresh each.
 SHOW_RETRACES = 5168
+RECORD = 64000 + 768
 
 
 class Failure(Exception):
@@ -170,8 +178,8 @@ def send_keys(display, window, *keys):
     xdotool(display, "key", "--window", window, *keys)
 
 
-def intro_env(display):
-    env = dict(os.environ, INTRO_DEBUG="1")
+def intro_env(display, machine="host", debug="1"):
+    env = dict(os.environ, INTRO_DEBUG=debug, INTRO_MACHINE=machine)
     # In a sanitizer build the window system's libraries, loaded and unloaded
     # while the window is opened and closed, leave blocks the leak checker
     # cannot attribute; the intro's own code is leak-checked by the unit tests.
@@ -215,13 +223,49 @@ def wait_for_key_wait(intro):
 def check_normal_end(intro, code, echo, credit):
     """A run that ended at its key: no trouble on stderr, exit code 0, and
     standard output exactly the key's echo, the credit line and CR LF."""
-    check_clean_stderr(intro, [WAIT_LINE])
+    check_clean_stderr(intro, [WAIT_LINE, REFRESH_LINE])
     check(code == 0, "exit code %d" % code)
     check(intro.stdout == echo + credit, "stdout %r" % intro.stdout)
 
 
+def captured_crcs(capture, machine, count=None):
+    """The CRC-32 of every record intro-capture writes for the machine."""
+    with tempfile.TemporaryDirectory() as tmp:
+        raw = os.path.join(tmp, "show.raw")
+        subprocess.run([capture, "--machine", machine, "--raw", raw], check=True,
+                       capture_output=True, timeout=120)
+        crcs = []
+        with open(raw, "rb") as stream:
+            while count is None or len(crcs) < count:
+                record = stream.read(RECORD)
+                if not record:
+                    break
+                crcs.append(zlib.crc32(record))
+        return crcs
+
+
+def shown_crcs(intro):
+    """The refreshes the window backend was handed, in order, as logged."""
+    crcs = []
+    for _, line in intro.lines:
+        match = REFRESH_LINE.match(line)
+        if match:
+            check(int(match.group(1)) == len(crcs), "refresh %s out of order" % match.group(1))
+            crcs.append(int(match.group(2), 16))
+    return crcs
+
+
+def check_same_stream(shown, captured):
+    check(len(shown) == len(captured), "window had %d refreshes, capture %d"
+          % (len(shown), len(captured)))
+    for index, (a, b) in enumerate(zip(shown, captured)):
+        check(a == b, "refresh %d differs from the capture's" % index)
+
+
 def case_key(args, display):
-    intro = Intro(args.intro, intro_env(display))
+    # The whole show: it reaches the key wait in its time, and the window
+    # was handed exactly the refreshes a capture records.
+    intro = Intro(args.intro, intro_env(display, debug="refreshes"))
     try:
         window = find_window(display)
         wait_for_key_wait(intro)
@@ -232,6 +276,24 @@ def case_key(args, display):
     finally:
         intro.kill()
     check_normal_end(intro, code, b"a", args.credit)
+    check_same_stream(shown_crcs(intro), captured_crcs(args.capture, "host"))
+
+
+def case_period(args, display):
+    # The default machine: the slide takes refreshes of its own, and the
+    # window shows them as the capture records them, in real time.
+    last = 1300  # past the start of the slide
+    intro = Intro(args.intro, intro_env(display, machine="pentium", debug="refreshes"))
+    try:
+        find_window(display)
+        stamp, _ = intro.wait_for_line(re.compile(rb"^intro: refresh %d crc " % last), 60)
+    finally:
+        intro.kill()
+    expected = (last + 1) / RETRACES_PER_SECOND
+    check(expected - 0.5 <= stamp <= expected + 5,
+          "refresh %d after %.2f s, expected %.2f s" % (last, stamp, expected))
+    shown = shown_crcs(intro)[:last + 1]
+    check_same_stream(shown, captured_crcs(args.capture, "pentium", last + 1))
 
 
 def case_close(args, display):
@@ -321,6 +383,7 @@ def case_window_options(args, display):
 
 CASES = {
     "key": case_key,
+    "period": case_period,
     "close": case_close,
     "signal": case_signal,
     "no-display": case_no_display,
@@ -333,6 +396,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("case", choices=sorted(CASES))
     parser.add_argument("--intro", required=True)
+    parser.add_argument("--capture", required=True)
     parser.add_argument("--close-window", required=True)
     parser.add_argument("--show-header", required=True)
     args = parser.parse_args()

@@ -6,7 +6,9 @@
 
 #include "effects/fader.h"
 #include "hw/headless/headless.h"
+#include "hw/hw.h"
 #include "video/palette.h"
+#include "video/screens.h"
 
 namespace {
 
@@ -38,6 +40,8 @@ class FaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     hw::headless::Reset();
+    hw::SelectMachine("host");
+    SetGraphicsMode();  // retraces are counted from graphics mode on
     hw::headless::SetRefreshSink([this](const uint8_t* record) {
       Palette p;
       for (int i = 0; i < 256; ++i) {

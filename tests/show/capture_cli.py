@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """intro-capture as a user runs it: the record streams, the PNG sink, where
-the program's own output goes, where images.dat is found, and the refusal
-to start on a bad command line, without images.dat or with an output that
-cannot be written."""
+the program's own output goes, where images.dat is found, the machine, and
+the refusal to start on a bad command line, without images.dat or with an
+output that cannot be written."""
+import hashlib
 import os
 import shutil
 import subprocess
@@ -12,6 +13,11 @@ import tempfile
 RECORD = 64000 + 768
 REFRESHES = 5168
 CREDIT = b" Krandolite at the Vrask compo. Bye!! \r\n"
+# The SHA-256 of the whole host-speed stream of the pictures in
+# assets/pictures: the stream the show gave before drawing took machine
+# time, byte for byte. Changing a picture changes it; re-record it then with
+#   intro-capture --machine host --raw - | sha256sum
+HOST_STREAM_SHA256 = "4ef736d02ecc04d95812ad9c0c21000bc91eecd4dc84824e55d7a71c31438a5e"
 
 
 def run(capture, *args, cwd=None, env=None):
@@ -32,9 +38,12 @@ def main():
     with tempfile.TemporaryDirectory() as tmp:
         # Raw records to standard output; the echo and the credit line go to
         # standard error instead.
-        r = run(capture, "--raw", "-")
+        r = run(capture, "--machine", "host", "--raw", "-")
         check(r.returncode == 0, "raw: exit %d" % r.returncode)
         check(len(r.stdout) == REFRESHES * RECORD, "raw: %d bytes" % len(r.stdout))
+        check(hashlib.sha256(r.stdout).hexdigest() == HOST_STREAM_SHA256,
+              "raw: the host stream is not the recorded one")
+        check(b"machine host, 5168 refreshes" in r.stderr, "raw: report %r" % r.stderr)
         check(CREDIT in r.stderr, "raw: credit line not on stderr: %r" % r.stderr)
         check(all(max(r.stdout[i * RECORD + 64000:(i + 1) * RECORD]) <= 63
                   for i in range(0, REFRESHES, 97)), "raw: palette components above 63")
@@ -43,7 +52,7 @@ def main():
         # output on standard output as a plain run.
         rgb = os.path.join(tmp, "show.rgb")
         pngs = os.path.join(tmp, "frames")
-        r = run(capture, "--rgb", rgb, "--png", pngs, "--every", "1000")
+        r = run(capture, "--machine", "host", "--rgb", rgb, "--png", pngs, "--every", "1000")
         check(r.returncode == 0, "rgb: exit %d" % r.returncode)
         check(r.stdout == CREDIT, "rgb: stdout %r" % r.stdout)
         check(os.path.getsize(rgb) == REFRESHES * 320 * 200 * 3, "rgb: wrong size")
@@ -59,7 +68,7 @@ def main():
         copy = os.path.join(tmp, "copy.dat")
         shutil.copyfile(beside, copy)
         for args, env in ((["--data", copy], {}), ([], {"INTRO_DATA": copy})):
-            r = run(capture, "--raw", "-", *args, cwd=tmp, env=env)
+            r = run(capture, "--machine", "host", "--raw", "-", *args, cwd=tmp, env=env)
             check(r.returncode == 0 and len(r.stdout) == REFRESHES * RECORD,
                   "data from %r %r: exit %d" % (args, env, r.returncode))
 
@@ -101,6 +110,15 @@ def main():
             check(r.returncode == 1 and len(lines) == 1 and lines[0].startswith(
                 "intro-capture: cannot write ") and not os.path.exists(raw),
                   "unwritable %r: exit %d, %r" % (bad, r.returncode, lines))
+
+        # The machine: the default is a period PC, whose drawing takes
+        # refreshes of its own; an unknown name is refused before the show.
+        r = run(capture)
+        check(r.returncode == 0 and b"machine pentium, " in r.stderr, "default: %r" % r.stderr)
+        r = run(capture, "--machine", "z80")
+        check(r.returncode == 2 and r.stderr.decode().count("\n") == 1
+              and "host|pentium|486|386" in r.stderr.decode() and not r.stdout,
+              "unknown machine: exit %d, %r" % (r.returncode, r.stderr))
     print("ok capture")
 
 

@@ -1,27 +1,27 @@
-// The retrace clock against an injected clock: no wall time involved.
+// The real-time pacing of refreshes against an injected clock: no wall time
+// involved.
 #include <gtest/gtest.h>
 
 #include "hw/retrace_clock.h"
 
 namespace {
 
-using hw::kRetracePeriod;
 using hw::Nanos;
-using hw::NextRetraceAfter;
+using hw::RefreshDue;
 
-TEST(RetraceClockTest, NextRetraceIsStrictlyAfterTheCall) {
+TEST(RefreshPacingTest, RefreshesFallOnTheSeventiethsOfASecond) {
   const Nanos epoch = 1000;
   struct Case {
-    Nanos now, expected;
+    uint64_t index;
+    Nanos due;
   } cases[] = {
-      {epoch, epoch + kRetracePeriod},  // called during a retrace: waits for the next
-      {epoch + 1, epoch + kRetracePeriod},
-      {epoch + kRetracePeriod - 1, epoch + kRetracePeriod},
-      {epoch + kRetracePeriod, epoch + 2 * kRetracePeriod},
-      {epoch + 5 * kRetracePeriod + 7, epoch + 6 * kRetracePeriod},
-      {epoch - 50, epoch},
+      {0, epoch + 14'285'714},          // retrace 1: 1/70 s after graphics mode
+      {1, epoch + 28'571'428},
+      {69, epoch + 1'000'000'000},      // exactly one second: no rounding builds up
+      {5167, epoch + 73'828'571'428},   // the last refresh of a host-speed show
+      {69'999, epoch + 1'000'000'000'000},
   };
-  for (const Case& c : cases) EXPECT_EQ(NextRetraceAfter(epoch, c.now), c.expected) << c.now;
+  for (const Case& c : cases) EXPECT_EQ(RefreshDue(epoch, c.index), c.due) << c.index;
 }
 
 Nanos FakeNow = 0;
@@ -33,29 +33,30 @@ void SleepUntil(Nanos when) {
   if (when > FakeNow) FakeNow = when + FakeSleepLag;
 }
 
-TEST(RetraceClockTest, NCallsInARowTakeNPeriods) {
+TEST(RefreshPacingTest, EachRefreshWaitsForItsOwnInstant) {
   FakeNow = 5'000'000;
   FakeSleepLag = 0;
   Sleeps = 0;
-  hw::StartRetraceClock({Now, SleepUntil});
-  const Nanos start = FakeNow;
-  for (int i = 0; i < 70; ++i) EXPECT_EQ(hw::SleepUntilNextRetrace(), 0);
-  EXPECT_EQ(FakeNow - start, 70 * kRetracePeriod);
+  hw::StartRefreshPacing({Now, SleepUntil});
+  for (uint64_t i = 0; i < 70; ++i) EXPECT_EQ(hw::PaceRefresh(i), 0);
+  EXPECT_EQ(FakeNow, 5'000'000 + 1'000'000'000);
   EXPECT_EQ(Sleeps, 70);  // it sleeps; it never spins
 }
 
-TEST(RetraceClockTest, LateWakeUpsDoNotDriftTheClock) {
+TEST(RefreshPacingTest, AHostThatFallsBehindCatchesUpOnTheSameGrid) {
   FakeNow = 0;
   FakeSleepLag = 300'000;  // every wake-up comes 0.3 ms late
-  hw::StartRetraceClock({Now, SleepUntil});
-  for (int i = 1; i <= 10; ++i) {
-    EXPECT_EQ(hw::SleepUntilNextRetrace(), 300'000);
-    EXPECT_EQ(FakeNow, i * kRetracePeriod + 300'000);
-  }
-  // Work that overruns a whole period skips to the next retrace after it.
-  FakeNow += kRetracePeriod;
-  hw::SleepUntilNextRetrace();
-  EXPECT_EQ(FakeNow, 12 * kRetracePeriod + 300'000);
+  Sleeps = 0;
+  hw::StartRefreshPacing({Now, SleepUntil});
+  for (uint64_t i = 0; i < 10; ++i) EXPECT_EQ(hw::PaceRefresh(i), 300'000);
+  // Drawing that overran five refreshes' worth of real time: the refreshes
+  // already due go out at once, late, without sleeping; the grid holds.
+  FakeNow = RefreshDue(0, 15) + 1000;
+  const int sleepsBefore = Sleeps;
+  for (uint64_t i = 10; i <= 15; ++i) EXPECT_EQ(hw::PaceRefresh(i), FakeNow - RefreshDue(0, i));
+  EXPECT_EQ(Sleeps, sleepsBefore);
+  EXPECT_EQ(hw::PaceRefresh(16), 300'000);
+  EXPECT_EQ(FakeNow, RefreshDue(0, 16) + 300'000);
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
-// The headless backend: no window, a virtual clock by default.
+// The headless backend: no window; the refresh stream as fast as the host
+// computes it, or paced by the real clock.
 //
-// Drawing takes no time and every WaitRetrace call is one refresh. At each
-// refresh the backend hands a record of what the adapter shows to the sink:
-// the 64000 Display bytes as they are when WaitRetrace is called, then the
-// 256 palette entries as 768 bytes r, g, b (6-bit values). When the show
-// reaches the key wait the backend tells the key-wait hook and answers the
-// wait itself (with a blank, unless told otherwise).
+// Every refresh the machine clock takes is handed to the sink as a record
+// of what the adapter shows: the 64000 Display bytes, then the 256 palette
+// entries as 768 bytes r, g, b (6-bit values). When the show reaches the
+// key wait the backend tells the key-wait hook and answers the wait itself
+// (with a blank, unless told otherwise).
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,10 @@
 namespace hw::headless {
 
 inline constexpr int kRecordBytes = 64000 + 768;
+
+// Makes this the stand-in's backend (each executable and test program
+// calls it once, before the show).
+void Install();
 
 using RefreshSink = std::function<void(const uint8_t* record)>;
 
@@ -34,15 +38,15 @@ void SetConsole(std::FILE* console);
 // Paces refreshes by the real 70 Hz clock instead of the virtual one.
 void SetRealtime(bool realtime);
 
-// Refreshes since the start of the run.
+// Refreshes since graphics mode was set.
 uint64_t RefreshCount();
 // Lateness of each paced wake-up in nanoseconds (real-time runs only).
 const std::vector<int64_t>& RetraceLateness();
 // Nanoseconds from graphics mode to the key wait (real-time runs only).
 int64_t RealtimeDuration();
 
-// Puts the backend back to its start state (for tests that run the show
-// more than once in one process).
+// Puts the backend back to its start state and installs it (for tests
+// that run the show more than once in one process).
 void Reset();
 
 }  // namespace hw::headless

@@ -1,12 +1,14 @@
+#include <cstdio>
+
 #include "headless.h"
-
-#include <cstring>
-
+#include "hw/backend.h"
 #include "hw/hw.h"
 #include "hw/retrace_clock.h"
 
 namespace hw {
 namespace {
+
+static_assert(headless::kRecordBytes == kRecordBytes);
 
 headless::RefreshSink Sink;
 std::function<void()> KeyWaitHook;
@@ -18,12 +20,41 @@ uint64_t Refreshes = 0;
 std::vector<int64_t> Lateness;
 Nanos RunStart = 0;
 Nanos RunDuration = 0;
-uint8_t Record[headless::kRecordBytes];
+
+void ModeChanged(uint8_t mode) {
+  if (mode == kModeGraphics) {
+    Refreshes = 0;
+    if (Realtime) {
+      StartRefreshPacing(MonotonicClock());
+      RunStart = MonotonicClock().now();
+    }
+  }
+  if (ModeHook) ModeHook(mode);
+}
+
+void Refresh(uint64_t index, const uint8_t* record) {
+  if (Realtime) Lateness.push_back(PaceRefresh(index));
+  ++Refreshes;
+  if (Sink) Sink(record);
+}
+
+uint8_t ReadKey() {
+  if (Realtime) RunDuration = MonotonicClock().now() - RunStart;
+  if (KeyWaitHook) KeyWaitHook();
+  return KeyAnswer;
+}
+
+void Write(const char* text, size_t length) {
+  std::FILE* out = Console ? Console : stdout;
+  std::fwrite(text, 1, length, out);
+  std::fflush(out);
+}
 
 }  // namespace
 
 namespace headless {
 
+void Install() { InstallBackend({ModeChanged, Refresh, ReadKey, Write}); }
 void SetRefreshSink(RefreshSink sink) { Sink = std::move(sink); }
 void SetKeyWaitHook(std::function<void()> hook) { KeyWaitHook = std::move(hook); }
 void SetModeHook(std::function<void(uint8_t)> hook) { ModeHook = std::move(hook); }
@@ -44,45 +75,8 @@ void Reset() {
   Refreshes = 0;
   Lateness.clear();
   RunStart = RunDuration = 0;
+  Install();
 }
 
 }  // namespace headless
-
-void SetVideoMode(uint8_t mode) {
-  if (mode == kModeGraphics) {
-    for (auto& byte : DisplayMemory) byte = 0;
-    LoadDefaultPalette();
-    if (Realtime) {
-      StartRetraceClock(MonotonicClock());
-      RunStart = MonotonicClock().now();
-    }
-  }
-  if (ModeHook) ModeHook(mode);
-}
-
-// One refresh: the adapter shows what the Display and the DAC hold now.
-void WaitForRetrace() {
-  if (Realtime) Lateness.push_back(SleepUntilNextRetrace());
-  ++Refreshes;
-  if (!Sink) return;
-  std::memcpy(Record, DisplayMemory, kDisplayBytes);
-  for (int i = 0; i < 3 * kPaletteEntries; ++i)
-    Record[kDisplayBytes + i] = DacMemory[i].load(std::memory_order_relaxed);
-  Sink(Record);
-}
-
-uint8_t ReadKeyWithEcho() {
-  if (Realtime) RunDuration = MonotonicClock().now() - RunStart;
-  if (KeyWaitHook) KeyWaitHook();
-  const char echo = static_cast<char>(KeyAnswer);
-  ConsoleWrite(&echo, 1);
-  return KeyAnswer;
-}
-
-void ConsoleWrite(const char* text, size_t length) {
-  std::FILE* out = Console ? Console : stdout;
-  std::fwrite(text, 1, length, out);
-  std::fflush(out);
-}
-
 }  // namespace hw

@@ -1,11 +1,13 @@
 // The window backend: the show on a thread of its own, SDL on the main one.
 //
-// The show thread never calls SDL. It talks to the main thread through a
-// few atomics (the requested display mode, the key-wait flag, the end of
-// the show), one condition variable for the mode switch and the type-ahead
-// buffer. The main thread runs the window: events, the keyboard, and a
-// frame presented 70 times a second, each sampling the Display and the DAC
-// as they are at that moment.
+// The show thread never calls SDL. It owns the Display and the DAC, and
+// hands each refresh of the machine clock to the main thread through the
+// mailbox once the refresh is due on the real 70 Hz grid (sleeping until
+// then). Beside that it talks to the main thread through a few atomics (the
+// requested display mode, the key-wait flag, the end of the show), one
+// condition variable for the mode switch and the type-ahead buffer. The
+// main thread runs the window: events, the keyboard, and a frame presented
+// 70 times a second showing the newest refresh due.
 #include <SDL.h>
 
 #include <atomic>
@@ -18,9 +20,11 @@
 #include <thread>
 #include <unistd.h>
 
+#include "hw/backend.h"
 #include "hw/hw.h"
 #include "hw/retrace_clock.h"
 #include "keys.h"
+#include "mailbox.h"
 #include "presenter.h"
 #include "type_ahead.h"
 #include "window.h"
@@ -45,8 +49,10 @@ std::atomic<bool> KeyWaitReached{false};
 std::atomic<bool> ShowFinished{false};
 int ShowResult = 0;  // read after the show thread is joined
 
+// INTRO_DEBUG=1 says when the key wait begins; INTRO_DEBUG=refreshes also
+// logs every refresh handed to the presenter with its record's CRC-32.
 bool DebugLines = false;
-uint64_t Retraces = 0;  // show thread only
+bool DebugRefreshes = false;
 
 void OnQuitSignal(int signal_number) { QuitSignal.store(signal_number); }
 
@@ -93,6 +99,9 @@ void ApplyRequestedMode() {
 }
 
 Nanos Now() { return MonotonicClock().now(); }
+
+// The presenter draws 70 frames a second.
+constexpr Nanos kFramePeriod = kNanosPerSecond / 70;
 
 // Handles one event; returns true when the window was closed.
 bool HandleEvent(const SDL_Event& event, bool* redraw) {
@@ -156,8 +165,8 @@ int RunMainLoop(std::thread& show_thread) {
         window::PresentFrame(redraw);
         redraw = false;
       }
-      next_frame += kRetracePeriod;
-      if (next_frame <= after) next_frame = after + kRetracePeriod;
+      next_frame += kFramePeriod;
+      if (next_frame <= after) next_frame = after + kFramePeriod;
     }
   }
   show_thread.join();
@@ -165,53 +174,53 @@ int RunMainLoop(std::thread& show_thread) {
   return ShowResult;
 }
 
-}  // namespace
+// The backend, on the show thread.
 
-void SetVideoMode(uint8_t mode) {
+void ModeChanged(uint8_t mode) {
   const uint8_t shown = mode == kModeGraphics ? kModeGraphics : kModeText;
-  if (shown == kModeGraphics) {
-    for (auto& byte : DisplayMemory)
-      std::atomic_ref<uint8_t>(byte).store(0, std::memory_order_relaxed);
-    LoadDefaultPalette();
-  }
   RequestedMode.store(shown);
   WaitForWindowMode(shown);
-  if (shown == kModeGraphics) StartRetraceClock(MonotonicClock());
+  if (shown == kModeGraphics) StartRefreshPacing(MonotonicClock());
 }
 
-void WaitForRetrace() {
-  ++Retraces;
-  SleepUntilNextRetrace();
+void Refresh(uint64_t index, const uint8_t* record) {
+  PaceRefresh(index);
+  window::PostRefresh(index, record);
+  if (DebugRefreshes) {
+    std::fprintf(stderr, "intro: refresh %llu crc %08x\n", static_cast<unsigned long long>(index),
+                 static_cast<unsigned>(RecordCrc(record)));
+  }
 }
 
-uint8_t ReadKeyWithEcho() {
+uint8_t ReadKey() {
   if (!KeyWaitReached.exchange(true) && DebugLines) {
-    std::fprintf(stderr, "intro: waiting for key after %llu retraces\n",
-                 static_cast<unsigned long long>(Retraces));
+    std::fprintf(stderr, "intro: waiting for key after %llu refreshes\n",
+                 static_cast<unsigned long long>(RefreshesTaken()));
     std::fflush(stderr);
   }
-  const uint8_t key = window::TakeKey();
-  const char echo = static_cast<char>(key);
-  ConsoleWrite(&echo, 1);
-  return key;
+  return window::TakeKey();
 }
 
-void ConsoleWrite(const char* text, size_t length) {
+void ConsoleOut(const char* text, size_t length) {
   std::fwrite(text, 1, length, stdout);
   std::fflush(stdout);
 }
+
+}  // namespace
 
 namespace window {
 
 int RunWithWindow(const char* program, int (*show)(), const WindowOptions& options) {
   const char* debug = std::getenv("INTRO_DEBUG");
-  DebugLines = debug && std::strcmp(debug, "1") == 0;
+  DebugRefreshes = debug && std::strcmp(debug, "refreshes") == 0;
+  DebugLines = DebugRefreshes || (debug && std::strcmp(debug, "1") == 0);
   const char* reason = "";
   if (!OpenPresenter(kTitle, options, &reason)) {
     std::fprintf(stderr, "%s: cannot open a window: %s\n", program, reason);
     return 1;
   }
   InstallSignalHandlers();
+  InstallBackend({ModeChanged, Refresh, ReadKey, ConsoleOut});
   std::thread show_thread([show] {
     ShowResult = show();
     ShowFinished.store(true, std::memory_order_release);

@@ -2,18 +2,18 @@
 
 #include <SDL.h>
 
-#include <atomic>
 #include <cstring>
 
 #include "geometry.h"
-#include "hw/hw.h"
+#include "hw/backend.h"
+#include "mailbox.h"
 
 namespace hw::window {
 namespace {
 
 constexpr int kWidth = 320;
 constexpr int kHeight = 200;
-constexpr int kSampleBytes = kDisplayBytes + 3 * kPaletteEntries;
+constexpr int kSampleBytes = kRecordBytes;
 
 SDL_Window* Window = nullptr;
 SDL_Renderer* Renderer = nullptr;
@@ -21,17 +21,11 @@ SDL_Texture* Frame = nullptr;       // 320x200, nearest neighbour
 SDL_Texture* Prescaled = nullptr;   // 320k x 200k render target, filtered
 int PrescaledFactor = 0;
 
-uint8_t Sample[kSampleBytes];       // Display bytes, then the DAC
+uint8_t Sample[kSampleBytes];       // the newest refresh taken: Display bytes, then the DAC
 uint8_t LastShown[kSampleBytes];
+bool HaveSample = false;
 bool HaveShown = false;
 uint32_t Pixels[kWidth * kHeight];
-
-void TakeSample() {
-  for (int i = 0; i < kDisplayBytes; ++i)
-    Sample[i] = std::atomic_ref<uint8_t>(DisplayMemory[i]).load(std::memory_order_relaxed);
-  for (int i = 0; i < 3 * kPaletteEntries; ++i)
-    Sample[kDisplayBytes + i] = DacMemory[i].load(std::memory_order_relaxed);
-}
 
 // 6-bit DAC components to 8 bits, 63 becoming 255.
 uint32_t Expand(uint8_t component) { return (component << 2) | (component >> 4); }
@@ -126,8 +120,12 @@ void ToggleFullscreen() {
 }
 
 void PresentFrame(bool force) {
-  TakeSample();
-  if (HaveShown && !force && std::memcmp(Sample, LastShown, kSampleBytes) == 0) return;
+  uint64_t index = 0;
+  const bool fresh = TakeNewestRefresh(Sample, &index);
+  HaveSample = HaveSample || fresh;
+  if (!HaveSample) return;  // nothing due yet: the window stays black
+  if (HaveShown && !force && (!fresh || std::memcmp(Sample, LastShown, kSampleBytes) == 0))
+    return;
   std::memcpy(LastShown, Sample, kSampleBytes);
   HaveShown = true;
   if (!Frame && !CreateFrameTexture()) return;

@@ -1,10 +1,10 @@
 // The presenter: the window, and the picture in it. Main thread only.
 //
-// Every presented frame samples the Display and the DAC afresh, byte by
-// byte through relaxed atomics while the show may be writing them, so a
-// frame can show a half-drawn picture exactly as a refresh of the adapter
-// would. The picture is scaled up by an integer factor with nearest
-// neighbour, then filtered to its 4:3 letterbox in the window.
+// Every presented frame shows the newest refresh that the show's thread has
+// posted (mailbox.h): exactly the records a capture writes, half-drawn
+// slides included. The presenter never reads the Display or the DAC. The
+// picture is scaled up by an integer factor with nearest neighbour, then
+// filtered to its 4:3 letterbox in the window.
 #pragma once
 
 #include <SDL_events.h>
@@ -25,8 +25,8 @@ void ShowWindow(bool shown);
 void SetWindowTitle(const char* title);
 void ToggleFullscreen();
 
-// Samples the Display and the palette; presents them when they differ from
-// the last presented frame or when force is set (the window was exposed,
+// Takes the newest refresh posted; presents it when it differs from the
+// last presented frame or when force is set (the window was exposed,
 // resized or shown).
 void PresentFrame(bool force);
 

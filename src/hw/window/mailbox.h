@@ -1,0 +1,21 @@
+// The refresh mailbox between the show's thread and the presenter.
+//
+// The show's thread posts each refresh when it is due; the presenter takes
+// the newest one posted whenever it draws a frame. Refreshes the presenter
+// had no frame for are passed over, as a screen slower than the adapter
+// would pass them over; none is ever shown before it is due.
+#pragma once
+
+#include <cstdint>
+
+namespace hw::window {
+
+// Show thread: copies the record in, replacing any refresh not yet taken.
+void PostRefresh(uint64_t index, const uint8_t* record);
+// Presenter: copies the newest refresh into record (kRecordBytes) and
+// returns true when one was posted since the last take.
+bool TakeNewestRefresh(uint8_t* record, uint64_t* index);
+// Refreshes posted so far.
+uint64_t RefreshesPosted();
+
+}  // namespace hw::window
