@@ -9,7 +9,7 @@ packages=(
   libsdl2-dev libgif-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool openbox python3 libx11-dev
-  desktop-file-utils appstream
+  desktop-file-utils appstream ffmpeg
   clang libclang-rt-dev
 )
 
