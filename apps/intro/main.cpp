@@ -22,14 +22,13 @@ int Print(std::string_view text) {
   return 1;
 }
 
-hw::window::WindowOptions::Present PresentMode(cli::Present present) {
-  using Present = hw::window::WindowOptions::Present;
+hw::window::PresentMode PresentMode(cli::Present present) {
   switch (present) {
-    case cli::Present::kDos: return Present::kDos;
-    case cli::Present::kHost: return Present::kHost;
+    case cli::Present::kDos: return hw::window::PresentMode::kDosRate;
+    case cli::Present::kHost: return hw::window::PresentMode::kHostRate;
     case cli::Present::kAuto: break;
   }
-  return Present::kAuto;
+  return hw::window::PresentMode::kAuto;
 }
 
 }  // namespace

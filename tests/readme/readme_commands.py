@@ -184,10 +184,15 @@ def check_paths(text, build):
     named = set()
     for span in re.findall(r"`([^`]+)`", text):
         named.update(re.findall(r"(?<![\w.])build/[\w.*/-]+", span))
+    checked = 0
     for path in sorted(named):
+        if path.startswith("build/bench/") and not os.path.isdir(os.path.join(build, "bench")):
+            print("not checked: %s (this build has no benchmarks)" % path)
+            continue
         check(glob.glob(os.path.join(build, path[len("build/"):])),
               "README names %s, which the build does not have" % path)
-    return len(named)
+        checked += 1
+    return checked
 
 
 def main():
