@@ -362,12 +362,17 @@ def case_type_ahead(args, display):
 
 def case_window_options(args, display):
     # The window as the command line asks for it, on a 1000x700 screen
-    # (where the default window is 2 x 320x240) run by a window manager.
+    # (where the default window is 2 x 320x240) run by a window manager; the
+    # presentation mode chosen reaches the presenter (Xvfb reports no rate,
+    # so auto is dos-rate there).
     manager = WindowManager(display)
     try:
-        for flags, size in ((["--window", "400x300"], (400, 300)), (["--scale", "1"], (320, 240)),
-                            ([], (640, 480)), (["--fullscreen"], (1000, 700)),
-                            (["--fullscreen", "--window", "500x400"], (1000, 700))):
+        for flags, size, mode in (
+                (["--window", "400x300"], (400, 300), b"dos"),
+                (["--scale", "1", "--present", "host"], (320, 240), b"host"),
+                ([], (640, 480), b"dos"),
+                (["--fullscreen", "--present=dos"], (1000, 700), b"dos"),
+                (["--fullscreen", "--window", "500x400"], (1000, 700), b"dos")):
             intro = Intro(args.intro, intro_env(display), flags)
             try:
                 window = find_window(display)
@@ -378,10 +383,13 @@ def case_window_options(args, display):
                 code, _ = intro.finish(10)
             finally:
                 intro.kill()
-            check_clean_stderr(intro, [WAIT_LINE])
+            check_clean_stderr(intro, DEBUG_LINES)
             check(code == 128 + signal.SIGTERM, "%r: exit code %d" % (flags, code))
             shown = (int(geometry["WIDTH"]), int(geometry["HEIGHT"]))
             check(shown == size, "%r: window %dx%d, expected %dx%d" % (flags, *shown, *size))
+            modes = [PRESENT_LINE.match(line).group(1) for _, line in intro.lines
+                     if PRESENT_LINE.match(line)]
+            check(modes == [mode], "%r: presenting %r, expected %r" % (flags, modes, mode))
     finally:
         manager.close()
 
