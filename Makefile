@@ -2,10 +2,11 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
+PREFIX ?= /usr/local
 
 WEB_BUILD ?= build-web
 
-.PHONY: all deps configure build run test sanitize asan tsan fuzz web web-test clean
+.PHONY: all deps configure build run test install sanitize asan tsan fuzz web web-test clean
 
 all: build
 
@@ -21,6 +22,11 @@ build: configure
 # Builds and runs the intro in a window (it reads build/images.dat).
 run: build
 	cd $(BUILD) && ./intro
+
+# Installs the programs, images.dat, the manual pages, the desktop entry,
+# the metainfo and the icons under PREFIX (DESTDIR stages the install).
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 # Builds and runs the whole test suite.
 test: build

@@ -12,7 +12,8 @@ packages=(
   build-essential cmake pkg-config
   libsdl2-dev libgif-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool python3 libx11-dev
+  xvfb xauth xdotool openbox python3 libx11-dev
+  desktop-file-utils appstream ffmpeg
   clang libclang-rt-dev
 )
 for group in "$@"; do

@@ -23,6 +23,7 @@
 //   12 bits or clear codes beyond the code table: such a picture is not
 //   decoded (nothing is placed).
 #include <cstdio>
+#include <string>
 
 #include "hw/hw.h"
 #include "image/load_image.h"
@@ -153,6 +154,12 @@ void LoadFromStream(std::FILE* file, int64_t fileOffset, Screen target, int16_t 
 
 }  // namespace image_loader
 
+namespace {
+std::string ImagesDatPath = "images.dat";
+}  // namespace
+
+void SetImagesDatPath(const char* path) { ImagesDatPath = path; }
+
 void LoadImageFile(const char* path, int32_t fileOffset, Screen target, int16_t xOffset,
                    int16_t yOffset, uint8_t setPalette) {
   std::FILE* file = std::fopen(path, "rb");
@@ -164,5 +171,5 @@ void LoadImageFile(const char* path, int32_t fileOffset, Screen target, int16_t 
 void LoadImage(Screen target, int16_t fileOffset, int16_t xOffset, int16_t yOffset,
                uint8_t setPalette) {
   // The offset is sign-extended: a negative one lies before the file.
-  LoadImageFile("images.dat", int32_t{fileOffset}, target, xOffset, yOffset, setPalette);
+  LoadImageFile(ImagesDatPath.c_str(), int32_t{fileOffset}, target, xOffset, yOffset, setPalette);
 }

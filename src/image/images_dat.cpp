@@ -2,12 +2,10 @@
 // missing or short file would give a black show that still ends with exit
 // code 0; the programs call this first and stop with a message instead.
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "image/load_image.h"
 
@@ -17,31 +15,24 @@ namespace {
 // the file.
 constexpr long kLastPictureOffset = 20671;
 
-std::string CurrentDirectory() {
-  char buffer[4096];
-  if (getcwd(buffer, sizeof buffer)) return buffer;
-  return ".";
-}
-
 }  // namespace
 
-bool CheckImagesDat(const char* program) {
-  std::FILE* file = std::fopen("images.dat", "rb");
+bool CheckImagesDat(const char* program, const char* path) {
+  std::FILE* file = std::fopen(path, "rb");
   int error = file ? 0 : errno;
   struct stat info {};
   if (file && fstat(fileno(file), &info) != 0) error = errno;
   if (file && !error && S_ISDIR(info.st_mode)) error = EISDIR;
   if (file) std::fclose(file);
   if (error) {
-    std::fprintf(stderr, "%s: cannot read images.dat in %s: %s\n", program,
-                 CurrentDirectory().c_str(), std::strerror(error));
+    std::fprintf(stderr, "%s: cannot read %s: %s\n", program, path, std::strerror(error));
     return false;
   }
   if (info.st_size <= kLastPictureOffset) {
     std::fprintf(stderr,
-                 "%s: cannot read images.dat in %s: file is %lld bytes, the show's pictures "
-                 "start up to byte %ld\n",
-                 program, CurrentDirectory().c_str(), static_cast<long long>(info.st_size),
+                 "%s: cannot read %s: file is %lld bytes, the show's pictures start up to "
+                 "byte %ld\n",
+                 program, path, static_cast<long long>(info.st_size),
                  kLastPictureOffset);
     return false;
   }

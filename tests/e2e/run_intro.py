@@ -4,11 +4,12 @@
 usage: run_intro.py CASE --intro PROGRAM --capture PROGRAM --close-window PROGRAM
                       --show-header show.h
 
-CASE is one of: key, period, close, signal, no-display, type-ahead. Every case
-starts its own Xvfb (it picks a free display number itself) and runs the intro
-in the current directory, where images.dat lives. Unless a case says
-otherwise the intro runs on the host machine, one refresh per retrace wait,
-so the show's length in real time is known.
+CASE is one of: key, period, screenshot, close, signal, no-display,
+type-ahead, window-options. Every case starts its own Xvfb (it picks a free
+display number itself) and runs the intro in the current directory, where
+images.dat lives. Unless a case says otherwise the intro runs on the host
+machine, one refresh per retrace wait, so the show's length in real time is
+known.
 """
 import argparse
 import os
@@ -56,10 +57,10 @@ def credit_line(show_header):
 class XServer:
     """A bare Xvfb (no window manager) on a display number it picks itself."""
 
-    def __init__(self):
+    def __init__(self, size="640x480"):
         read_end, write_end = os.pipe()
         self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "640x480x24",
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", size + "x24",
              "-nolisten", "tcp"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
@@ -79,12 +80,39 @@ class XServer:
         self.process.wait(timeout=10)
 
 
+class WindowManager:
+    """openbox on the display (full screen needs a window manager to honour
+    it), with its home in a temporary directory; ready once its start-up
+    command has run."""
+
+    def __init__(self, display):
+        self.home = tempfile.TemporaryDirectory()
+        ready = os.path.join(self.home.name, "ready")
+        env = dict(os.environ, DISPLAY=display, HOME=self.home.name,
+                   XDG_CONFIG_HOME=os.path.join(self.home.name, "config"),
+                   XDG_CACHE_HOME=os.path.join(self.home.name, "cache"),
+                   XDG_DATA_HOME=os.path.join(self.home.name, "data"))
+        self.process = subprocess.Popen(["openbox", "--sm-disable", "--startup",
+                                         "touch " + ready], env=env, cwd=self.home.name,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + 20
+        while not os.path.exists(ready) and time.monotonic() < deadline:
+            check(self.process.poll() is None, "openbox did not start")
+            time.sleep(0.05)
+        check(os.path.exists(ready), "openbox did not start in time")
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait(timeout=10)
+        self.home.cleanup()
+
+
 class Intro:
     """The intro as a child process; its stderr lines are stamped on arrival."""
 
-    def __init__(self, program, env, cwd=None):
+    def __init__(self, program, env, args=(), cwd=None):
         self.start = time.monotonic()
-        self.process = subprocess.Popen([program], stdout=subprocess.PIPE,
+        self.process = subprocess.Popen([program, *args], stdout=subprocess.PIPE,
                                         stderr=subprocess.PIPE, env=env, cwd=cwd)
         self.stdout = b""
         self.lines = []  # (seconds since start, line)
@@ -332,6 +360,40 @@ def case_type_ahead(args, display):
           % (ended - max(waited, typed)))
 
 
+def case_window_options(args, display):
+    # The window as the command line asks for it, on a 1000x700 screen
+    # (where the default window is 2 x 320x240) run by a window manager; the
+    # presentation mode chosen reaches the presenter (Xvfb reports no rate,
+    # so auto is dos-rate there).
+    manager = WindowManager(display)
+    try:
+        for flags, size, mode in (
+                (["--window", "400x300"], (400, 300), b"dos"),
+                (["--scale", "1", "--present", "host"], (320, 240), b"host"),
+                ([], (640, 480), b"dos"),
+                (["--fullscreen", "--present=dos"], (1000, 700), b"dos"),
+                (["--fullscreen", "--window", "500x400"], (1000, 700), b"dos")):
+            intro = Intro(args.intro, intro_env(display), flags)
+            try:
+                window = find_window(display)
+                time.sleep(0.5)  # the window manager may still be placing it
+                geometry = dict(line.split("=") for line in
+                                xdotool(display, "getwindowgeometry", "--shell", window).split())
+                intro.process.send_signal(signal.SIGTERM)
+                code, _ = intro.finish(10)
+            finally:
+                intro.kill()
+            check_clean_stderr(intro, DEBUG_LINES)
+            check(code == 128 + signal.SIGTERM, "%r: exit code %d" % (flags, code))
+            shown = (int(geometry["WIDTH"]), int(geometry["HEIGHT"]))
+            check(shown == size, "%r: window %dx%d, expected %dx%d" % (flags, *shown, *size))
+            modes = [PRESENT_LINE.match(line).group(1) for _, line in intro.lines
+                     if PRESENT_LINE.match(line)]
+            check(modes == [mode], "%r: presenting %r, expected %r" % (flags, modes, mode))
+    finally:
+        manager.close()
+
+
 def case_screenshot(args, display):
     # F12 writes the refresh on screen as a 4:3 PNG in the working
     # directory, exactly as intro-capture --aspect writes that refresh, and
@@ -370,6 +432,7 @@ CASES = {
     "signal": case_signal,
     "no-display": case_no_display,
     "type-ahead": case_type_ahead,
+    "window-options": case_window_options,
 }
 
 
@@ -382,7 +445,8 @@ def main():
     parser.add_argument("--show-header", required=True)
     args = parser.parse_args()
     args.credit = credit_line(args.show_header)
-    server = None if args.case == "no-display" else XServer()
+    server = None if args.case == "no-display" else XServer(
+        "1000x700" if args.case == "window-options" else "640x480")
     try:
         CASES[args.case](args, server.display if server else None)
     except (Failure, subprocess.SubprocessError) as error:

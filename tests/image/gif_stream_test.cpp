@@ -197,4 +197,21 @@ TEST(GifStream, LoadImageReadsImagesDatInTheCurrentDirectory) {
   EXPECT_EQ(missing, std::vector<uint8_t>(64000, kUntouched));
 }
 
+// The programs point LoadImage at the images.dat they found, wherever it is.
+TEST(GifStream, LoadImageReadsTheFileItIsPointedAt) {
+  fixtures::TempDir dir;
+  std::vector<uint8_t> file(500, 0);
+  const std::vector<uint8_t> picture = peer::Encode(peer::Noise(40, 30, 4, 3));
+  file.insert(file.end(), picture.begin(), picture.end());
+  const std::string path = dir.Write("elsewhere.dat", file);
+
+  SetImagesDatPath(path.c_str());
+  std::vector<uint8_t> screen(64000, kUntouched);
+  LoadImage(screen.data(), 500, 0, 0, 1);
+  SetImagesDatPath("images.dat");
+
+  EXPECT_EQ(screen, Decode(file, 500));
+  EXPECT_NE(screen, std::vector<uint8_t>(64000, kUntouched));
+}
+
 }  // namespace

@@ -2,7 +2,6 @@
 // picture offset, 20671; otherwise one line on standard error.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -17,7 +16,7 @@ TEST(ImagesDat, StartUpCheck) {
     const char* name;
     long size;  // -1: no file, -2: a directory
     bool ok;
-    std::string message;  // after "intro: cannot read images.dat in DIR: "
+    std::string message;  // after "intro: cannot read PATH: "
   };
   const Case cases[] = {
       {"missing", -1, false, "No such file or directory"},
@@ -28,22 +27,17 @@ TEST(ImagesDat, StartUpCheck) {
        "file is 20671 bytes, the show's pictures start up to byte 20671"},
       {"holds the last offset", 20672, true, ""},
   };
-  char previous[4096];
-  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fixtures::TempDir dir;
     if (c.size >= 0) dir.Write("images.dat", std::vector<uint8_t>(static_cast<size_t>(c.size)));
     if (c.size == -2) mkdir((dir.path() + "/images.dat").c_str(), 0700);
-    ASSERT_EQ(chdir(dir.path().c_str()), 0);
-    char here[4096];
-    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    const std::string path = dir.path() + "/images.dat";
     testing::internal::CaptureStderr();
-    const bool ok = CheckImagesDat("intro");
+    const bool ok = CheckImagesDat("intro", path.c_str());
     const std::string printed = testing::internal::GetCapturedStderr();
-    ASSERT_EQ(chdir(previous), 0);
     EXPECT_EQ(ok, c.ok);
-    EXPECT_EQ(printed, c.ok ? "" : "intro: cannot read images.dat in " + std::string(here) + ": " + c.message + "\n");
+    EXPECT_EQ(printed, c.ok ? "" : "intro: cannot read " + path + ": " + c.message + "\n");
   }
 }
 

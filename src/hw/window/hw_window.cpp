@@ -242,7 +242,7 @@ int RunWithWindow(const char* program, int (*show)(), const WindowOptions& optio
   DebugRefreshes = debug && std::strcmp(debug, "refreshes") == 0;
   DebugLines = DebugRefreshes || (debug && std::strcmp(debug, "1") == 0);
   const char* reason = "";
-  if (!OpenPresenter(kTitle, options.present, &reason)) {
+  if (!OpenPresenter(kTitle, options, &reason)) {
     std::fprintf(stderr, "%s: cannot open a window: %s\n", program, reason);
     return 1;
   }
