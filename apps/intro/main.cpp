@@ -4,6 +4,7 @@
 #include "show/show.h"
 
 int main() {
+  hw::window::CatchQuitSignals();
   if (!CheckImagesDat("intro")) return 1;
   return hw::window::RunWithWindow("intro", RunProgram);
 }

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <signal.h>
 #include <unistd.h>
 
 #include "hw/hw.h"
@@ -24,6 +25,7 @@
 #include "presenter.h"
 #include "type_ahead.h"
 #include "window.h"
+#include "x_errors.h"
 
 namespace hw {
 namespace {
@@ -49,6 +51,17 @@ bool DebugLines = false;
 uint64_t Retraces = 0;  // show thread only
 
 void OnQuitSignal(int signal_number) { QuitSignal.store(signal_number); }
+
+const sigset_t& QuitSignals() {
+  static const sigset_t set = [] {
+    sigset_t s;
+    sigemptyset(&s);
+    sigaddset(&s, SIGINT);
+    sigaddset(&s, SIGTERM);
+    return s;
+  }();
+  return set;
+}
 
 void InstallSignalHandlers() {
   struct sigaction action;
@@ -109,6 +122,9 @@ bool HandleEvent(const SDL_Event& event, bool* redraw) {
       break;
     case SDL_TEXTINPUT:
       window::TextInput(event.text.text);
+      break;
+    case SDL_SYSWMEVENT:
+      if (window::DestroyedFromOutside(event)) return true;
       break;
     default:
       break;
@@ -203,19 +219,27 @@ void ConsoleWrite(const char* text, size_t length) {
 
 namespace window {
 
+void CatchQuitSignals() {
+  pthread_sigmask(SIG_BLOCK, &QuitSignals(), nullptr);
+  InstallSignalHandlers();
+}
+
 int RunWithWindow(const char* program, int (*show)()) {
   const char* debug = std::getenv("INTRO_DEBUG");
   DebugLines = debug && std::strcmp(debug, "1") == 0;
+  CatchQuitSignals();  // held while SDL starts, in case main did not
   const char* reason = "";
   if (!OpenPresenter(kTitle, &reason)) {
     std::fprintf(stderr, "%s: cannot open a window: %s\n", program, reason);
     return 1;
   }
-  InstallSignalHandlers();
+  // The show thread starts with the signals blocked and keeps them so:
+  // they always reach the main thread, and cut its event wait short.
   std::thread show_thread([show] {
     ShowResult = show();
     ShowFinished.store(true, std::memory_order_release);
   });
+  pthread_sigmask(SIG_UNBLOCK, &QuitSignals(), nullptr);
   return RunMainLoop(show_thread);
 }
 

@@ -7,6 +7,8 @@
 
 #include "geometry.h"
 #include "hw/hw.h"
+#include "no_display.h"
+#include "x_errors.h"
 
 namespace hw::window {
 namespace {
@@ -79,6 +81,10 @@ bool OpenPresenter(const char* title, const char** reason) {
     *reason = SDL_GetError();
     return false;
   }
+  if ((*reason = InvisibleDriverReason(SDL_GetCurrentVideoDriver(), SDL_getenv("SDL_VIDEODRIVER")))) {
+    SDL_Quit();
+    return false;
+  }
   SDL_Rect usable{0, 0, 640, 480};
   SDL_GetDisplayUsableBounds(0, &usable);
   const int scale = DefaultWindowScale(usable.w, usable.h);
@@ -95,6 +101,7 @@ bool OpenPresenter(const char* title, const char** reason) {
     ClosePresenter();
     return false;
   }
+  WatchForOutsideDestroy(Window);
   return true;
 }
 
