@@ -77,6 +77,8 @@ StreamWalk WalkStream(const uint8_t* f, int64_t size, int64_t offset, int64_t li
   // Data bytes and where each lies in the file.
   std::vector<uint8_t> data;
   std::vector<int64_t> where;
+  data.reserve(static_cast<size_t>(size - at));
+  where.reserve(static_cast<size_t>(size - at));
   for (;;) {
     if (at >= size) return fail("data sub-blocks run past the end of the file");
     const int length = f[at++];
