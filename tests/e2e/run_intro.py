@@ -275,7 +275,8 @@ def case_no_display(args, display):
         own = [line for _, line in intro.lines if line.startswith(b"intro: ")]
         check(code == 1, "%s: exit code %d" % (what, code))
         check(ended < 5, "%s: took %.2f s" % (what, ended))
-        check(len(own) == 1 and own[0].startswith(refusal), "%s: stderr %r" % (what, intro.stderr()))
+        check(len(own) == 1 and own[0].startswith(refusal),
+              "%s: stderr %r" % (what, intro.stderr()))
         for _, line in intro.lines:
             if not line.startswith(b"intro: "):
                 print("note: %s: stderr: %s" % (what, line.decode(errors="replace")))

@@ -31,7 +31,9 @@ std::vector<uint8_t> SixPictures(const std::function<void(int, fixtures::Stream&
   return file;
 }
 
-std::vector<uint8_t> Filled(size_t size, uint8_t value) { return std::vector<uint8_t>(size, value); }
+std::vector<uint8_t> Filled(size_t size, uint8_t value) {
+  return std::vector<uint8_t>(size, value);
+}
 
 std::vector<uint8_t> Noise(size_t size) {
   std::vector<uint8_t> bytes(size);
@@ -86,7 +88,8 @@ TEST(ImagesDat, StartUpCheck) {
          f.resize(20671 + 12);
          d.Write("images.dat", f);
        },
-       false, "cannot use: no figure sheet at byte 20671: the file ends inside its screen descriptor"},
+       false,
+       "cannot use: no figure sheet at byte 20671: the file ends inside its screen descriptor"},
       {"all zeros", [](const auto& d) { d.Write("images.dat", Filled(25000, 0)); }, false,
        "cannot use: no opening picture at byte 0: no GIF signature"},
       {"0xFF fill", [](const auto& d) { d.Write("images.dat", Filled(25000, 0xFF)); }, false,
@@ -141,7 +144,8 @@ TEST(ImagesDat, AFileNamedByPathIsNamedAsGiven) {
   EXPECT_TRUE(CheckImagesDat("imagetool sheet", good.c_str()));
   EXPECT_FALSE(CheckImagesDat("imagetool sheet", bad.c_str()));
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "imagetool sheet: cannot use " + bad + ": no opening picture at byte 0: no GIF signature\n");
+            "imagetool sheet: cannot use " + bad +
+                ": no opening picture at byte 0: no GIF signature\n");
 }
 
 }  // namespace

@@ -168,7 +168,8 @@ TEST(CheckImages, ReportsEachFaultForThePictureThatHasIt) {
     q.height = 200;
     q.colorBits = 4;
     for (uint8_t c : s.pictures[kOpening].pixels) q.pixels.push_back(c & 15);
-    q.colors.assign(s.pictures[kOpening].palette.begin(), s.pictures[kOpening].palette.begin() + 48);
+    const std::vector<uint8_t>& palette = s.pictures[kOpening].palette;
+    q.colors.assign(palette.begin(), palette.begin() + 48);
     stream = peer::Encode(q);
   };
   EXPECT_THAT(Joined(FailuresOf(s.pictures, s, kOpening, nullptr, sixteen)),

@@ -35,26 +35,20 @@ std::set<std::string> Names(const std::string& dir) {
 TEST(OutputFile, ReplacesOnlyWhatIsNoneOrARegularFile) {
   struct Case {
     const char* what;
-    // Makes what "out" names in the directory; returns a file that must
-    // stay as it is ("" for none).
-    std::function<std::string(const fixtures::TempDir&)> make;
+    // Makes what "out" names in the directory (a "victim" it links to must
+    // stay as it is).
+    std::function<void(const fixtures::TempDir&)> make;
     const char* error;  // nullptr: written
   };
   const Case cases[] = {
-      {"nothing there yet", [](const auto&) { return std::string(); }, nullptr},
-      {"a regular file", [](const auto& d) { d.Write("out", {'o', 'l', 'd'}); return std::string(); },
-       nullptr},
-      {"a directory", [](const auto& d) { d.Folder("out"); return std::string(); }, "Is a directory"},
-      {"a FIFO without a reader", [](const auto& d) { d.Fifo("out"); return std::string(); },
+      {"nothing there yet", [](const auto&) {}, nullptr},
+      {"a regular file", [](const auto& d) { d.Write("out", {'o', 'l', 'd'}); }, nullptr},
+      {"a directory", [](const auto& d) { d.Folder("out"); }, "Is a directory"},
+      {"a FIFO without a reader", [](const auto& d) { d.Fifo("out"); },
        "Not a regular file (a FIFO)"},
-      {"a link to a regular file",
-       [](const auto& d) { return d.Link("out", d.Write("victim", {'v'})); },
+      {"a link to a regular file", [](const auto& d) { d.Link("out", d.Write("victim", {'v'})); },
        "a symbolic link (outputs are not written through links)"},
-      {"a dangling link",
-       [](const auto& d) {
-         d.Link("out", d.path() + "/target");
-         return std::string();
-       },
+      {"a dangling link", [](const auto& d) { d.Link("out", d.path() + "/target"); },
        "a symbolic link (outputs are not written through links)"},
   };
   for (const Case& c : cases) {
@@ -126,7 +120,8 @@ TEST(OutputFile, AFailedWriteLeavesTheOldFile) {
   const fixtures::TempDir dir;
   const std::string out = dir.Write("out", {'o', 'l', 'd'});
   std::string error;
-  EXPECT_FALSE(outfile::ReplaceFile(out, [](std::FILE* f) { return std::fputs("ha", f) < 0; }, &error));
+  const auto failing = [](std::FILE* f) { return std::fputs("ha", f) < 0; };
+  EXPECT_FALSE(outfile::ReplaceFile(out, failing, &error));
   EXPECT_THAT(error, HasSubstr("cannot write " + out));
   EXPECT_EQ(Contents(out), "old");
   EXPECT_EQ(Names(dir.path()), std::set<std::string>{"out"});

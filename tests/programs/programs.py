@@ -271,7 +271,8 @@ def case_outputs(args):
                 if kind == "folder":
                     check(code == 0, "%s: exit %s, %r" % (what, code, err))
                     expected = set(n for n in os.listdir(args.pictures) if n != "README.md")
-                    check(set(os.listdir(target)) == expected, "%s: %r" % (what, os.listdir(target)))
+                    check(set(os.listdir(target)) == expected,
+                          "%s: %r" % (what, os.listdir(target)))
                     for name in expected:
                         check(open(os.path.join(target, name), "rb").read()
                               == open(os.path.join(args.pictures, name), "rb").read(),

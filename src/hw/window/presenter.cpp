@@ -81,7 +81,8 @@ bool OpenPresenter(const char* title, const char** reason) {
     *reason = SDL_GetError();
     return false;
   }
-  if ((*reason = InvisibleDriverReason(SDL_GetCurrentVideoDriver(), SDL_getenv("SDL_VIDEODRIVER")))) {
+  *reason = InvisibleDriverReason(SDL_GetCurrentVideoDriver(), SDL_getenv("SDL_VIDEODRIVER"));
+  if (*reason) {
     SDL_Quit();
     return false;
   }
