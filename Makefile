@@ -38,9 +38,9 @@ tsan: deps
 
 sanitize: asan tsan
 
-# A bounded fuzzing run of the image loader (clang, libFuzzer).
+# A bounded fuzzing run of the image loader's two targets (clang, libFuzzer).
 fuzz: deps
 	scripts/fuzz.sh
 
 clean:
-	rm -rf $(BUILD) build-asan build-tsan build-fuzz
+	rm -rf $(BUILD) build-asan build-tsan build-fuzz build-fuzz-coverage

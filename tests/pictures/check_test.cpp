@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -223,6 +224,30 @@ TEST(CheckImages, PassesWhatTheLoaderReadsAsADecoderDoes) {
     DecodePicture(after, c.picture, decoded.data());
     EXPECT_EQ(decoded, expected) << c.what;
     EXPECT_EQ(ShowPalette(after, 0), ShowPalette(before, 0)) << c.what;
+  }
+}
+
+// What is no images.dat at all is an error, not a report: anything but a
+// regular file (refused without blocking on it), and a file far larger than
+// six pictures take (it is not read into memory).
+TEST(CheckImages, RefusesWhatIsNoFileOfPictures) {
+  const fixtures::TempDir dir;
+  const std::string huge = dir.Write("huge.dat", {'G'});
+  ASSERT_EQ(truncate(huge.c_str(), kMaxImagesFileBytes + 1), 0);  // sparse: takes no room
+  struct Case {
+    std::string path;
+    std::string error;
+  } cases[] = {
+      {dir.Folder("folder"), "cannot read " + dir.path() + "/folder: Is a directory"},
+      {dir.Fifo("fifo"), "cannot read " + dir.path() + "/fifo: Not a regular file (a FIFO)"},
+      {"/dev/zero", "cannot read /dev/zero: Not a regular file (a character device)"},
+      {huge, huge + " is larger than 4194304 bytes, far more than six pictures take"},
+  };
+  for (const Case& c : cases) {
+    std::vector<PictureReport> reports;
+    std::string error;
+    EXPECT_FALSE(CheckImagesFile(c.path, &reports, &error)) << c.path;
+    EXPECT_EQ(error, c.error);
   }
 }
 
