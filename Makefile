@@ -46,7 +46,7 @@ tsan: deps
 
 sanitize: asan tsan
 
-# A bounded fuzzing run of the image loader (clang, libFuzzer).
+# A bounded fuzzing run of the image loader's two targets (clang, libFuzzer).
 fuzz: deps
 	scripts/fuzz.sh
 
@@ -68,4 +68,4 @@ web-test: web
 	ctest --test-dir $(WEB_BUILD) --output-on-failure -j $(JOBS)
 
 clean:
-	rm -rf $(BUILD) build-asan build-tsan build-fuzz $(WEB_BUILD)
+	rm -rf $(BUILD) build-asan build-tsan build-fuzz build-fuzz-coverage $(WEB_BUILD)

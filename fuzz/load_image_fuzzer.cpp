@@ -14,30 +14,7 @@
 #include <vector>
 
 #include "image/loader_state.h"
-
-namespace {
-
-constexpr uint8_t kFill = 0xA5;
-
-// Pixels land only in the picture's columns and from its top row down. The
-// Screen is compared eight bytes at a time so that the check costs little
-// beside the decoding.
-void CheckPlacement(const uint8_t* screen, int16_t xOffset, int16_t yOffset) {
-  constexpr uint64_t kFillWord = 0x0101010101010101ull * kFill;
-  for (int word = 0; word < kScreenBytes; word += 8) {
-    uint64_t bytes;
-    std::memcpy(&bytes, screen + word, 8);
-    if (bytes == kFillWord) continue;
-    for (int at = word; at < word + 8; ++at) {
-      if (screen[at] == kFill) continue;
-      const int32_t x = at % kScreenWidth - xOffset, y = at / kScreenWidth - yOffset;
-      if (x < image_loader::ImageLeft || x > image_loader::LastX || y < image_loader::ImageTop)
-        std::abort();
-    }
-  }
-}
-
-}  // namespace
+#include "placement.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   constexpr size_t kPrefix = 5;
@@ -52,9 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::FILE* stream = fmemopen(file.data(), file.size(), "rb");
   if (!stream) return 0;
   auto* screen = static_cast<uint8_t*>(std::malloc(kScreenBytes));
-  std::memset(screen, kFill, kScreenBytes);
+  std::memset(screen, fuzzing::kFill, kScreenBytes);
   image_loader::LoadFromStream(stream, offset, screen, xOffset, yOffset, setPalette);
-  CheckPlacement(screen, xOffset, yOffset);
+  fuzzing::CheckPlacement(screen, xOffset, yOffset);
   std::free(screen);
   std::fclose(stream);
   return 0;

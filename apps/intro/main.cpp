@@ -34,6 +34,7 @@ hw::window::PresentMode PresentMode(cli::Present present) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  hw::window::CatchQuitSignals();  // first: a signal from now on ends the run as 128+N
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   cli::IntroOptions options;
   const std::string problem = cli::ParseIntro(args, std::getenv("INTRO_MACHINE"), &options);

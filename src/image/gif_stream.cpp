@@ -3,8 +3,10 @@
 // while the colour table is read.
 //
 // Behaviour on input the loader does not expect, decided here:
-// - images.dat missing or unopenable, or an offset before the start of the
-//   file: the call returns at once; target and DAC stay untouched.
+// - images.dat missing or unopenable, not a regular file (a directory, a
+//   FIFO, a device: it is opened without blocking and refused), or an
+//   offset before the start of the file: the call returns at once; target
+//   and DAC stay untouched.
 // - The file ends (or a read fails) inside the header, a colour table or the
 //   descriptor: the call ends there. Palette entries written up to that
 //   point stay written; no pixel is placed.
@@ -28,6 +30,7 @@
 #include "hw/hw.h"
 #include "image/load_image.h"
 #include "image/loader_state.h"
+#include "image/regular_file.h"
 
 namespace image_loader {
 
@@ -162,7 +165,7 @@ void SetImagesDatPath(const char* path) { ImagesDatPath = path; }
 
 void LoadImageFile(const char* path, int32_t fileOffset, Screen target, int16_t xOffset,
                    int16_t yOffset, uint8_t setPalette) {
-  std::FILE* file = std::fopen(path, "rb");
+  std::FILE* file = OpenRegularFile(path, nullptr);
   if (!file) return;
   image_loader::LoadFromStream(file, fileOffset, target, xOffset, yOffset, setPalette);
   std::fclose(file);

@@ -4,12 +4,11 @@
 usage: run_intro.py CASE --intro PROGRAM --capture PROGRAM --close-window PROGRAM
                       --show-header show.h
 
-CASE is one of: key, period, screenshot, close, signal, no-display,
-type-ahead, window-options. Every case starts its own Xvfb (it picks a free
-display number itself) and runs the intro in the current directory, where
-images.dat lives. Unless a case says otherwise the intro runs on the host
-machine, one refresh per retrace wait, so the show's length in real time is
-known.
+CASE is one of the names in CASES. Every case but no-display starts its own
+Xvfb (it picks a free display number itself) and runs the intro in the
+current directory, where images.dat lives. Unless a case says otherwise the
+intro runs on the host machine, one refresh per retrace wait, so the show's
+length in real time is known.
 """
 import argparse
 import os
@@ -18,8 +17,8 @@ import shutil
 import signal
 import subprocess
 import sys
-import threading
 import tempfile
+import threading
 import time
 import zlib
 
@@ -183,7 +182,9 @@ def send_keys(display, window, *keys):
     xdotool(display, "key", "--window", window, *keys)
 
 
-def intro_env(display, machine="host", debug="1"):
+def intro_env(display, driver=None, machine="host", debug="1"):
+    """The environment of a run on display, or with display None of a run
+    with no display at all; driver, if given, is the user's SDL_VIDEODRIVER."""
     env = dict(os.environ, INTRO_DEBUG=debug, INTRO_MACHINE=machine)
     # In a sanitizer build the window system's libraries, loaded and unloaded
     # while the window is opened and closed, leave blocks the leak checker
@@ -192,16 +193,18 @@ def intro_env(display, machine="host", debug="1"):
     env["TSAN_OPTIONS"] = ":".join(filter(None, [env.get("TSAN_OPTIONS"), "suppressions="
                                                  + os.path.join(HERE, "tsan.supp")]))
     env.pop("WAYLAND_DISPLAY", None)
+    env.pop("SDL_VIDEODRIVER", None)
+    if driver:
+        env["SDL_VIDEODRIVER"] = driver
     if display is None:
         env.pop("DISPLAY", None)
-        env["SDL_VIDEODRIVER"] = "x11"  # never a console video driver
     else:
         env["DISPLAY"] = display
     return env
 
 
 # Lines that mean the run went wrong even when its exit code looks right.
-TROUBLE = re.compile(rb"Sanitizer|runtime error|^intro: ")
+TROUBLE = re.compile(rb"Sanitizer|runtime error|^intro: |X Error|XIO")
 
 
 def check_clean_stderr(intro, allowed):
@@ -332,15 +335,129 @@ def case_signal(args, display):
 
 
 def case_no_display(args, display):
-    intro = Intro(args.intro, intro_env(None))
+    # With nothing to show a window on, SDL falls back to a driver that
+    # shows nothing; the intro says so at once instead of playing unseen to
+    # a key wait no key can reach. A driver the user names is the user's
+    # choice, and runs.
+    rows = [
+        # (what, SDL_VIDEODRIVER, expected stderr line or None: it runs)
+        ("no driver chosen", None, b"intro: cannot open a window: no display to show it on"),
+        ("x11 chosen", "x11", b"intro: cannot open a window: "),
+        ("dummy chosen", "dummy", None),
+    ]
+    for what, driver, refusal in rows:
+        with tempfile.TemporaryDirectory() as runtime:
+            env = intro_env(None, driver)
+            # A session without a display server: a runtime directory with
+            # no compositor's socket in it.
+            env["XDG_RUNTIME_DIR"] = runtime
+            intro = Intro(args.intro, env)
+            try:
+                if refusal is None:
+                    time.sleep(1.5)
+                    check(intro.process.poll() is None, "%s: ended: %r" % (what, intro.stderr()))
+                    intro.process.send_signal(signal.SIGTERM)
+                code, ended = intro.finish(20)
+            finally:
+                intro.kill()
+        check(intro.stdout == b"", "%s: stdout %r" % (what, intro.stdout))
+        if refusal is None:
+            check(code == 128 + signal.SIGTERM, "%s: exit code %d" % (what, code))
+            check_clean_stderr(intro, [WAIT_LINE])
+            continue
+        own = [line for _, line in intro.lines if line.startswith(b"intro: ")]
+        check(code == 1, "%s: exit code %d" % (what, code))
+        check(ended < 5, "%s: took %.2f s" % (what, ended))
+        check(len(own) == 1 and own[0].startswith(refusal),
+              "%s: stderr %r" % (what, intro.stderr()))
+        for _, line in intro.lines:
+            if not line.startswith(b"intro: "):
+                print("note: %s: stderr: %s" % (what, line.decode(errors="replace")))
+
+
+def destroy_window(args, display, at_key_wait):
+    """Another client destroys the intro's window (as xdotool windowclose or
+    a crashing window manager does): a close, exit code 0, not a word."""
+    intro = Intro(args.intro, intro_env(display))
     try:
-        code, _ = intro.finish(20)
+        window = find_window(display)
+        if at_key_wait:
+            wait_for_key_wait(intro)  # nothing on the screen changes any more
+        else:
+            time.sleep(0.5)
+        xdotool(display, "windowclose", window)
+        destroyed = time.monotonic() - intro.start
+        code, ended = intro.finish(10)
     finally:
         intro.kill()
-    check(code == 1, "exit code %d" % code)
+    own = [line for _, line in intro.lines if not WAIT_LINE.match(line)]
+    check(own == [], "stderr %r" % intro.stderr())
+    check(code == 0, "exit code %d" % code)
     check(intro.stdout == b"", "stdout %r" % intro.stdout)
-    check(len(intro.lines) == 1 and intro.lines[0][1].startswith(b"intro: cannot open a window: "),
-          "stderr %r" % intro.stderr())
+    check(ended - destroyed < 2, "ended %.2f s after the destroy" % (ended - destroyed))
+
+
+def case_destroy(args, display):
+    destroy_window(args, display, at_key_wait=False)
+
+
+def case_destroy_at_key_wait(args, display):
+    destroy_window(args, display, at_key_wait=True)
+
+
+SIGNAL_BITS = re.compile(rb"^(SigBlk|SigCgt):\s*([0-9a-f]+)$", re.M)
+
+
+def handles(pid, number):
+    """Whether the process blocks or catches the signal (its handler is in)."""
+    try:
+        with open("/proc/%d/status" % pid, "rb") as f:
+            status = f.read()
+    except OSError:
+        return False
+    return any(int(bits, 16) >> (number - 1) & 1 for _, bits in SIGNAL_BITS.findall(status))
+
+
+def connecting(pid):
+    """Whether the process has a socket open: SDL's start-up has reached the
+    display server (the intro opens none before that)."""
+    try:
+        fds = os.listdir("/proc/%d/fd" % pid)
+    except OSError:
+        return False
+    for fd in fds:
+        try:
+            if os.readlink("/proc/%d/fd/%s" % (pid, fd)).startswith("socket:"):
+                return True
+        except OSError:
+            pass
+    return False
+
+
+def case_early_signal(args, display):
+    # A signal before the program's first instruction takes the default
+    # action whatever the program does, so the earliest a test can send one
+    # is when the process shows its handler in place (or the signal held);
+    # the other moment is inside SDL's start-up, once it reaches the X server.
+    moments = [("first instruction", handles), ("SDL start-up", lambda pid, _: connecting(pid))]
+    for number in (signal.SIGTERM, signal.SIGINT):
+        for moment, ready in moments:
+            intro = Intro(args.intro, intro_env(display))
+            try:
+                deadline = time.monotonic() + 10
+                while not ready(intro.process.pid, number):
+                    check(intro.process.poll() is None and time.monotonic() < deadline,
+                          "%s: the intro never reached its %s" % (number.name, moment))
+                intro.process.send_signal(number)
+                sent = time.monotonic() - intro.start
+                code, ended = intro.finish(10)
+            finally:
+                intro.kill()
+            what = "%s at %s (%.0f ms)" % (number.name, moment, sent * 1000)
+            check_clean_stderr(intro, [WAIT_LINE])
+            check(code == 128 + number, "%s: exit code %d" % (what, code))
+            check(ended - sent < 2, "%s: ended %.2f s after the signal" % (what, ended - sent))
+            print("note: %s ended the run %.0f ms later" % (what, (ended - sent) * 1000))
 
 
 def case_type_ahead(args, display):
@@ -433,6 +550,9 @@ CASES = {
     "no-display": case_no_display,
     "type-ahead": case_type_ahead,
     "window-options": case_window_options,
+    "destroy": case_destroy,
+    "destroy-at-key-wait": case_destroy_at_key_wait,
+    "early-signal": case_early_signal,
 }
 
 

@@ -2,31 +2,24 @@
 
 #include <png.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
+
+#include "files/output_file.h"
+#include "image/regular_file.h"
 
 namespace pngframe {
 
 namespace {
 
-// Writes height rows of row_bytes each as a PNG of the given colour type;
-// palette pictures carry their table and are compressed hardest, since they
-// are source files that stay in the repository.
-bool WritePng(const std::string& path, int width, int height, int color_type,
-              const png_color* table, int colours, const uint8_t* rows, size_t row_bytes,
-              std::string* error) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) {
-    if (error) *error = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
-  }
+// Encodes height rows of row_bytes each into file as a PNG of the given
+// colour type; palette pictures carry their table and are compressed
+// hardest, since they are source files that stay in the repository.
+bool EncodePng(std::FILE* file, int width, int height, int color_type, const png_color* table,
+               int colours, const uint8_t* rows, size_t row_bytes) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info || setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    if (error) *error = "cannot encode " + path;
     return false;
   }
   png_init_io(png, file);
@@ -42,11 +35,23 @@ bool WritePng(const std::string& path, int width, int height, int color_type,
     png_write_row(png, const_cast<png_bytep>(rows + static_cast<size_t>(y) * row_bytes));
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  if (std::fclose(file) != 0) {
-    if (error) *error = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
-  }
   return true;
+}
+
+// The PNG replaces path as a whole (see output_file.h): never written in
+// place, through a link or onto a device.
+bool WritePng(const std::string& path, int width, int height, int color_type,
+              const png_color* table, int colours, const uint8_t* rows, size_t row_bytes,
+              std::string* error) {
+  std::string why;
+  const bool ok = outfile::ReplaceFile(
+      path,
+      [&](std::FILE* file) {
+        return EncodePng(file, width, height, color_type, table, colours, rows, row_bytes);
+      },
+      &why);
+  if (!ok && error) *error = why;
+  return ok;
 }
 
 }  // namespace
@@ -77,9 +82,10 @@ bool WriteRgbPng(const std::string& path, int width, int height, const uint8_t* 
 namespace pngframe {
 
 bool ReadIndexedPng(const std::string& path, IndexedPicture* picture, std::string* error) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::string why;
+  std::FILE* file = OpenRegularFile(path.c_str(), &why);
   if (!file) {
-    if (error) *error = "cannot read " + path + ": " + std::strerror(errno);
+    if (error) *error = "cannot read " + path + ": " + why;
     return false;
   }
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);

@@ -10,7 +10,9 @@
 #include "geometry.h"
 #include "hw/backend.h"
 #include "mailbox.h"
+#include "no_display.h"
 #include "pngframe/png_frame.h"
+#include "x_errors.h"
 
 namespace hw::window {
 namespace {
@@ -81,6 +83,11 @@ bool OpenPresenter(const char* title, const WindowOptions& options, const char**
     *reason = SDL_GetError();
     return false;
   }
+  *reason = InvisibleDriverReason(SDL_GetCurrentVideoDriver(), SDL_getenv("SDL_VIDEODRIVER"));
+  if (*reason) {
+    SDL_Quit();
+    return false;
+  }
   SDL_Rect usable{0, 0, 640, 480};
   SDL_GetDisplayUsableBounds(0, &usable);
   const int scale = DefaultWindowScale(usable.w, usable.h);
@@ -105,6 +112,7 @@ bool OpenPresenter(const char* title, const WindowOptions& options, const char**
     ClosePresenter();
     return false;
   }
+  WatchForOutsideDestroy(Window);
   return true;
 }
 
