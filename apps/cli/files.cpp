@@ -86,7 +86,7 @@ std::string FindDataFile(std::string_view flag, std::string* error) {
   return ChooseDataFile(flag, std::getenv("INTRO_DATA"), searched,
                         [](const std::string& file) {
                           struct stat info {};
-                          return stat(file.c_str(), &info) == 0;
+                          return lstat(file.c_str(), &info) == 0;
                         },
                         error);
 }

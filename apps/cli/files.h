@@ -6,8 +6,9 @@
 //   the only candidate: it is used whether or not it exists, so that the
 //   start-up check names it in its error rather than another file being
 //   played in its place.
-// - Otherwise the first of these that exists (anything by that name, so
-//   that a directory or an unreadable file is reported, not skipped): the
+// - Otherwise the first of these that exists (anything by that name, a
+//   link that leads nowhere included, so that a directory, a dangling link
+//   or an unreadable file is reported, not skipped): the
 //   current directory, the program's own directory, the installed data
 //   folder (found relative to the program, so an installed tree can be moved).
 // - None: one line listing the directories looked in.
