@@ -33,9 +33,10 @@ SKIPS = [
     (re.compile(r"^cmake --install\b"), "installing is the install test's"),
     (re.compile(r"(^|[\s/])intro(?!-)(?!.*--(help|version)\b)"),
      "opens a window: the end-to-end tests run the window"),
+    (re.compile(r"\bhttp\.server\b"), "serves the page until stopped: the page's tests serve it"),
 ]
 # What the copy of the tree holds, from the build folder.
-BUILT = ["intro", "intro-capture", "imagetool", "images.dat", "tools/drawpictures"]
+BUILT = ["intro", "intro-capture", "imagetool", "images.dat", "drawpictures"]
 
 
 class Failure(Exception):
