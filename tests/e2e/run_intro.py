@@ -363,7 +363,7 @@ def case_no_display(args, display):
         check(intro.stdout == b"", "%s: stdout %r" % (what, intro.stdout))
         if refusal is None:
             check(code == 128 + signal.SIGTERM, "%s: exit code %d" % (what, code))
-            check_clean_stderr(intro, [WAIT_LINE])
+            check_clean_stderr(intro, DEBUG_LINES)
             continue
         own = [line for _, line in intro.lines if line.startswith(b"intro: ")]
         check(code == 1, "%s: exit code %d" % (what, code))
@@ -390,7 +390,7 @@ def destroy_window(args, display, at_key_wait):
         code, ended = intro.finish(10)
     finally:
         intro.kill()
-    own = [line for _, line in intro.lines if not WAIT_LINE.match(line)]
+    own = [line for _, line in intro.lines if not any(p.match(line) for p in DEBUG_LINES)]
     check(own == [], "stderr %r" % intro.stderr())
     check(code == 0, "exit code %d" % code)
     check(intro.stdout == b"", "stdout %r" % intro.stdout)
@@ -454,7 +454,7 @@ def case_early_signal(args, display):
             finally:
                 intro.kill()
             what = "%s at %s (%.0f ms)" % (number.name, moment, sent * 1000)
-            check_clean_stderr(intro, [WAIT_LINE])
+            check_clean_stderr(intro, DEBUG_LINES)
             check(code == 128 + number, "%s: exit code %d" % (what, code))
             check(ended - sent < 2, "%s: ended %.2f s after the signal" % (what, ended - sent))
             print("note: %s ended the run %.0f ms later" % (what, (ended - sent) * 1000))
