@@ -27,9 +27,9 @@
 #include <cstdio>
 #include <string>
 
-#include "hw/hw.h"
 #include "image/load_image.h"
 #include "image/loader_state.h"
+#include "video/palette.h"
 #include "image/regular_file.h"
 
 namespace image_loader {
@@ -77,7 +77,7 @@ bool ReadColorTable(int bits, uint8_t setPalette) {
     uint8_t red, green, blue;
     if (!ReadByte(&red) || !ReadByte(&green) || !ReadByte(&blue)) return false;
     if (setPalette)
-      hw::DacWrite(static_cast<uint8_t>(i), red >> 2, green >> 2, blue >> 2);
+      SetPaletteEntry(static_cast<uint8_t>(i), red >> 2, green >> 2, blue >> 2);
   }
   return true;
 }

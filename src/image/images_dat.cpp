@@ -17,21 +17,13 @@
 #include <string>
 
 #include "image/load_image.h"
+#include "image/pictures.h"
 #include "image/regular_file.h"
 
 namespace {
 
-struct Picture {
-  int32_t offset;
-  const char* name;
-};
-
-// The show's six pictures and where they begin.
-constexpr Picture kPictures[] = {
-    {0, "opening picture"}, {4725, "second picture"}, {9691, "backdrop"},
-    {14325, "walker sheet"}, {16488, "shot picture"}, {20671, "figure sheet"},
-};
-constexpr int32_t kLastPictureOffset = 20671;
+using choreography::kPictures;
+constexpr int32_t kLastPictureOffset = choreography::kFigureSheet.offset;
 
 // Signature (6 bytes) and logical screen descriptor (7 bytes).
 constexpr int kGifStartBytes = 13;
@@ -71,9 +63,9 @@ std::string ImagesDatProblem(std::FILE* file) {
   if (size <= kLastPictureOffset)
     return "file is " + std::to_string(size) + " bytes, the show's pictures start up to byte " +
            std::to_string(kLastPictureOffset);
-  for (const Picture& picture : kPictures) {
+  for (const choreography::Picture& picture : kPictures) {
     if (const char* problem = GifStartProblem(file, picture.offset))
-      return std::string("no ") + picture.name + " at byte " + std::to_string(picture.offset) +
+      return "no " + std::string(picture.name) + " at byte " + std::to_string(picture.offset) +
              ": " + problem;
   }
   return "";

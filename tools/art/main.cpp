@@ -9,8 +9,11 @@
 #include "palette.h"
 #include "pictures.h"
 #include "pngframe/png_frame.h"
+#include "show/choreography.h"
 
 namespace {
+
+using namespace choreography;
 
 bool Save(const std::string& dir, const char* name, const art::Canvas& canvas) {
   pngframe::IndexedPicture picture{canvas.width, canvas.height, canvas.pixels,
@@ -66,13 +69,17 @@ int main(int argc, char** argv) {
                 "# Where each picture goes: byte offset in images.dat, then the screen\n"
                 "# position of its top-left pixel, then its file.\n"
                 "# offset  left  top  file\n"
-                "0         0     0    1-opening.png\n"
-                "4725      0     0    2-second.png\n"
-                "9691      0     0    3-backdrop.png\n"
-                "14325     10    2    4-walker-sheet.png\n"
-                "16488     %-5d %-4d 5-shot.png\n"
-                "20671     1     3    6-figure-sheet.png\n",
-                art::kShotLeft, art::kShotTop);
+                "%-9d %-5d %-4d 1-opening.png\n"
+                "%-9d %-5d %-4d 2-second.png\n"
+                "%-9d %-5d %-4d 3-backdrop.png\n"
+                "%-9d %-5d %-4d 4-walker-sheet.png\n"
+                "%-9d %-5d %-4d 5-shot.png\n"
+                "%-9d %-5d %-4d 6-figure-sheet.png\n",
+                kOpeningPicture.offset, 0, 0, kSecondPicture.offset, 0, 0, kBackdrop.offset, 0, 0,
+                // The sheets lie where the show cuts its first frame and figure out of them.
+                kWalkerSheet.offset, kWalkerFrameRects[0].x0, kWalkerFrameRects[0].y0,
+                kShotPicture.offset, art::kShotLeft, art::kShotTop, kFigureSheet.offset,
+                kVictimRect.x0, kVictimRect.y0);
   std::string error;
   if (!outfile::ReplaceFile(dir + "/" + kOutputs[6], layout, std::strlen(layout), &error)) {
     std::fprintf(stderr, "drawpictures: %s\n", error.c_str());

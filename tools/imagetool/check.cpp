@@ -24,31 +24,38 @@ struct Rect {
   bool Contains(int x, int y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
 };
 
+using namespace choreography;
+
 // What the draws of the show take from the two sheets: the captured columns
 // that DrawSprite shows (46) and the rows up to each draw's last row.
-constexpr Rect kWalkerFrames[3] = {{10, 2, 55, 62}, {79, 2, 124, 62}, {140, 2, 185, 62}};
+constexpr int kDrawnColumns = 46;
+constexpr Rect Drawn(const SheetRect& captured, int lastRow) {
+  return {captured.x0, captured.y0, captured.x0 + kDrawnColumns - 1, captured.y0 + lastRow};
+}
+constexpr Rect kWalkerFrames[kWalkerSlotCount] = {Drawn(kWalkerFrameRects[0], kWalkerLastRow),
+                                                 Drawn(kWalkerFrameRects[1], kWalkerLastRow),
+                                                 Drawn(kWalkerFrameRects[2], kWalkerLastRow)};
 constexpr Rect kFigures[4] = {
-    {1, 3, 46, 55},      // victim figure
-    {70, 3, 115, 55},    // left actor
-    {1, 63, 46, 133},    // middle actor
-    {70, 63, 115, 133},  // right actor
+    Drawn(kVictimRect, kVictimLastRow),
+    Drawn(kLeftActorRect, kLeftActorLastRow),
+    Drawn(kMiddleActorRect, kMiddleActorLastRow),
+    Drawn(kRightActorRect, kRightActorLastRow),
 };
 constexpr const char* kFigureNames[4] = {"victim figure", "left actor", "middle actor",
                                          "right actor"};
 
 // The walker's legs are masked in rows 134 ... 155 (his frame rows 39 ... 60
 // at row 95) over columns 50 ... 305 (his left edge runs from 260 to 50).
-constexpr Rect kMaskBand = {50, 134, 305, 155};
+constexpr Rect kMaskBand = {WalkerX(kWalkSteps), kWalkerY + 39,
+                            WalkerX(1) + kDrawnColumns - 1, kWalkerY + kWalkerLastRow};
+static_assert(kMaskBand.x0 == 50 && kMaskBand.y0 == 134 && kMaskBand.x1 == 305 &&
+              kMaskBand.y1 == 155);
 
-struct Text {
-  int x, y;
-  const char* text;
-};
 // Every text the show draws over the backdrop.
-constexpr Text kTexts[] = {
-    {84, 30, "KRANDOLITE"}, {100, 70, "PRESENTS"}, {90, 30, "THE VRASK"}, {110, 60, "COMPO!!"},
-    {90, 30, "OUR FIRST"},  {110, 60, "VICTIM!!"}, {135, 30, "DUKO"},     {120, 60, "FLANTO"},
-    {110, 30, "GASPIRO"},   {115, 60, "TUBBELS"},  {135, 30, "ZAM"},      {100, 60, "PORWICK"},
+constexpr TextLine kTexts[] = {
+    kTitle[0],    kTitle[1],    kCards[0][0], kCards[0][1], kCards[1][0],          kCards[1][1],
+    kCards[2][0], kCards[2][1], kSecondVictimName[0], kSecondVictimName[1],
+    kThirdVictimName[0], kThirdVictimName[1],
 };
 
 double Luminance(const std::vector<uint8_t>& palette, uint8_t index) {
@@ -92,10 +99,7 @@ void CheckSheet(PictureReport& r, const StreamWalk& s, const std::vector<uint8_t
 }
 
 // The walker frame drawn in step 1 ... 15 of a walk-by, as a sheet region.
-const Rect& WalkerFrameOfStep(int step) {
-  static constexpr int kSlotOfStepMod4[4] = {1, 3, 2, 3};  // step mod 4 = 0, 1, 2, 3
-  return kWalkerFrames[kSlotOfStepMod4[step % 4] - 1];
-}
+const Rect& WalkerFrameOfStep(int step) { return kWalkerFrames[WalkerSlot(step) - 1]; }
 
 // The scope rides one column right of the walker's left edge and climbs a
 // row per frame; whenever its centre is on his rows, its crosshair must
@@ -103,9 +107,9 @@ const Rect& WalkerFrameOfStep(int step) {
 void CheckCrosshairOnWalker(PictureReport& r, const std::vector<uint8_t>& screen) {
   int misses = 0;
   std::string first;
-  for (int frame = 1; frame <= 60; ++frame) {
-    const int step = (frame - 1) / 4 + 1;
-    const int row = 165 - frame - 95;  // lens centre in the walker's frame rows
+  for (int frame = 1; frame <= kWalkFrames; ++frame) {
+    const int step = (frame - 1) / kFramesPerStep + 1;
+    const int row = ScopeY(frame) - kWalkerY;  // lens centre in the walker's frame rows
     if (row < 0 || row > 60) continue;
     const Rect& f = WalkerFrameOfStep(step);
     bool hit = false;
@@ -145,7 +149,7 @@ void CheckBackdrop(PictureReport& r, const std::vector<uint8_t>& screen,
   const double text = Luminance(palette, kTextColour);
   double worst = 99;
   std::string where;
-  for (const Text& t : kTexts) {
+  for (const TextLine& t : kTexts) {
     const int n = static_cast<int>(std::string(t.text).size());
     for (int y = t.y + 3; y <= t.y + 13; ++y)
       for (int x = t.x + 1; x <= t.x + 17 * (n - 1) + 8; ++x) {
@@ -169,9 +173,9 @@ void CheckBackdrop(PictureReport& r, const std::vector<uint8_t>& screen,
   // within eight pixels of the centre along the arms), over the 60 frames.
   const double cross = Luminance(palette, CrosshairColor);
   worst = 99;
-  for (int frame = 1; frame <= 60; ++frame) {
-    const int step = (frame - 1) / 4 + 1;
-    const int cx = 276 - 15 * step, cy = 165 - frame;
+  for (int frame = 1; frame <= kWalkFrames; ++frame) {
+    const int step = (frame - 1) / kFramesPerStep + 1;
+    const int cx = ScopeX(step), cy = ScopeY(frame);
     for (int d = -8; d <= 8; ++d) {
       const int cells[2][2] = {{cx + d, cy}, {cx, cy + d}};
       for (const auto& cell : cells) {
