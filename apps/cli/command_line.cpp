@@ -63,7 +63,7 @@ constexpr std::string_view kCaptureHelp =
     "  --every N        with --png: only every Nth refresh (default 1)\n"
     "  --aspect         with --png: scale to 1600x1200 so pixels look as on a 4:3 screen\n"
     "  --sheet FILE     write one contact sheet of the show (PNG): the last refresh\n"
-    "                   of every stretch of the timeline, labelled with its step\n"
+    "                   of every stretch of the timeline, labelled with its scene and step\n"
     "  --realtime       pace the run by the real 70 Hz clock and report the\n"
     "                   lateness of the refreshes\n"
     "  --data FILE      the images.dat to read (default: searched as intro does:\n"
