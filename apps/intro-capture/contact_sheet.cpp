@@ -1,7 +1,9 @@
 #include "contact_sheet.h"
 
 #include <iterator>
+#include <vector>
 
+#include "hw/backend.h"
 #include "hw/hw.h"
 #include "pngframe/png_frame.h"
 #include "show/timeline.h"
@@ -10,6 +12,33 @@ namespace {
 
 constexpr int kSheetColumns = 5;
 constexpr int kLabelHeight = 20;
+constexpr int kStretches = static_cast<int>(std::size(ShowTimeline));
+
+// Cell 2i is the drawing before stretch i's first wait, cell 2i + 1 its waits.
+struct Cell {
+  uint64_t index = 0;
+  uint64_t seen = 0;            // refreshes of the stretch so far
+  std::vector<uint8_t> record;  // the one kept, empty if none
+};
+std::vector<Cell> Cells(2 * kStretches);
+uint64_t LastWaits = 0;
+
+// The stretch that holds wait number `wait` (1-based), the last one for
+// waits past the end.
+int StretchOfWait(uint64_t wait) {
+  uint64_t end = 0;
+  for (int i = 0; i < kStretches; ++i) {
+    end += ShowTimeline[i].waits;
+    if (wait <= end) return i;
+  }
+  return kStretches - 1;
+}
+
+uint64_t FirstWaitOf(int stretch) {
+  uint64_t first = 1;
+  for (int i = 0; i < stretch; ++i) first += ShowTimeline[i].waits;
+  return first;
+}
 
 void DrawLabel(std::vector<uint8_t>& rgb, int width, int left, int top, const std::string& text) {
   const uint8_t* font = hw::TextFont();
@@ -26,33 +55,48 @@ void DrawLabel(std::vector<uint8_t>& rgb, int width, int left, int top, const st
 
 }  // namespace
 
-bool WriteContactSheet(const std::string& path, const std::vector<std::vector<uint8_t>>& shots,
-                       std::string* error) {
-  const int count = static_cast<int>(std::size(ShowTimeline));
-  const int rows = (count + kSheetColumns - 1) / kSheetColumns;
-  const int width = kSheetColumns * 320, cell = 200 + kLabelHeight, height = rows * cell;
-  std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3, 40);
-  int last = -1;
-  for (int i = 0; i < count; ++i) {
-    last += ShowTimeline[i].refreshes;
-    const int left = (i % kSheetColumns) * 320, top = (i / kSheetColumns) * cell;
-    const std::vector<uint8_t>& record = shots[i];
-    if (record.empty()) continue;
-    for (int y = 0; y < 200; ++y)
-      for (int x = 0; x < 320; ++x)
-        for (int c = 0; c < 3; ++c)
-          rgb[(static_cast<size_t>(top + y) * width + left + x) * 3 + c] =
-              pngframe::Expand6To8(record[64000 + record[y * 320 + x] * 3 + c]);
-    DrawLabel(rgb, width, left + 2, top + 200,
-              std::to_string(last) + " " + std::string(ShowTimeline[i].step));
+void ContactSheetRefresh(uint64_t index, uint64_t waits, const uint8_t* record) {
+  const bool waited = waits != LastWaits;
+  LastWaits = waits;
+  int cell;
+  if (waited) {
+    cell = 2 * StretchOfWait(waits) + 1;
+  } else {
+    const int next = StretchOfWait(waits + 1);
+    const bool named = !ShowTimeline[next].drawnBefore.empty() && waits + 1 == FirstWaitOf(next);
+    cell = 2 * next + (named ? 0 : 1);
   }
-  return pngframe::WriteRgb24Png(path, width, height, rgb.data(), error);
+  // A wait stretch shows its last refresh. A drawing stretch shows one
+  // well inside it (the last whose place in the stretch is a power of two,
+  // so between its middle and its end), where its last would only show
+  // the finished picture.
+  Cell& c = Cells[cell];
+  const uint64_t place = c.seen++;
+  if (cell % 2 == 0 && place != 0 && (place & (place - 1)) != 0) return;
+  c.index = index;
+  c.record.assign(record, record + hw::kRecordBytes);
 }
 
-
-std::vector<uint64_t> ContactSheetRefreshes() {
-  std::vector<uint64_t> refreshes;
-  for (uint64_t end = 0; const TimelineStretch& stretch : ShowTimeline)
-    refreshes.push_back((end += stretch.refreshes) - 1);
-  return refreshes;
+bool WriteContactSheet(const std::string& path, std::string* error) {
+  std::vector<int> shown;
+  for (int i = 0; i < 2 * kStretches; ++i)
+    if (!Cells[i].record.empty()) shown.push_back(i);
+  const int count = static_cast<int>(shown.size());
+  const int rows = count == 0 ? 1 : (count + kSheetColumns - 1) / kSheetColumns;
+  const int width = kSheetColumns * 320, cell = 200 + kLabelHeight, height = rows * cell;
+  std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3, 40);
+  for (int n = 0; n < count; ++n) {
+    const Cell& c = Cells[shown[n]];
+    const TimelineStretch& stretch = ShowTimeline[shown[n] / 2];
+    const int left = (n % kSheetColumns) * 320, top = (n / kSheetColumns) * cell;
+    const uint8_t* record = c.record.data();
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 320; ++x)
+        for (int k = 0; k < 3; ++k)
+          rgb[(static_cast<size_t>(top + y) * width + left + x) * 3 + k] =
+              pngframe::Expand6To8(record[64000 + record[y * 320 + x] * 3 + k]);
+    const std::string_view step = shown[n] % 2 == 0 ? stretch.drawnBefore : stretch.step;
+    DrawLabel(rgb, width, left + 2, top + 200, std::to_string(c.index) + " " + std::string(step));
+  }
+  return pngframe::WriteRgb24Png(path, width, height, rgb.data(), error);
 }

@@ -17,8 +17,8 @@ namespace {
 
 constexpr char kHelp[] =
     "usage: intro-capture [OPTIONS]\n"
-    "Runs the intro without a window and hands every display refresh (one per\n"
-    "retrace wait, 70 a second of show time) to the sinks chosen below. The run\n"
+    "Runs the intro without a window and hands every display refresh (70 a second\n"
+    "of show time, on the clock of the machine chosen) to the sinks below. The run\n"
     "reads images.dat from the current directory and ends at the show's final\n"
     "key wait, which the capture answers itself with a blank.\n"
     "\n"
@@ -31,7 +31,7 @@ constexpr char kHelp[] =
     "  --every N        with --png: only every Nth refresh (default 1)\n"
     "  --aspect         with --png: scale to 1600x1200 so pixels look as on a 4:3 screen\n"
     "  --sheet OUT.png  write one contact sheet of the show: the last refresh of\n"
-    "                   every stretch of the timeline, labelled with its scene\n"
+    "                   every stretch of the timeline, labelled with its step\n"
     "  --realtime       pace the run by the real 70 Hz clock and report the\n"
     "                   lateness of the refreshes\n"
     "  --machine NAME   the PC whose drawing speed the show runs at: host, pentium\n"

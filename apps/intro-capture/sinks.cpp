@@ -259,11 +259,6 @@ void OpenPngDirectory() {
   for (unsigned i = 0; i < encoders; ++i) PngEncoders.emplace_back(EncodePictures);
 }
 
-// ---- The contact sheet -----------------------------------------------------
-
-std::vector<uint64_t> SheetAt;
-std::vector<std::vector<uint8_t>> SheetShots;
-
 void Fail(const std::string& message) {
   if (!PngEncoders.empty()) StopEncoders();
   std::fprintf(stderr, "intro-capture: %s\n", message.c_str());
@@ -285,21 +280,13 @@ void OpenSinks(const SinkChoice& choice) {
     RgbFrame.assign(kRgbBytes + 1, 0);
     RgbSource.assign(hw::kRecordBytes, 0);
   }
-  if (!Choice.sheet.empty()) {
-    SheetAt = ContactSheetRefreshes();
-    SheetShots.assign(SheetAt.size(), {});
-  }
 }
 
 void TakeRefresh(const uint8_t* record) {
   if (RawOut) WriteOrFail(RawOut, record, hw::kRecordBytes, Choice.raw);
   if (RgbOut) WriteRgbFrame(record);
   if (!Choice.png.empty() && Refresh % Choice.every == 0) QueuePicture(record);
-  if (!Choice.sheet.empty()) {
-    const auto it = std::find(SheetAt.begin(), SheetAt.end(), Refresh);
-    if (it != SheetAt.end())
-      SheetShots[it - SheetAt.begin()].assign(record, record + hw::kRecordBytes);
-  }
+  if (!Choice.sheet.empty()) ContactSheetRefresh(Refresh, hw::RetraceWaits(), record);
   ++Refresh;
 }
 
@@ -318,7 +305,7 @@ void FinishSinks() {
     PngDirectory = -1;
   }
   std::string error;
-  if (!Choice.sheet.empty() && !WriteContactSheet(Choice.sheet, SheetShots, &error)) Fail(error);
+  if (!Choice.sheet.empty() && !WriteContactSheet(Choice.sheet, &error)) Fail(error);
 }
 
 }  // namespace capture

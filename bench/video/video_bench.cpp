@@ -1,13 +1,25 @@
 // Cost of the per-pixel routines that the slide, the lens and the sprites
-// call millions of times.
+// call millions of times, on the host machine (no cost charged, only the
+// clock's add and compare) and on the Pentium (refreshes falling among the
+// pixels, handed to no backend).
 #include <benchmark/benchmark.h>
 
+#include "hw/hw.h"
 #include "video/screens.h"
 
 namespace {
 
+const char* const kMachines[] = {"host", "pentium"};
+
+void StartMachine(const benchmark::State& state) {
+  const char* machine = kMachines[state.range(0)];
+  hw::SelectMachine(machine);
+  SetGraphicsMode();
+}
+
 void BM_PutPixel(benchmark::State& state) {
   AllocScreens();
+  StartMachine(state);
   int16_t x = 0, y = 0;
   uint8_t colour = 0;
   for (auto _ : state) {
@@ -18,13 +30,15 @@ void BM_PutPixel(benchmark::State& state) {
     }
   }
   benchmark::DoNotOptimize(WorkScreen[123]);
+  SetTextMode();
   FreeScreens();
 }
-BENCHMARK(BM_PutPixel);
+BENCHMARK(BM_PutPixel)->ArgName("pentium")->Arg(0)->Arg(1);
 
 // A whole screen through PutPixel, as one step of the slide writes it.
 void BM_PutPixelFullScreen(benchmark::State& state) {
   AllocScreens();
+  StartMachine(state);
   for (auto _ : state) {
     for (int16_t y = 0; y < kScreenHeight; ++y)
       for (int16_t x = 0; x < kScreenWidth; ++x)
@@ -32,9 +46,10 @@ void BM_PutPixelFullScreen(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * kScreenBytes);
+  SetTextMode();
   FreeScreens();
 }
-BENCHMARK(BM_PutPixelFullScreen);
+BENCHMARK(BM_PutPixelFullScreen)->ArgName("pentium")->Arg(0)->Arg(1);
 
 void BM_CopyScreen(benchmark::State& state) {
   AllocScreens();

@@ -108,8 +108,11 @@ inline int64_t UnitsBeforeRefresh(int64_t count, uint64_t costEach) {
   return units < static_cast<uint64_t>(count) ? static_cast<int64_t>(units) : count;
 }
 
-// Refreshes taken since graphics mode was set.
+// Refreshes taken, and WaitForRetrace calls made, since graphics mode was
+// set. A refresh that a wait took is seen with the wait already counted, so
+// a backend can tell the paced refreshes from those taken while drawing.
 uint64_t RefreshesTaken();
+uint64_t RetraceWaits();
 
 // ---- The adapter and the system services ---------------------------------
 

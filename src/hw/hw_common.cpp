@@ -32,6 +32,7 @@ Backend Installed = {NoMode, NoRefresh, BlankKey, StandardOutput};
 
 uint64_t ClockHz = 70;
 uint64_t Taken = 0;  // refreshes taken since graphics mode
+uint64_t Waits = 0;  // WaitForRetrace calls since graphics mode
 uint8_t Record[kRecordBytes];
 
 // Retrace k (k = 1, 2, ...) begins at cycle floor(k * f / 70).
@@ -103,6 +104,7 @@ void TakeDueRefreshes() {
 }
 
 uint64_t RefreshesTaken() { return Taken; }
+uint64_t RetraceWaits() { return Waits; }
 
 void DacWrite(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
   Charge(Cost.dacComponent);  // red, latched
@@ -130,6 +132,7 @@ void SetVideoMode(uint8_t mode) {
     ClockHz = machine.clockHz;
     MachineClock = 0;
     Taken = 0;
+    Waits = 0;
     NextRetraceAt = RetraceStart(1);
   } else {
     NextRetraceAt = kNoRetrace;
@@ -139,6 +142,7 @@ void SetVideoMode(uint8_t mode) {
 
 void WaitForRetrace() {
   if (NextRetraceAt == kNoRetrace) return;  // no retraces outside graphics mode
+  ++Waits;
   MachineClock = NextRetraceAt;
   TakeDueRefreshes();
 }

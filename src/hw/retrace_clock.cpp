@@ -1,5 +1,6 @@
 #include "retrace_clock.h"
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -21,7 +22,7 @@ void MonotonicSleepUntil(Nanos when) {
 }
 
 RetraceClockSource ClockSource = {MonotonicNow, MonotonicSleepUntil};
-Nanos Epoch = 0;
+std::atomic<Nanos> Epoch{0};
 
 }  // namespace
 
@@ -29,11 +30,13 @@ RetraceClockSource MonotonicClock() { return {MonotonicNow, MonotonicSleepUntil}
 
 void StartRefreshPacing(RetraceClockSource source) {
   ClockSource = source;
-  Epoch = ClockSource.now();
+  Epoch.store(ClockSource.now());
 }
 
+Nanos RefreshPacingEpoch() { return Epoch.load(); }
+
 Nanos PaceRefresh(uint64_t index) {
-  const Nanos due = RefreshDue(Epoch, index);
+  const Nanos due = RefreshDue(Epoch.load(std::memory_order_relaxed), index);
   if (ClockSource.now() < due) ClockSource.sleep_until(due);
   return ClockSource.now() - due;
 }

@@ -19,11 +19,12 @@ namespace hw {
 using Nanos = int64_t;
 
 inline constexpr Nanos kNanosPerSecond = 1'000'000'000;
+inline constexpr int kRetracesPerSecondOfGrid = 70;
 
 // When refresh `index` is due, for retraces paced from `epoch`: exact to
 // the nanosecond at every index (no accumulated rounding).
 constexpr Nanos RefreshDue(Nanos epoch, uint64_t index) {
-  return epoch + static_cast<Nanos>((index + 1) * kNanosPerSecond / 70);
+  return epoch + static_cast<Nanos>((index + 1) * kNanosPerSecond / kRetracesPerSecondOfGrid);
 }
 
 struct RetraceClockSource {
@@ -36,6 +37,9 @@ RetraceClockSource MonotonicClock();
 
 // Starts the pacing grid now (at the switch to graphics mode).
 void StartRefreshPacing(RetraceClockSource source);
+// The instant the grid started; safe to read from any thread (a presenter
+// waking with the grid), 0 before the first start.
+Nanos RefreshPacingEpoch();
 
 // Sleeps until refresh `index` is due (not at all when it is already past);
 // returns how late the wake-up came, in nanoseconds after the due instant.

@@ -1,7 +1,11 @@
-// The show's timeline in refreshes: each stretch of retrace waits, in order,
-// with the scene and step it belongs to. The show itself does not read this
-// table (its waits are written in place); captures use it to label refreshes
-// and tests to check what each stretch must show.
+// The show's timeline: each stretch of retrace waits, in order, with the
+// scene and step it belongs to. On the host machine every wait is one
+// refresh; on a period machine the unpaced drawing between waits takes
+// refreshes of its own, and where that drawing is a sight of the show (the
+// split slide, a shot decoding onto the Display) the stretch names it. The
+// show itself does not read this table (its waits are written in place);
+// captures use it to label refreshes and tests to check what each stretch
+// must show.
 #pragma once
 
 #include <cstdint>
@@ -10,13 +14,16 @@
 struct TimelineStretch {
   std::string_view scene;
   std::string_view step;
-  uint16_t refreshes;
+  uint16_t waits;
+  // The drawing seen just before the first of these waits, if it is worth
+  // a name of its own.
+  std::string_view drawnBefore = {};
 };
 
 inline constexpr TimelineStretch ShowTimeline[] = {
     {"opening", "opening picture fades in from white", 765},
     {"opening", "opening picture held", 300},
-    {"opening", "second picture held after the slide", 120},
+    {"opening", "second picture held after the slide", 120, "split slide"},
     {"opening", "second picture fades to white", 63},
     {"title", "title fades in over the backdrop", 765},
     {"cards", "title held", 120},
@@ -27,15 +34,15 @@ inline constexpr TimelineStretch ShowTimeline[] = {
     {"cards", "blank before card 3", 20},
     {"victim 1", "walk-by 1", 300},
     {"victim 1", "shot 1 aimed", 5},
-    {"victim 1", "shot 1 shown", 30},
+    {"victim 1", "shot 1 shown", 30, "shot 1 decodes onto the Display"},
     {"victim 2", "first victim stamped", 20},
     {"victim 2", "walk-by 2", 300},
     {"victim 2", "shot 2 aimed", 5},
-    {"victim 2", "shot 2 shown", 30},
+    {"victim 2", "shot 2 shown", 30, "shot 2 decodes onto the Display"},
     {"victim 3", "second victim stamped", 20},
     {"victim 3", "walk-by 3", 300},
     {"victim 3", "shot 3 aimed", 5},
-    {"victim 3", "shot 3 shown", 30},
+    {"victim 3", "shot 3 shown", 30, "shot 3 decodes onto the Display"},
     {"tableau", "final tableau", 180},
     {"scroller", "page 1", 35},  {"scroller", "page 2", 35},  {"scroller", "page 3", 35},
     {"scroller", "page 4", 35},  {"scroller", "page 5", 35},  {"scroller", "page 6", 35},
@@ -45,10 +52,11 @@ inline constexpr TimelineStretch ShowTimeline[] = {
     {"scroller", "last page held", 600},
 };
 
-// Refreshes of the whole show, up to the key wait.
-constexpr int ShowRefreshes() {
+// Retrace waits of the whole show, up to the key wait: its refreshes on the
+// host machine.
+constexpr int ShowRetraceWaits() {
   int total = 0;
-  for (const TimelineStretch& stretch : ShowTimeline) total += stretch.refreshes;
+  for (const TimelineStretch& stretch : ShowTimeline) total += stretch.waits;
   return total;
 }
-static_assert(ShowRefreshes() == 5168);
+static_assert(ShowRetraceWaits() == 5168);

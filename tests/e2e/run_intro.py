@@ -13,6 +13,7 @@ so the show's length in real time is known.
 import argparse
 import os
 import re
+import shutil
 import signal
 import subprocess
 import sys
@@ -25,6 +26,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 TITLE = "Krandolite intro"
 WAIT_LINE = re.compile(rb"^intro: waiting for key after (\d+) refreshes$")
 REFRESH_LINE = re.compile(rb"^intro: refresh (\d+) crc ([0-9a-f]{8})$")
+PRESENT_LINE = re.compile(rb"^intro: presenting at (dos|host)-rate \(screen \d+ Hz\)$")
+SCREENSHOT_LINE = re.compile(rb"^intro: screenshot (intro-refresh-(\d{5})\.png)$")
+# The intro's own debug lines, expected on standard error.
+DEBUG_LINES = [WAIT_LINE, REFRESH_LINE, PRESENT_LINE, SCREENSHOT_LINE]
 RETRACES_PER_SECOND = 70
 # The paced waits of the whole show, from its first picture to the key wait:
 # on the host machine, one refresh each.
@@ -77,10 +82,10 @@ class XServer:
 class Intro:
     """The intro as a child process; its stderr lines are stamped on arrival."""
 
-    def __init__(self, program, env):
+    def __init__(self, program, env, cwd=None):
         self.start = time.monotonic()
         self.process = subprocess.Popen([program], stdout=subprocess.PIPE,
-                                        stderr=subprocess.PIPE, env=env)
+                                        stderr=subprocess.PIPE, env=env, cwd=cwd)
         self.stdout = b""
         self.lines = []  # (seconds since start, line)
         self.arrived = threading.Condition()
@@ -195,7 +200,7 @@ def wait_for_key_wait(intro):
 def check_normal_end(intro, code, echo, credit):
     """A run that ended at its key: no trouble on stderr, exit code 0, and
     standard output exactly the key's echo, the credit line and CR LF."""
-    check_clean_stderr(intro, [WAIT_LINE, REFRESH_LINE])
+    check_clean_stderr(intro, DEBUG_LINES)
     check(code == 0, "exit code %d" % code)
     check(intro.stdout == echo + credit, "stdout %r" % intro.stdout)
 
@@ -278,7 +283,7 @@ def case_close(args, display):
         code, ended = intro.finish(10)
     finally:
         intro.kill()
-    check_clean_stderr(intro, [WAIT_LINE])
+    check_clean_stderr(intro, DEBUG_LINES)
     check(code == 0, "exit code %d" % code)
     check(ended - closed < 2, "ended %.2f s after the close" % (ended - closed))
 
@@ -293,7 +298,7 @@ def case_signal(args, display):
             code, ended = intro.finish(10)
         finally:
             intro.kill()
-        check_clean_stderr(intro, [WAIT_LINE])
+        check_clean_stderr(intro, DEBUG_LINES)
         check(code == 128 + number, "%s: exit code %d" % (number.name, code))
         check(ended - sent < 2, "%s: ended %.2f s after the signal" % (number.name, ended - sent))
 
@@ -327,8 +332,39 @@ def case_type_ahead(args, display):
           % (ended - max(waited, typed)))
 
 
+def case_screenshot(args, display):
+    # F12 writes the refresh on screen as a 4:3 PNG in the working
+    # directory, exactly as intro-capture --aspect writes that refresh, and
+    # the key never reaches the show.
+    with tempfile.TemporaryDirectory() as tmp:
+        shutil.copy("images.dat", tmp)
+        intro = Intro(args.intro, intro_env(display, debug="refreshes"), cwd=tmp)
+        try:
+            window = find_window(display)
+            intro.wait_for_line(re.compile(rb"^intro: refresh 300 crc "), 30)
+            send_keys(display, window, "F12")
+            _, match = intro.wait_for_line(SCREENSHOT_LINE, 20)
+            intro.process.send_signal(signal.SIGTERM)
+            code, _ = intro.finish(10)
+        finally:
+            intro.kill()
+        check(code == 128 + signal.SIGTERM, "exit code %d" % code)
+        check(intro.stdout == b"", "stdout %r: F12 reached the show" % intro.stdout)
+        check_clean_stderr(intro, DEBUG_LINES)
+        name, index = match.group(1).decode(), int(match.group(2))
+        check(index >= 300, "screenshot of refresh %d, before the one logged" % index)
+        frames = os.path.join(tmp, "frames")
+        subprocess.run([args.capture, "--machine", "host", "--png", frames, "--every",
+                        str(index), "--aspect"], check=True, capture_output=True, cwd=tmp,
+                       timeout=120)
+        with open(os.path.join(tmp, name), "rb") as shot, \
+                open(os.path.join(frames, "frame-%05d.png" % index), "rb") as frame:
+            check(shot.read() == frame.read(), "%s differs from the capture's refresh" % name)
+
+
 CASES = {
     "key": case_key,
+    "screenshot": case_screenshot,
     "period": case_period,
     "close": case_close,
     "signal": case_signal,

@@ -39,7 +39,7 @@ std::map<std::string, int> StretchStart() {
   int index = 0;
   for (const TimelineStretch& stretch : ShowTimeline) {
     start[std::string(stretch.step)] = index;
-    index += stretch.refreshes;
+    index += stretch.waits;
   }
   return start;
 }
@@ -57,7 +57,7 @@ std::set<int> KeptDisplays() {
     kept.insert(At(step));
   for (int frame = 1; frame <= 60; ++frame) kept.insert(At("walk-by 1") + 5 * frame);
   for (int page = 1; page <= 26; ++page) kept.insert(At("page 1") + 35 * (page - 1));
-  kept.insert(ShowRefreshes() - 1);
+  kept.insert(ShowRetraceWaits() - 1);
   return kept;
 }
 
@@ -162,7 +162,7 @@ class TimelineTest : public ::testing::Test {
 
 TEST_F(TimelineTest, EveryRefreshIsLabelledAndTheShowEndsAtTheKeyWait) {
   EXPECT_EQ(run.refreshes, 5168);
-  EXPECT_EQ(run.refreshes, ShowRefreshes());
+  EXPECT_EQ(run.refreshes, ShowRetraceWaits());
   EXPECT_EQ(run.console, std::string(" ") + CreditLine + "\r\n");
 }
 
@@ -313,7 +313,7 @@ TEST_F(TimelineTest, ScrollerPagesShowFourLinesEach) {
   }
   // The last page stays through the final hold, to the key wait.
   EXPECT_PICTURE(DisplayAt(At("last page held")), page26, "last page");
-  EXPECT_PICTURE(DisplayAt(ShowRefreshes() - 1), page26, "last refresh");
+  EXPECT_PICTURE(DisplayAt(ShowRetraceWaits() - 1), page26, "last refresh");
 }
 
 }  // namespace

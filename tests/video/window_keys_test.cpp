@@ -84,12 +84,15 @@ TEST(WindowKeysTest, EveryPressYieldsExactlyOneCode) {
   }
 }
 
-TEST(WindowKeysTest, FullscreenTogglesOncePerPress) {
+TEST(WindowKeysTest, WindowKeysActOncePerPressAndNeverReachTheShow) {
   Reset();
-  EXPECT_TRUE(hw::window::KeyDown(SDLK_F11, 0, false, 0));
-  EXPECT_FALSE(hw::window::KeyDown(SDLK_F11, 0, true, 1));  // auto repeat
-  EXPECT_TRUE(hw::window::KeyDown(SDLK_RETURN, KMOD_RALT, false, 2));
-  EXPECT_FALSE(hw::window::KeyDown(SDLK_RETURN, 0, false, 3));
+  using hw::window::WindowKey;
+  EXPECT_EQ(hw::window::KeyDown(SDLK_F11, 0, false, 0), WindowKey::kFullscreen);
+  EXPECT_EQ(hw::window::KeyDown(SDLK_F11, 0, true, 1), WindowKey::kNone);  // auto repeat
+  EXPECT_EQ(hw::window::KeyDown(SDLK_RETURN, KMOD_RALT, false, 2), WindowKey::kFullscreen);
+  EXPECT_EQ(hw::window::KeyDown(SDLK_F12, 0, false, 3), WindowKey::kScreenshot);
+  EXPECT_EQ(hw::window::KeyDown(SDLK_F12, 0, true, 4), WindowKey::kNone);
+  EXPECT_EQ(hw::window::KeyDown(SDLK_RETURN, 0, false, 5), WindowKey::kNone);
   EXPECT_EQ(TakeAll(), std::vector<int>{13});
 }
 

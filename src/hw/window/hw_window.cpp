@@ -100,8 +100,21 @@ void ApplyRequestedMode() {
 
 Nanos Now() { return MonotonicClock().now(); }
 
-// The presenter draws 70 frames a second.
-constexpr Nanos kFramePeriod = kNanosPerSecond / 70;
+// The presenter wakes this long after each refresh's instant, by when the
+// show's thread has posted it.
+constexpr Nanos kPostMargin = 1'000'000;
+// Outside graphics mode it only waits for events, waking now and then for
+// the show's mode switch and end.
+constexpr Nanos kIdleWake = 20'000'000;
+
+void TakeScreenshot() {
+  std::string error;
+  const std::string name = window::SaveScreenshot(&error);
+  if (name.empty())
+    std::fprintf(stderr, "intro: no screenshot: %s\n", error.c_str());
+  else
+    std::fprintf(stderr, "intro: screenshot %s\n", name.c_str());
+}
 
 // Handles one event; returns true when the window was closed.
 bool HandleEvent(const SDL_Event& event, bool* redraw) {
@@ -112,9 +125,17 @@ bool HandleEvent(const SDL_Event& event, bool* redraw) {
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) return true;
       break;
     case SDL_KEYDOWN:
-      if (window::KeyDown(event.key.keysym.sym, event.key.keysym.mod, event.key.repeat != 0,
-                          Now()))
-        window::ToggleFullscreen();
+      switch (window::KeyDown(event.key.keysym.sym, event.key.keysym.mod,
+                              event.key.repeat != 0, Now())) {
+        case window::WindowKey::kFullscreen:
+          window::ToggleFullscreen();
+          break;
+        case window::WindowKey::kScreenshot:
+          TakeScreenshot();
+          break;
+        case window::WindowKey::kNone:
+          break;
+      }
       break;
     case SDL_TEXTINPUT:
       window::TextInput(event.text.text);
@@ -126,6 +147,14 @@ bool HandleEvent(const SDL_Event& event, bool* redraw) {
   return false;
 }
 
+bool GraphicsShown() {
+  std::lock_guard<std::mutex> lock(ModeLock);
+  return WindowMode == kModeGraphics;
+}
+
+// The main thread's loop: events and keys, the show's mode switches, and a
+// frame whenever a refresh falls due (at its instant in dos-rate; in
+// host-rate the present itself waits for the screen's vertical sync).
 int RunMainLoop(std::thread& show_thread) {
   bool redraw = true;
   bool titled = false;
@@ -155,19 +184,17 @@ int RunMainLoop(std::thread& show_thread) {
       titled = true;
     }
     const Nanos after = Now();
-    if (after >= next_frame) {
-      bool shown;
-      {
-        std::lock_guard<std::mutex> lock(ModeLock);
-        shown = WindowMode == kModeGraphics;
-      }
-      if (shown) {
-        window::PresentFrame(redraw);
-        redraw = false;
-      }
-      next_frame += kFramePeriod;
-      if (next_frame <= after) next_frame = after + kFramePeriod;
+    if (!GraphicsShown()) {
+      next_frame = after + kIdleWake;
+      continue;
     }
+    if (after >= next_frame || redraw) {
+      window::PresentFrame(redraw);
+      redraw = false;
+    }
+    const Nanos epoch = RefreshPacingEpoch();
+    next_frame = RefreshDue(epoch, static_cast<uint64_t>(window::NewestDueRefresh(epoch, Now()) + 1)) +
+                 kPostMargin;
   }
   show_thread.join();
   window::ClosePresenter();
@@ -210,14 +237,19 @@ void ConsoleOut(const char* text, size_t length) {
 
 namespace window {
 
-int RunWithWindow(const char* program, int (*show)()) {
+int RunWithWindow(const char* program, int (*show)(), const WindowOptions& options) {
   const char* debug = std::getenv("INTRO_DEBUG");
   DebugRefreshes = debug && std::strcmp(debug, "refreshes") == 0;
   DebugLines = DebugRefreshes || (debug && std::strcmp(debug, "1") == 0);
   const char* reason = "";
-  if (!OpenPresenter(kTitle, &reason)) {
+  if (!OpenPresenter(kTitle, options.present, &reason)) {
     std::fprintf(stderr, "%s: cannot open a window: %s\n", program, reason);
     return 1;
+  }
+  if (DebugLines) {
+    std::fprintf(stderr, "intro: presenting at %s (screen %d Hz)\n",
+                 PresentingMode() == PresentMode::kHostRate ? "host-rate" : "dos-rate",
+                 ScreenRefreshRate());
   }
   InstallSignalHandlers();
   InstallBackend({ModeChanged, Refresh, ReadKey, ConsoleOut});

@@ -57,6 +57,7 @@ KeyMeaning TranslateKeyDown(SDL_Keycode key, uint16_t modifiers) {
   const bool shift = modifiers & KMOD_SHIFT;
   const bool caps = modifiers & KMOD_CAPS;
   if (key == SDLK_F11) return {KeyMeaning::kFullscreen, 0};
+  if (key == SDLK_F12) return {KeyMeaning::kScreenshot, 0};
   if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && alt) return {KeyMeaning::kFullscreen, 0};
   if (IsModifier(key)) return {KeyMeaning::kNothing, 0};
   switch (key) {
@@ -81,24 +82,26 @@ KeyMeaning TranslateKeyDown(SDL_Keycode key, uint16_t modifiers) {
   return {KeyMeaning::kTextKey, static_cast<uint8_t>(key < 127 ? key : 0)};
 }
 
-bool KeyDown(SDL_Keycode key, uint16_t modifiers, bool repeat, Nanos now) {
+WindowKey KeyDown(SDL_Keycode key, uint16_t modifiers, bool repeat, Nanos now) {
   SettleNow();
   const KeyMeaning meaning = TranslateKeyDown(key, modifiers);
   switch (meaning.kind) {
     case KeyMeaning::kNothing:
-      return false;
+      return WindowKey::kNone;
     case KeyMeaning::kFullscreen:
-      return !repeat;
+      return repeat ? WindowKey::kNone : WindowKey::kFullscreen;
+    case KeyMeaning::kScreenshot:
+      return repeat ? WindowKey::kNone : WindowKey::kScreenshot;
     case KeyMeaning::kKey:
       PushKey(meaning.code);
-      return false;
+      return WindowKey::kNone;
     case KeyMeaning::kTextKey:
       PendingKey = true;
       PendingCode = meaning.code;
       PendingSince = now;
-      return false;
+      return WindowKey::kNone;
   }
-  return false;
+  return WindowKey::kNone;
 }
 
 void TextInput(const char* utf8) {

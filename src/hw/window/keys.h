@@ -4,7 +4,8 @@
 // typed, Enter 13, Escape 27, Backspace 8, Tab 9, Ctrl+letter 1 ... 26) or 0
 // for a key without one (arrows, function keys, Alt+key), the first byte of
 // the two-part codes. Modifier keys alone yield nothing. F11 and Alt+Enter
-// toggle fullscreen and never reach the program.
+// toggle fullscreen and F12 takes a screenshot; they never reach the
+// program.
 //
 // The character of a printable key comes from the text-input event that the
 // window system sends after the key-down event, since only it knows the
@@ -24,7 +25,8 @@ namespace hw::window {
 struct KeyMeaning {
   enum Kind : uint8_t {
     kNothing,     // a modifier on its own
-    kFullscreen,  // the window's own key
+    kFullscreen,  // the window's own keys
+    kScreenshot,
     kKey,         // yields code at once
     kTextKey,     // yields the text that follows, else code
   } kind;
@@ -35,10 +37,12 @@ KeyMeaning TranslateKeyDown(SDL_Keycode key, uint16_t modifiers);
 
 inline constexpr Nanos kTextWait = 50'000'000;
 
+// What a key press asks of the window itself (auto repeats ask nothing).
+enum class WindowKey { kNone, kFullscreen, kScreenshot };
+
 // Feed the events in the order they arrive; the codes go to the type-ahead
-// buffer. KeyDown returns true when the press toggles fullscreen (auto
-// repeats never do).
-bool KeyDown(SDL_Keycode key, uint16_t modifiers, bool repeat, Nanos now);
+// buffer.
+WindowKey KeyDown(SDL_Keycode key, uint16_t modifiers, bool repeat, Nanos now);
 void TextInput(const char* utf8);
 // Settles a key whose text did not come within kTextWait.
 void SettlePendingKey(Nanos now);

@@ -2,11 +2,15 @@
 
 #include <SDL.h>
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <cstring>
 
 #include "geometry.h"
 #include "hw/backend.h"
 #include "mailbox.h"
+#include "pngframe/png_frame.h"
 
 namespace hw::window {
 namespace {
@@ -23,8 +27,12 @@ int PrescaledFactor = 0;
 
 uint8_t Sample[kSampleBytes];       // the newest refresh taken: Display bytes, then the DAC
 uint8_t LastShown[kSampleBytes];
+uint64_t SampleIndex = 0;
+uint64_t LastShownIndex = 0;
 bool HaveSample = false;
 bool HaveShown = false;
+PresentMode Presenting = PresentMode::kDosRate;
+int ScreenHz = 0;
 uint32_t Pixels[kWidth * kHeight];
 
 // 6-bit DAC components to 8 bits, 63 becoming 255.
@@ -67,7 +75,7 @@ void EnsurePrescaled(int factor) {
 
 }  // namespace
 
-bool OpenPresenter(const char* title, const char** reason) {
+bool OpenPresenter(const char* title, PresentMode present, const char** reason) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     *reason = SDL_GetError();
@@ -81,8 +89,12 @@ bool OpenPresenter(const char* title, const char** reason) {
                             SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (Window) {
     SDL_SetWindowMinimumSize(Window, 320, 240);
-    Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_TARGETTEXTURE);
-    if (!Renderer) Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_SOFTWARE);
+    SDL_DisplayMode mode;
+    ScreenHz = SDL_GetWindowDisplayMode(Window, &mode) == 0 ? mode.refresh_rate : 0;
+    Presenting = ResolvePresentMode(present, ScreenHz);
+    const Uint32 vsync = Presenting == PresentMode::kHostRate ? SDL_RENDERER_PRESENTVSYNC : 0;
+    Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_TARGETTEXTURE | vsync);
+    if (!Renderer) Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_SOFTWARE | vsync);
   }
   if (!Window || !Renderer || !CreateFrameTexture()) {
     *reason = SDL_GetError();
@@ -112,18 +124,57 @@ void ShowWindow(bool shown) {
 
 void SetWindowTitle(const char* title) { SDL_SetWindowTitle(Window, title); }
 
+PresentMode PresentingMode() { return Presenting; }
+int ScreenRefreshRate() { return ScreenHz; }
+
 void ToggleFullscreen() {
   const bool full = SDL_GetWindowFlags(Window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
   SDL_SetWindowFullscreen(Window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
+}
+
+std::string SaveScreenshot(std::string* error) {
+  if (!HaveShown) {
+    *error = "nothing shown yet";
+    return "";
+  }
+  // A free name: an existing file, link or anything else of that name is
+  // left alone and the next suffix tried.
+  char name[64];
+  struct stat info;
+  for (int n = 1;; ++n) {
+    if (n == 1)
+      std::snprintf(name, sizeof name, "intro-refresh-%05llu.png",
+                    static_cast<unsigned long long>(LastShownIndex));
+    else
+      std::snprintf(name, sizeof name, "intro-refresh-%05llu-%d.png",
+                    static_cast<unsigned long long>(LastShownIndex), n);
+    if (lstat(name, &info) != 0) break;
+    if (n == 1000) {
+      *error = "no free file name";
+      return "";
+    }
+  }
+  if (!pngframe::WriteRgbPng(name, kWidth, kHeight, LastShown, LastShown + kDisplayBytes, 5, 6,
+                             error))
+    return "";
+  return name;
 }
 
 void PresentFrame(bool force) {
   uint64_t index = 0;
-  const bool fresh = TakeNewestRefresh(Sample, &index);
-  HaveSample = HaveSample || fresh;
-  if (!HaveSample) return;  // nothing due yet: the window stays black
-  if (HaveShown && !force && (!fresh || std::memcmp(Sample, LastShown, kSampleBytes) == 0))
+  if (TakeNewestRefresh(Sample, &index)) {
+    SampleIndex = index;
+    HaveSample = true;
+  } else if (!force) {
     return;
+  }
+  if (!HaveSample) return;  // nothing due yet: the window stays black
+  // A refresh like the one on screen is not drawn again (most of the show
+  // holds still between its retraces), unless the window needs it.
+  const bool same = HaveShown && std::memcmp(Sample, LastShown, kSampleBytes) == 0;
+  LastShownIndex = SampleIndex;
+  if (same && !force) return;
   std::memcpy(LastShown, Sample, kSampleBytes);
   HaveShown = true;
   if (!Frame && !CreateFrameTexture()) return;

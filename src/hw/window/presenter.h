@@ -9,18 +9,34 @@
 
 #include <SDL_events.h>
 
+#include <string>
+
+#include "present_mode.h"
+
 namespace hw::window {
 
-// Initialises SDL video and creates the (hidden) window and its renderer.
-// On failure returns false with SDL's reason in *reason.
-bool OpenPresenter(const char* title, const char** reason);
+// Initialises SDL video and creates the (hidden) window and its renderer,
+// synchronised to the screen's vertical sync when the presentation mode
+// (resolved for the screen's refresh rate) is host-rate. On failure returns
+// false with SDL's reason in *reason.
+bool OpenPresenter(const char* title, PresentMode present, const char** reason);
+// The mode resolved when the window opened, and the screen's rate (0: not
+// known).
+PresentMode PresentingMode();
+int ScreenRefreshRate();
 // Destroys the window and shuts SDL down.
 void ClosePresenter();
 
 // Shows the window (graphics mode) or hides it (text mode).
 void ShowWindow(bool shown);
 void SetWindowTitle(const char* title);
+// Full screen on the desktop's mode, the pointer hidden; or back.
 void ToggleFullscreen();
+// Writes the refresh on screen as a 4:3 PNG (1600x1200, each pixel 5 wide
+// and 6 tall) in the working directory, named after its refresh number and
+// never over an existing file. Returns the name, or "" when nothing is
+// shown yet or the file could not be written (*error says why).
+std::string SaveScreenshot(std::string* error);
 
 // Takes the newest refresh posted; presents it when it differs from the
 // last presented frame or when force is set (the window was exposed,

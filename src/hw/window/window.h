@@ -2,7 +2,13 @@
 // palette 70 times a second while the show runs on a thread of its own.
 #pragma once
 
+#include "present_mode.h"
+
 namespace hw::window {
+
+struct WindowOptions {
+  PresentMode present = PresentMode::kAuto;
+};
 
 // Opens the (hidden) window, then runs show() on its own thread while the
 // calling (main) thread shows the window when the show enters graphics
@@ -10,6 +16,6 @@ namespace hw::window {
 // show ends, or 1 at once, after one line on standard error, when there is
 // no display to open a window on. Closing the window ends the process with
 // exit code 0 and SIGINT/SIGTERM with 128+signal, at any moment of the run.
-int RunWithWindow(const char* program, int (*show)());
+int RunWithWindow(const char* program, int (*show)(), const WindowOptions& options = {});
 
 }  // namespace hw::window

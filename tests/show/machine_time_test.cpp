@@ -1,0 +1,161 @@
+// The whole show on period machines: the unpaced stretches take refreshes
+// of their own, and what those refreshes show follows from the machine's
+// clock rate and costs (worked out here independently, from the figures
+// README.md publishes) and from the pictures in the built images.dat.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <string_view>
+#include <vector>
+
+#include "hw/headless/headless.h"
+#include "hw/hw.h"
+#include "image/load_image.h"
+#include "show/show.h"
+#include "show/timeline.h"
+
+namespace {
+
+using Record = std::vector<uint8_t>;  // 64000 Display bytes, 768 DAC bytes
+
+struct Refresh {
+  uint64_t waits;  // retrace waits made when it was taken
+  bool waited;     // taken by a wait rather than by drawing
+};
+
+struct ShowRun {
+  std::vector<Refresh> refreshes;
+  std::map<size_t, Record> kept;
+};
+
+// Retrace waits up to the end of the named stretch of the timeline.
+uint64_t WaitsThrough(std::string_view step) {
+  uint64_t waits = 0;
+  for (const TimelineStretch& stretch : ShowTimeline) {
+    waits += stretch.waits;
+    if (stretch.step == step) return waits;
+  }
+  ADD_FAILURE() << "no step " << step;
+  return 0;
+}
+
+// Runs the show on `machine`, keeping the records taken while the wait
+// count is between firstWaits and lastWaits.
+ShowRun RunShow(const char* machine, uint64_t firstWaits, uint64_t lastWaits) {
+  ShowRun run;
+  hw::headless::Reset();
+  EXPECT_TRUE(hw::SelectMachine(machine));
+  std::FILE* console = std::tmpfile();
+  hw::headless::SetConsole(console);
+  hw::headless::SetRefreshSink([&](const uint8_t* record) {
+    const uint64_t waits = hw::RetraceWaits();
+    const bool waited = run.refreshes.empty() ? waits > 0 : waits != run.refreshes.back().waits;
+    if (waits >= firstWaits && waits <= lastWaits)
+      run.kept[run.refreshes.size()] = Record(record, record + 64768);
+    run.refreshes.push_back({waits, waited});
+  });
+  EXPECT_EQ(RunProgram(), 0);
+  std::fclose(console);
+  hw::headless::Reset();
+  hw::SelectMachine(hw::kDefaultMachine);
+  return run;
+}
+
+// The index of the refresh that wait number `wait` took.
+size_t RefreshOfWait(const ShowRun& run, uint64_t wait) {
+  for (size_t i = 0; i < run.refreshes.size(); ++i)
+    if (run.refreshes[i].waited && run.refreshes[i].waits == wait) return i;
+  ADD_FAILURE() << "no wait " << wait;
+  return 0;
+}
+
+Record Decode(int32_t offset) {
+  Record picture(64000, 0);
+  LoadImageFile("images.dat", offset, picture.data(), 0, 0, false);
+  return picture;
+}
+
+// The slide's colour at Display (x, row) for one shift.
+uint8_t SlidePixel(const Record& oldPicture, const Record& newPicture, int shift, int row, int x) {
+  const int base = row * 320;
+  if (row <= 99)
+    return x + shift < 320 ? newPicture[base + x + shift] : oldPicture[base + x + shift - 320];
+  return x - shift >= 0 ? newPicture[base + x - shift] : oldPicture[base + x - shift + 320];
+}
+
+TEST(MachineTimeTest, ThePentiumShowsTheSlideAsItsTimingPredicts) {
+  // Pentium 90: retrace j begins at cycle floor(j * 90e6 / 70); a slide
+  // pixel (PutPixel onto the Display) costs 35 + 8 cycles, 20,544,000 of them.
+  auto retrace = [](uint64_t j) { return j * 90'000'000ull / 70; };
+  constexpr uint64_t kPixelCost = 43, kPixels = 20'544'000;
+  const uint64_t before = WaitsThrough("opening picture held");
+  const ShowRun run = RunShow("pentium", before, before);
+
+  const size_t start = RefreshOfWait(run, before);  // refresh index: retrace start + 1
+  const uint64_t k0 = start + 1;
+  const uint64_t end = retrace(k0) + kPixels * kPixelCost;
+  uint64_t expectedInside = 0;
+  while (retrace(k0 + expectedInside + 1) <= end) ++expectedInside;
+  EXPECT_EQ(expectedInside, 687u);  // 9.8 s of slide
+  size_t inside = 0;
+  while (!run.refreshes[start + 1 + inside].waited) ++inside;
+  EXPECT_EQ(inside, expectedInside);
+
+  const Record oldPicture = Decode(0), newPicture = Decode(4725);
+  for (uint64_t m : {1u, 2u, 300u, 687u}) {
+    // The pixel that first reaches retrace k0 + m is the last one shown.
+    const uint64_t drawn = (retrace(k0 + m) - retrace(k0) + kPixelCost - 1) / kPixelCost;
+    const int step = static_cast<int>(drawn / 64000), within = static_cast<int>(drawn % 64000);
+    const Record& shown = run.kept.at(start + m);
+    for (int p = 0; p < 64000; ++p) {
+      const int row = p / 320, x = p % 320;
+      // Pixels drawn in this step show its shift; the rest still the last
+      // step's (the old picture before the first).
+      const int shift = p < within ? 320 - step : 321 - step;
+      const uint8_t expected =
+          shift > 320 ? oldPicture[p] : SlidePixel(oldPicture, newPicture, shift, row, x);
+      ASSERT_EQ(shown[p], expected) << "refresh " << m << " of the slide (step " << step
+                                    << ", row " << within / 320 << "), pixel " << p;
+    }
+  }
+}
+
+TEST(MachineTimeTest, OnThe386TheShotBuildsUpOverTheLastWalkByFrame) {
+  const uint64_t aimed = WaitsThrough("shot 1 aimed");
+  const ShowRun run = RunShow("386", aimed, aimed);
+  const size_t last = RefreshOfWait(run, aimed);
+  ASSERT_FALSE(run.refreshes[last + 1].waited) << "no refresh while the shot decodes";
+
+  const Record& lastFrame = run.kept.at(last);
+  Record finished = lastFrame;
+  LoadImageFile("images.dat", 16488, finished.data(), 0, 0, false);
+  const Record& building = run.kept.at(last + 1);
+  // Up to some pixel of its rectangle the shot is there; after it, the frame.
+  int cut = 0;
+  while (cut < 64000 && building[cut] == finished[cut]) ++cut;
+  ASSERT_LT(cut, 64000) << "the shot is already complete";
+  for (int p = cut; p < 64000; ++p) ASSERT_EQ(building[p], lastFrame[p]) << "pixel " << p;
+  int firstShotPixel = 0;
+  while (finished[firstShotPixel] == lastFrame[firstShotPixel]) ++firstShotPixel;
+  EXPECT_GE(cut / 320, firstShotPixel / 320 + 2) << "not even two rows of the shot yet";
+  EXPECT_EQ(Record(building.begin() + 64000, building.end()),
+            Record(lastFrame.begin() + 64000, lastFrame.end()));
+}
+
+TEST(MachineTimeTest, AWalkByFrameSpillsPastItsRetraceOnlyOnThe386) {
+  // 60 frames of 5 waits: on the Pentium each frame's drawing fits in the
+  // refresh after its waits; on the 386 it takes longer than a refresh.
+  const uint64_t first = WaitsThrough("blank before card 3") + 1;
+  const uint64_t last = WaitsThrough("walk-by 1");
+  for (const char* machine : {"host", "pentium", "386"}) {
+    const ShowRun run = RunShow(machine, 0, 0);
+    const size_t refreshes = RefreshOfWait(run, last) - RefreshOfWait(run, first) + 1;
+    if (std::string_view(machine) == "386")
+      EXPECT_GE(refreshes, 300u + 59u) << machine;
+    else
+      EXPECT_EQ(refreshes, 300u) << machine;
+  }
+}
+
+}  // namespace
