@@ -46,6 +46,8 @@ extern int16_t PixelMask;
 extern int16_t OldCode;
 extern int16_t InCode;
 extern int16_t FirstPixel;
+// The plain decoder's bit reader (the fast decoder keeps its bits in a
+// wider buffer of its own and leaves these as they were).
 extern int16_t BitPos;
 extern uint8_t CurrentByte;
 extern int16_t PrefixTable[kTableSlots];
@@ -86,6 +88,10 @@ uint16_t ReadCode();
 // The decoding loop: codes from NextDataByte into target until the end code
 // or the end of the data.
 void DecodeImage(Screen target, int16_t xOffset, int16_t yOffset);
+// Makes DecodeImage use the plain decoder, the reference that the fast one
+// must agree with pixel for pixel and charge for charge (for the fuzz
+// target and tests).
+extern bool PlainDecoder;
 
 // The whole call on an open stream positioned anywhere; the stream stays
 // open. LoadImage and LoadImageFile wrap it.
