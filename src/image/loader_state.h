@@ -50,8 +50,14 @@ extern int16_t FirstPixel;
 // wider buffer of its own and leaves these as they were).
 extern int16_t BitPos;
 extern uint8_t CurrentByte;
-extern int16_t PrefixTable[kTableSlots];
-extern int16_t SuffixTable[kTableSlots];
+// The code table: for a string code, the code of the same string without
+// its last pixel (prefix) and that last pixel (suffix), side by side so
+// that an entry is made with one store.
+struct CodeEntry {
+  int16_t prefix;
+  int16_t suffix;
+};
+extern CodeEntry CodeTable[kTableSlots];
 extern uint8_t OutputStack[kStackEntries];
 extern int16_t StackDepth;
 

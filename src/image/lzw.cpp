@@ -40,6 +40,7 @@
 // refresh shows the target exactly as the plain decoder would leave it.
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 
 #include "image/loader_state.h"
@@ -59,8 +60,7 @@ int16_t InCode;
 int16_t FirstPixel;
 int16_t BitPos;
 uint8_t CurrentByte;
-int16_t PrefixTable[kTableSlots];
-int16_t SuffixTable[kTableSlots];
+CodeEntry CodeTable[kTableSlots];
 uint8_t OutputStack[kStackEntries];
 int16_t StackDepth;
 int32_t X, Y;
@@ -247,16 +247,15 @@ bool StartPlacement(Screen target, int16_t xOffset, int16_t yOffset) {
       *top++ = static_cast<uint8_t>(firstPixel);
     }
     while (current > pixelMask && top < full) {
-      *top++ = static_cast<uint8_t>(SuffixTable[current]);
-      current = PrefixTable[current];
+      *top++ = static_cast<uint8_t>(CodeTable[current].suffix);
+      current = CodeTable[current].prefix;
     }
     firstPixel = current & pixelMask;
     *top++ = static_cast<uint8_t>(firstPixel);
     PlaceString(top);
 
     if (nextCode <= kMaxCode) {
-      PrefixTable[nextCode] = static_cast<int16_t>(oldCode);
-      SuffixTable[nextCode] = static_cast<int16_t>(firstPixel);
+      CodeTable[nextCode] = {static_cast<int16_t>(oldCode), static_cast<int16_t>(firstPixel)};
       ++nextCode;
     }
     oldCode = inCode;
@@ -278,7 +277,7 @@ bool StartPlacement(Screen target, int16_t xOffset, int16_t yOffset) {
 // ---- The fast decoder ------------------------------------------------------
 
 // The code table a second time, as strings: for a code whose string the
-// chain of PrefixTable and SuffixTable gives in full (no longer than
+// chain of CodeTable gives in full (no longer than
 // OutputStack, and made since the last clear code from such strings),
 // StringInfo holds its length, its first pixel and the code of the string
 // before its tail, and StringTail its tail: its last 1 ... 8 pixels, those
@@ -404,6 +403,15 @@ void PlaceExactly(int32_t end) {
   }
 }
 
+// Makes a CodeTable entry with one 32-bit store.
+inline void SetEntry(int code, int prefix, int suffix) {
+  static_assert(sizeof(CodeEntry) == 4 && offsetof(CodeEntry, suffix) == 2);
+  const uint32_t low = static_cast<uint16_t>(prefix), high = static_cast<uint16_t>(suffix);
+  const uint32_t word =
+      std::endian::native == std::endian::little ? low | high << 16 : high | low << 16;
+  std::memcpy(&CodeTable[code], &word, sizeof word);
+}
+
 inline uint64_t LoadLittle64(const uint8_t* bytes) {
   uint64_t value;
   std::memcpy(&value, bytes, 8);
@@ -445,8 +453,8 @@ struct ChainedString {
     *top++ = static_cast<uint8_t>(firstPixel);
   }
   while (current > PixelMask && top < full) {
-    *top++ = static_cast<uint8_t>(SuffixTable[current]);
-    current = PrefixTable[current];
+    *top++ = static_cast<uint8_t>(CodeTable[current].suffix);
+    current = CodeTable[current].prefix;
   }
   firstPixel = current & PixelMask;
   *top++ = static_cast<uint8_t>(firstPixel);
@@ -621,8 +629,7 @@ template <bool Charged>
       continue;
     }
     {
-      PrefixTable[nextCode] = static_cast<int16_t>(oldCode);
-      SuffixTable[nextCode] = static_cast<int16_t>(firstPixel);
+      SetEntry(nextCode, oldCode, firstPixel);
       // The entry is OldCode's string and the first pixel of this one.
       const uint32_t oldInfo = strings.info[oldCode];
       const uint32_t oldLength = InfoLength(oldInfo);

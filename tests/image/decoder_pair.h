@@ -32,7 +32,7 @@ struct Outcome {
   std::vector<uint64_t> refreshes;  // one hash per refresh the load took
   uint64_t clock = 0;
   std::vector<uint8_t> dac;
-  std::vector<int16_t> prefixTable, suffixTable;
+  std::vector<int16_t> prefixes, suffixes;  // CodeTable
   // CodeWidth, WidthLimit, NextCode, OldCode, InCode, FirstPixel, X, Y,
   // InterlacePass, DataEnded.
   std::vector<int64_t> state;
@@ -103,8 +103,10 @@ inline Outcome Load(bool plain, const std::vector<uint8_t>& file, int64_t offset
   outcome.target.assign(target, target + kScreenBytes);
   outcome.clock = hw::MachineClock;
   outcome.dac.assign(hw::DacMemory, hw::DacMemory + 3 * hw::kPaletteEntries);
-  outcome.prefixTable.assign(PrefixTable, PrefixTable + kTableSlots);
-  outcome.suffixTable.assign(SuffixTable, SuffixTable + kTableSlots);
+  for (const CodeEntry& entry : CodeTable) {
+    outcome.prefixes.push_back(entry.prefix);
+    outcome.suffixes.push_back(entry.suffix);
+  }
   outcome.state = {CodeWidth, WidthLimit, NextCode, OldCode,       InCode,
                    FirstPixel, X,         Y,        InterlacePass, DataEnded};
   hw::SetVideoMode(hw::kModeText);
@@ -121,12 +123,10 @@ struct Pair {
 inline Pair LoadBoth(const std::vector<uint8_t>& file, int64_t offset, int16_t xOffset,
                      int16_t yOffset, uint8_t setPalette, const Clocking& clocking) {
   using namespace image_loader;
-  const std::vector<int16_t> prefix(PrefixTable, PrefixTable + kTableSlots);
-  const std::vector<int16_t> suffix(SuffixTable, SuffixTable + kTableSlots);
+  const std::vector<CodeEntry> table(CodeTable, CodeTable + kTableSlots);
   Pair pair;
   pair.plain = Load(true, file, offset, xOffset, yOffset, setPalette, clocking);
-  std::copy(prefix.begin(), prefix.end(), PrefixTable);
-  std::copy(suffix.begin(), suffix.end(), SuffixTable);
+  std::copy(table.begin(), table.end(), CodeTable);
   pair.fast = Load(false, file, offset, xOffset, yOffset, setPalette, clocking);
   return pair;
 }

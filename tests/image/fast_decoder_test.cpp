@@ -149,8 +149,8 @@ TEST(FastDecoder, AgreesWithThePlainDecoder) {
       EXPECT_TRUE(pair.fast.refreshes == pair.plain.refreshes) << "a refresh shows other pixels";
       EXPECT_EQ(pair.fast.clock, pair.plain.clock);
       EXPECT_TRUE(pair.fast.dac == pair.plain.dac);
-      EXPECT_TRUE(pair.fast.prefixTable == pair.plain.prefixTable);
-      EXPECT_TRUE(pair.fast.suffixTable == pair.plain.suffixTable);
+      EXPECT_TRUE(pair.fast.prefixes == pair.plain.prefixes);
+      EXPECT_TRUE(pair.fast.suffixes == pair.plain.suffixes);
       EXPECT_EQ(pair.fast.state, pair.plain.state);
     }
   }
