@@ -277,17 +277,17 @@ bool StartPlacement(Screen target, int16_t xOffset, int16_t yOffset) {
 // ---- The fast decoder ------------------------------------------------------
 
 // The code table a second time, as strings: for a code whose string the
-// chain of CodeTable gives in full (no longer than
-// OutputStack, and made since the last clear code from such strings),
-// StringInfo holds its length, its first pixel and the code of the string
-// before its tail, and StringTail its tail: its last 1 ... 8 pixels, those
-// from the last multiple of 8 on, least significant byte first, the bytes
-// past the string's end 0. A root code is its own one-pixel string. The
-// length is 0 for every other code: a slot at or past NextCode, a slot this
-// picture never fills (between the root codes and the first free code, the
-// clear and end codes among them), a string built on such a code or too
-// long for the stack. Those strings are expanded through OutputStack,
-// exactly as the plain decoder does.
+// chain of CodeTable gives in full (no longer than OutputStack, and made
+// since the last clear code from such strings), Strings.info holds the
+// string's length, its first pixel and the code of the string before its
+// tail, and Strings.tail the tail: its last 1 ... 8 pixels (those from the
+// last multiple of 8 on), least significant byte first, the bytes past the
+// string's end 0. A root code is its own one-pixel string. The length is 0
+// for every other code: a slot at or past NextCode, a slot this picture
+// never fills (between the root codes and the first free code, the clear
+// and end codes among them), a string built on such a code or too long for
+// the stack. Those strings are expanded through OutputStack, exactly as the
+// plain decoder does.
 constexpr uint32_t kLengthBits = 11, kLengthMask = (1u << kLengthBits) - 1;  // 1025 fits
 constexpr uint32_t kTailPrefixShift = kLengthBits + 8;
 
@@ -467,7 +467,8 @@ struct ChainedString {
 //
 // While the table is empty (at the start and after every clear code), when
 // the next code is placed as one pixel with no entry, nextCode is held at 0
-// so that every code leaves the common path.
+// and lengths are taken through a lengthMask of 0, so that every code
+// leaves the common path.
 template <bool Charged>
 [[gnu::noinline]] void DecodeFast() {
   StringTable& strings = Strings;
@@ -475,8 +476,6 @@ template <bool Charged>
   int codeWidth = CodeWidth;
   int nextCode = 0;
   int oldCode = OldCode, firstPixel = FirstPixel;
-  // Lengths are taken through this mask: 0 while the table is empty, so
-  // that no code takes the common path then.
   uint32_t lengthMask = 0;
 
   for (int code = 0; code <= pixelMask; ++code) {
@@ -628,29 +627,27 @@ template <bool Charged>
       lengthMask = kLengthMask;
       continue;
     }
-    {
-      SetEntry(nextCode, oldCode, firstPixel);
-      // The entry is OldCode's string and the first pixel of this one.
-      const uint32_t oldInfo = strings.info[oldCode];
-      const uint32_t oldLength = InfoLength(oldInfo);
-      if (oldLength - 1 < static_cast<uint32_t>(kStackEntries - 1)) {
-        const uint32_t inTail = oldLength & 7;
-        if (inTail == 0) [[unlikely]] {
-          strings.tail[nextCode] = static_cast<uint64_t>(firstPixel);
-          strings.info[nextCode] = MakeInfo(oldLength + 1, InfoFirst(oldInfo),
-                                            static_cast<uint32_t>(oldCode));
-        } else {
-          strings.tail[nextCode] =
-              strings.tail[oldCode] | static_cast<uint64_t>(firstPixel) << (8 * inTail);
-          strings.info[nextCode] = oldInfo + 1;
-        }
+    // The entry: OldCode's string and the first pixel of this one.
+    SetEntry(nextCode, oldCode, firstPixel);
+    const uint32_t oldInfo = strings.info[oldCode];
+    const uint32_t oldLength = InfoLength(oldInfo);
+    if (oldLength - 1 < static_cast<uint32_t>(kStackEntries - 1)) {
+      const uint32_t inTail = oldLength & 7;
+      if (inTail == 0) [[unlikely]] {
+        strings.tail[nextCode] = static_cast<uint64_t>(firstPixel);
+        strings.info[nextCode] = MakeInfo(oldLength + 1, InfoFirst(oldInfo),
+                                          static_cast<uint32_t>(oldCode));
+      } else {
+        strings.tail[nextCode] =
+            strings.tail[oldCode] | static_cast<uint64_t>(firstPixel) << (8 * inTail);
+        strings.info[nextCode] = oldInfo + 1;
       }
-      ++nextCode;
-      // The width grows only as the table does, when NextCode reaches the
-      // next power of 2 (the first free code never is one).
-      if ((nextCode & (nextCode - 1)) == 0 && codeWidth < kMaxCodeWidth) [[unlikely]]
-        ++codeWidth;
     }
+    ++nextCode;
+    // The width grows only as the table does, when NextCode reaches the
+    // next power of 2 (the first free code never is one).
+    if ((nextCode & (nextCode - 1)) == 0 && codeWidth < kMaxCodeWidth) [[unlikely]]
+      ++codeWidth;
     oldCode = code;
   }
   const auto decoded = static_cast<int32_t>(out - Line);
