@@ -427,6 +427,10 @@ inline void StoreLittle64(uint8_t* bytes, uint64_t value) {
 // Writes the string of a code with a length at out, whole 8-byte tails
 // from the last one back to the first.
 inline void CopyString(const StringTable& strings, uint32_t code, uint32_t length, uint8_t* out) {
+  if (length <= 8) [[likely]] {
+    StoreLittle64(out, strings.tail[code]);
+    return;
+  }
   uint8_t* at = out + ((length - 1) & ~7u);
   StoreLittle64(at, strings.tail[code]);
   while (at != out) {
