@@ -1,6 +1,6 @@
 // Writes the fuzzers' seed corpora. For load_image_fuzzer (LOADER_DIR):
 // small valid streams of every colour table size, with the 5-byte prefix
-// that target reads (offset, x and y offsets, setPalette). For
+// that target reads (offset, x and y offsets, setPalette and the clocking). For
 // images_dat_fuzzer (IMAGES_DIR): whole files of six small pictures at the
 // show's offsets, plain, of every kind the loader reads, and cut short.
 // Run once; the output is committed (beside it in IMAGES_DIR, "show" is a
@@ -14,9 +14,9 @@
 namespace {
 
 void Write(const std::string& dir, const std::string& name, const std::vector<uint8_t>& stream,
-           uint16_t offset = 0, int8_t x = 0, int8_t y = 0) {
+           uint16_t offset = 0, int8_t x = 0, int8_t y = 0, uint8_t mode = 1) {
   std::vector<uint8_t> seed = {static_cast<uint8_t>(offset), static_cast<uint8_t>(offset >> 8),
-                               static_cast<uint8_t>(x), static_cast<uint8_t>(y), 1};
+                               static_cast<uint8_t>(x), static_cast<uint8_t>(y), mode};
   seed.insert(seed.end(), stream.begin(), stream.end());
   std::FILE* file = std::fopen((dir + "/" + name).c_str(), "wb");
   if (!file) return;
@@ -103,5 +103,14 @@ int main(int argc, char** argv) {
   Write(dir, "offset", pair, offset);
   // Noise large enough to refill ReadBuffer, with 12-bit codes and clears.
   Write(dir, "refill", peer::Encode(peer::Noise(160, 150, 8, 11)));
+  // Under the machine clock, onto the Display and onto a Screen, with each
+  // shape of costs.
+  for (int shape = 0; shape < 4; ++shape) {
+    const auto mode = static_cast<uint8_t>(1 | 2 | 4 | shape << 3 | shape << 5);
+    Write(dir, "clocked-display-" + std::to_string(shape),
+          peer::Encode(peer::Gradient(40, 30, 8)), 0, 0, 0, mode);
+    Write(dir, "clocked-screen-" + std::to_string(shape),
+          peer::Encode(peer::Noise(24, 16, 8, 3)), 0, -4, 2, static_cast<uint8_t>(mode & ~4));
+  }
   return 0;
 }

@@ -1,13 +1,11 @@
 // intro-capture: the show rendered headlessly, refresh by refresh.
 #include <algorithm>
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <sys/stat.h>
 #include <vector>
 
 #include "cli/command_line.h"
@@ -15,38 +13,16 @@
 #include "hw/headless/headless.h"
 #include "hw/hw.h"
 #include "image/load_image.h"
-#include "pngframe/png_frame.h"
 #include "show/show.h"
-#include "contact_sheet.h"
+#include "sinks.h"
 
 namespace {
 
 using Options = cli::CaptureOptions;
 
-std::FILE* RawOut = nullptr;
-std::FILE* RgbOut = nullptr;
-
 [[noreturn]] void Fail(const std::string& message) {
   std::fprintf(stderr, "intro-capture: %s\n", message.c_str());
   std::exit(1);
-}
-
-std::FILE* OpenStream(const std::string& path) {
-  if (path == "-") return stdout;
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) Fail("cannot write " + path + ": " + std::strerror(errno));
-  return file;
-}
-
-void WriteOrFail(std::FILE* out, const void* data, size_t bytes, const std::string& name) {
-  if (std::fwrite(data, 1, bytes, out) != bytes)
-    Fail("cannot write " + name + ": " + std::strerror(errno));
-}
-
-void CloseStream(std::FILE* out, const std::string& name) {
-  if (!out) return;
-  if (out == stdout ? std::fflush(out) != 0 : std::fclose(out) != 0)
-    Fail("cannot write " + name + ": " + std::strerror(errno));
 }
 
 // Writes text to standard output; 0 when it got there, else 1 with a line.
@@ -102,49 +78,17 @@ int main(int argc, char** argv) {
   PrepareRun(options);
   std::signal(SIGPIPE, SIG_IGN);  // a closed pipe is reported as a write error
 
-  if (!options.png.empty()) {
-    struct stat st;
-    if (stat(options.png.c_str(), &st) != 0 && mkdir(options.png.c_str(), 0777) != 0)
-      Fail("cannot create " + options.png + ": " + std::strerror(errno));
-  }
-  if (!options.raw.empty()) RawOut = OpenStream(options.raw);
-  if (!options.rgb.empty()) RgbOut = OpenStream(options.rgb);
+  capture::OpenSinks({options.raw, options.rgb, options.png,
+                       static_cast<uint64_t>(options.every), options.aspect, options.sheet});
   if (options.raw == "-" || options.rgb == "-") hw::headless::SetConsole(stderr);
   hw::headless::Install();
   hw::headless::SetRealtime(options.realtime);
-
-  uint64_t refresh = 0;
-  std::vector<uint8_t> rgb(64000 * 3);
-  hw::headless::SetRefreshSink([&](const uint8_t* record) {
-    const uint8_t* palette = record + 64000;
-    if (RawOut) WriteOrFail(RawOut, record, hw::headless::kRecordBytes, options.raw);
-    if (RgbOut) {
-      for (int i = 0; i < 64000; ++i)
-        for (int c = 0; c < 3; ++c)
-          rgb[i * 3 + c] = pngframe::Expand6To8(palette[record[i] * 3 + c]);
-      WriteOrFail(RgbOut, rgb.data(), rgb.size(), options.rgb);
-    }
-    if (!options.png.empty() && refresh % static_cast<uint64_t>(options.every) == 0) {
-      char name[64];
-      std::snprintf(name, sizeof name, "/frame-%05llu.png", static_cast<unsigned long long>(refresh));
-      std::string error;
-      const int sx = options.aspect ? 5 : 1, sy = options.aspect ? 6 : 1;
-      if (!pngframe::WriteRgbPng(options.png + name, 320, 200, record, palette, sx, sy, &error))
-        Fail(error);
-    }
-    if (!options.sheet.empty()) ContactSheetRefresh(refresh, hw::RetraceWaits(), record);
-    ++refresh;
-  });
+  hw::headless::SetRefreshSink(capture::TakeRefresh);
   // The streams end where the show waits for its key.
-  hw::headless::SetKeyWaitHook([&] {
-    CloseStream(RawOut, options.raw);
-    CloseStream(RgbOut, options.rgb);
-    RawOut = RgbOut = nullptr;
-  });
+  hw::headless::SetKeyWaitHook(capture::EndStreams);
 
   const int code = RunProgram();
-  std::string error;
-  if (!options.sheet.empty() && !WriteContactSheet(options.sheet, &error)) Fail(error);
+  capture::FinishSinks();
 
   const uint64_t count = hw::headless::RefreshCount();
   if (options.realtime) {

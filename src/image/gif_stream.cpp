@@ -1,6 +1,7 @@
 // LoadImage's outer half: the header, colour tables and image descriptor of
-// a GIF stream, read field by field, and the palette written into the DAC
-// while the colour table is read.
+// a GIF stream, the header and descriptor read field by field and each
+// colour table in one read, and the palette written into the DAC as the
+// colour table comes in.
 //
 // Behaviour on input the loader does not expect, decided here:
 // - images.dat missing or unopenable, not a regular file (a directory, a
@@ -69,17 +70,19 @@ bool ReadWord(uint16_t* value) {
   return true;
 }
 
-// Reads 2^bits entries of red, green, blue; with setPalette each entry goes
-// into the DAC at once, components shifted down to 6 bits.
+// Reads 2^bits entries of red, green, blue (in one read); with setPalette
+// each entry goes into the DAC, components shifted down to 6 bits. A table
+// cut short by the end of the file writes the entries it holds whole.
 bool ReadColorTable(int bits, uint8_t setPalette) {
   const int32_t entries = Power(2, bits);
-  for (int32_t i = 0; i < entries; ++i) {
-    uint8_t red, green, blue;
-    if (!ReadByte(&red) || !ReadByte(&green) || !ReadByte(&blue)) return false;
-    if (setPalette)
-      SetPaletteEntry(static_cast<uint8_t>(i), red >> 2, green >> 2, blue >> 2);
-  }
-  return true;
+  uint8_t table[3 * 256];
+  const auto whole = static_cast<int32_t>(
+      std::fread(table, 1, 3 * static_cast<size_t>(entries), ImageFile) / 3);
+  if (setPalette)
+    for (int32_t i = 0; i < whole; ++i)
+      SetPaletteEntry(static_cast<uint8_t>(i), table[3 * i] >> 2, table[3 * i + 1] >> 2,
+                   table[3 * i + 2] >> 2);
+  return whole == entries;
 }
 
 // Skips extension blocks (introducer, label, sub-blocks up to a zero length)

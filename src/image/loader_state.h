@@ -46,10 +46,18 @@ extern int16_t PixelMask;
 extern int16_t OldCode;
 extern int16_t InCode;
 extern int16_t FirstPixel;
+// The plain decoder's bit reader (the fast decoder keeps its bits in a
+// wider buffer of its own and leaves these as they were).
 extern int16_t BitPos;
 extern uint8_t CurrentByte;
-extern int16_t PrefixTable[kTableSlots];
-extern int16_t SuffixTable[kTableSlots];
+// The code table: for a string code, the code of the same string without
+// its last pixel (prefix) and that last pixel (suffix), side by side so
+// that an entry is made with one store.
+struct CodeEntry {
+  int16_t prefix;
+  int16_t suffix;
+};
+extern CodeEntry CodeTable[kTableSlots];
 extern uint8_t OutputStack[kStackEntries];
 extern int16_t StackDepth;
 
@@ -86,6 +94,10 @@ uint16_t ReadCode();
 // The decoding loop: codes from NextDataByte into target until the end code
 // or the end of the data.
 void DecodeImage(Screen target, int16_t xOffset, int16_t yOffset);
+// Makes DecodeImage use the plain decoder, the reference that the fast one
+// must agree with pixel for pixel and charge for charge (for the fuzz
+// target and tests).
+extern bool PlainDecoder;
 
 // The whole call on an open stream positioned anywhere; the stream stays
 // open. LoadImage and LoadImageFile wrap it.

@@ -33,12 +33,31 @@ def check(condition, message):
         sys.exit(1)
 
 
+def rgb_frames_match(raw, rgb_path):
+    """Every RGB frame is its raw record's pixels through its own palette,
+    6-bit components widened to 8 bits."""
+    expand = [(v << 2) | (v >> 4) for v in range(64)] + [0] * 192
+    frame = 320 * 200 * 3
+    with open(rgb_path, "rb") as f:
+        for i in range(REFRESHES):
+            record = raw[i * RECORD:(i + 1) * RECORD]
+            pixels, palette = record[:64000], record[64000:]
+            want = bytearray(frame)
+            for c in range(3):
+                table = bytes(expand[palette[3 * k + c]] for k in range(256))
+                want[c::3] = pixels.translate(table)
+            if f.read(frame) != want:
+                return False
+    return True
+
+
 def main():
     capture = os.path.abspath(sys.argv[1])
     with tempfile.TemporaryDirectory() as tmp:
         # Raw records to standard output; the echo and the credit line go to
         # standard error instead.
         r = run(capture, "--machine", "host", "--raw", "-")
+        raw = r.stdout
         check(r.returncode == 0, "raw: exit %d" % r.returncode)
         check(len(r.stdout) == REFRESHES * RECORD, "raw: %d bytes" % len(r.stdout))
         check(hashlib.sha256(r.stdout).hexdigest() == HOST_STREAM_SHA256,
@@ -56,6 +75,7 @@ def main():
         check(r.returncode == 0, "rgb: exit %d" % r.returncode)
         check(r.stdout == CREDIT, "rgb: stdout %r" % r.stdout)
         check(os.path.getsize(rgb) == REFRESHES * 320 * 200 * 3, "rgb: wrong size")
+        check(rgb_frames_match(raw, rgb), "rgb: a frame is not its record through its palette")
         names = sorted(os.listdir(pngs))
         check(names == ["frame-%05d.png" % i for i in range(0, REFRESHES, 1000)],
               "png: %r" % names)

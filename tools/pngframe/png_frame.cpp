@@ -3,6 +3,8 @@
 #include <png.h>
 
 #include <cstdio>
+#include <cstring>
+#include <new>
 
 #include "files/output_file.h"
 #include "image/regular_file.h"
@@ -11,18 +13,39 @@ namespace pngframe {
 
 namespace {
 
-// Encodes height rows of row_bytes each into file as a PNG of the given
-// colour type; palette pictures carry their table and are compressed
-// hardest, since they are source files that stay in the repository.
-bool EncodePng(std::FILE* file, int width, int height, int color_type, const png_color* table,
-               int colours, const uint8_t* rows, size_t row_bytes) {
+// Where an encoder's bytes go: a file, or a growing block of memory.
+struct Output {
+  std::FILE* file = nullptr;
+  std::vector<uint8_t>* memory = nullptr;
+};
+
+void AppendToMemory(png_structp png, png_bytep data, size_t length) {
+  auto* memory = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+  try {
+    memory->insert(memory->end(), data, data + length);
+  } catch (const std::bad_alloc&) {
+    png_error(png, "out of memory");
+  }
+}
+
+void FlushNothing(png_structp) {}
+
+// Encodes height rows of row_bytes each as a PNG of the given colour type;
+// palette pictures carry their table and are compressed hardest, since they
+// are source files that stay in the repository. The bytes do not depend on
+// where they go.
+bool EncodePng(const Output& output, int width, int height, int color_type,
+               const png_color* table, int colours, const uint8_t* rows, size_t row_bytes) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info || setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_init_io(png, file);
+  if (output.file)
+    png_init_io(png, output.file);
+  else
+    png_set_write_fn(png, output.memory, AppendToMemory, FlushNothing);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                color_type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
@@ -47,11 +70,29 @@ bool WritePng(const std::string& path, int width, int height, int color_type,
   const bool ok = outfile::ReplaceFile(
       path,
       [&](std::FILE* file) {
-        return EncodePng(file, width, height, color_type, table, colours, rows, row_bytes);
+        return EncodePng({file, nullptr}, width, height, color_type, table, colours, rows,
+                         row_bytes);
       },
       &why);
   if (!ok && error) *error = why;
   return ok;
+}
+
+// Indexed pixels through a palette of 6-bit components, each pixel repeated
+// scale_x times across and scale_y times down, as 8-bit RGB.
+std::vector<uint8_t> ExpandRgb(int width, int height, const uint8_t* pixels,
+                               const uint8_t* palette6, int scale_x, int scale_y) {
+  const int out_w = width * scale_x;
+  const int out_h = height * scale_y;
+  std::vector<uint8_t> rgb(static_cast<size_t>(out_w) * out_h * 3);
+  for (int y = 0; y < out_h; ++y) {
+    for (int x = 0; x < out_w; ++x) {
+      const uint8_t index = pixels[(y / scale_y) * width + x / scale_x];
+      uint8_t* out = &rgb[(static_cast<size_t>(y) * out_w + x) * 3];
+      for (int c = 0; c < 3; ++c) out[c] = Expand6To8(palette6[index * 3 + c] & 63);
+    }
+  }
+  return rgb;
 }
 
 }  // namespace
@@ -64,17 +105,16 @@ bool WriteRgb24Png(const std::string& path, int width, int height, const uint8_t
 
 bool WriteRgbPng(const std::string& path, int width, int height, const uint8_t* pixels,
                  const uint8_t* palette6, int scale_x, int scale_y, std::string* error) {
-  const int out_w = width * scale_x;
-  const int out_h = height * scale_y;
-  std::vector<uint8_t> rgb(static_cast<size_t>(out_w) * out_h * 3);
-  for (int y = 0; y < out_h; ++y) {
-    for (int x = 0; x < out_w; ++x) {
-      const uint8_t index = pixels[(y / scale_y) * width + x / scale_x];
-      uint8_t* out = &rgb[(static_cast<size_t>(y) * out_w + x) * 3];
-      for (int c = 0; c < 3; ++c) out[c] = Expand6To8(palette6[index * 3 + c] & 63);
-    }
-  }
-  return WriteRgb24Png(path, out_w, out_h, rgb.data(), error);
+  const std::vector<uint8_t> rgb = ExpandRgb(width, height, pixels, palette6, scale_x, scale_y);
+  return WriteRgb24Png(path, width * scale_x, height * scale_y, rgb.data(), error);
+}
+
+bool EncodeRgbPng(int width, int height, const uint8_t* pixels, const uint8_t* palette6,
+                  int scale_x, int scale_y, std::vector<uint8_t>* png) {
+  const std::vector<uint8_t> rgb = ExpandRgb(width, height, pixels, palette6, scale_x, scale_y);
+  png->clear();
+  return EncodePng({nullptr, png}, width * scale_x, height * scale_y, PNG_COLOR_TYPE_RGB, nullptr,
+                   0, rgb.data(), static_cast<size_t>(width) * scale_x * 3);
 }
 
 }  // namespace pngframe

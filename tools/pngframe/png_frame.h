@@ -14,6 +14,12 @@ namespace pngframe {
 bool WriteRgbPng(const std::string& path, int width, int height, const uint8_t* pixels,
                  const uint8_t* palette6, int scale_x, int scale_y, std::string* error);
 
+// The same picture as WriteRgbPng, encoded into png (replacing what it held):
+// the bytes WriteRgbPng would write. Safe to call from several threads at
+// once. Returns false when libpng fails.
+bool EncodeRgbPng(int width, int height, const uint8_t* pixels, const uint8_t* palette6,
+                  int scale_x, int scale_y, std::vector<uint8_t>* png);
+
 // Writes 8-bit RGB pixels (width*height*3 bytes) as a PNG.
 bool WriteRgb24Png(const std::string& path, int width, int height, const uint8_t* rgb,
                    std::string* error);

@@ -1,0 +1,47 @@
+// The capture's sinks: where the refreshes of a headless run go.
+//
+// One session per run: OpenSinks, then TakeRefresh for every refresh in
+// order, EndStreams at the show's key wait, FinishSinks after the show. Any
+// failure (a path that cannot be written, a full disk, a closed pipe) prints
+// one line "intro-capture: ..." on standard error and ends the program with
+// exit code 1; files written up to that point stay.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace capture {
+
+struct SinkChoice {
+  std::string raw;    // --raw: file name, "-" for standard output, empty for none
+  std::string rgb;    // --rgb: the same
+  std::string png;    // --png: directory (created if missing), empty for none
+  uint64_t every = 1; // with png: only refreshes whose number is a multiple of it
+  bool aspect = false;  // with png: 1600x1200 pictures (each pixel 5 x 6)
+  std::string sheet;  // --sheet: the contact sheet's file name, empty for none
+};
+
+// Opens the streams and the PNG directory, and starts the PNG encoders.
+void OpenSinks(const SinkChoice& choice);
+
+// One refresh record (hw::kRecordBytes: the Display bytes, then the DAC),
+// numbered from 0 in the order of the calls.
+//
+// The RGB stream converts only what changed since the refresh before (the
+// show holds a picture still for many refreshes, and a fade changes the
+// palette but no pixel). PNG pictures are encoded on all the processors the
+// program may run on, and the files are written in refresh order by the
+// calling thread, so that the directory always holds frames 0 ... n with no
+// gap and the first file that cannot be written is the last one tried. A
+// refresh the same as the PNG refresh before it is written with that
+// refresh's bytes, without encoding it again.
+void TakeRefresh(const uint8_t* record);
+
+// Ends the two streams (closes them, or flushes standard output).
+void EndStreams();
+
+// Waits for the PNG encoders and writes the last pictures, stops the
+// encoders and writes the contact sheet.
+void FinishSinks();
+
+}  // namespace capture
