@@ -213,6 +213,11 @@ def intro_env(display, driver=None, machine="host", debug="1"):
     return env
 
 
+# How soon a run must end after what ends it (a close, a signal, the key):
+# at once for a person, with room for a sanitizer build on a loaded machine.
+PROMPT_END = 5
+
+
 # Lines that mean the run went wrong even when its exit code looks right.
 TROUBLE = re.compile(rb"Sanitizer|runtime error|^intro: |X Error|XIO")
 
@@ -326,7 +331,7 @@ def case_close(args, display):
         intro.kill()
     check_clean_stderr(intro, DEBUG_LINES)
     check(code == 0, "exit code %d" % code)
-    check(ended - closed < 2, "ended %.2f s after the close" % (ended - closed))
+    check(ended - closed < PROMPT_END, "ended %.2f s after the close" % (ended - closed))
 
 
 def case_signal(args, display):
@@ -341,7 +346,7 @@ def case_signal(args, display):
             intro.kill()
         check_clean_stderr(intro, DEBUG_LINES)
         check(code == 128 + number, "%s: exit code %d" % (number.name, code))
-        check(ended - sent < 2, "%s: ended %.2f s after the signal" % (number.name, ended - sent))
+        check(ended - sent < PROMPT_END, "%s: ended %.2f s after the signal" % (number.name, ended - sent))
 
 
 def case_no_display(args, display):
@@ -404,7 +409,7 @@ def destroy_window(args, display, at_key_wait):
     check(own == [], "stderr %r" % intro.stderr())
     check(code == 0, "exit code %d" % code)
     check(intro.stdout == b"", "stdout %r" % intro.stdout)
-    check(ended - destroyed < 2, "ended %.2f s after the destroy" % (ended - destroyed))
+    check(ended - destroyed < PROMPT_END, "ended %.2f s after the destroy" % (ended - destroyed))
 
 
 def case_destroy(args, display):
@@ -466,7 +471,7 @@ def case_early_signal(args, display):
             what = "%s at %s (%.0f ms)" % (number.name, moment, sent * 1000)
             check_clean_stderr(intro, DEBUG_LINES)
             check(code == 128 + number, "%s: exit code %d" % (what, code))
-            check(ended - sent < 2, "%s: ended %.2f s after the signal" % (what, ended - sent))
+            check(ended - sent < PROMPT_END, "%s: ended %.2f s after the signal" % (what, ended - sent))
             print("note: %s ended the run %.0f ms later" % (what, (ended - sent) * 1000))
 
 
@@ -483,7 +488,7 @@ def case_type_ahead(args, display):
     finally:
         intro.kill()
     check_normal_end(intro, code, b"Q", args.credit)
-    check(ended - max(waited, typed) < 2, "ended %.2f s after the key wait"
+    check(ended - max(waited, typed) < PROMPT_END, "ended %.2f s after the key wait"
           % (ended - max(waited, typed)))
 
 
