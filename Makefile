@@ -2,8 +2,11 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
+PREFIX ?= /usr/local
 
-.PHONY: all deps configure build run test sanitize asan tsan fuzz clean
+WEB_BUILD ?= build-web
+
+.PHONY: all deps configure build run test install sanitize asan tsan fuzz web web-test clean
 
 all: build
 
@@ -19,6 +22,11 @@ build: configure
 # Builds and runs the intro in a window (it reads build/images.dat).
 run: build
 	cd $(BUILD) && ./intro
+
+# Installs the programs, images.dat, the manual pages, the desktop entry,
+# the metainfo and the icons under PREFIX (DESTDIR stages the install).
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 # Builds and runs the whole test suite.
 test: build
@@ -38,9 +46,26 @@ tsan: deps
 
 sanitize: asan tsan
 
-# A bounded fuzzing run of the image loader (clang, libFuzzer).
+# A bounded fuzzing run of the image loader's two targets (clang, libFuzzer).
 fuzz: deps
 	scripts/fuzz.sh
 
+# The browser page: $(WEB_BUILD)/intro.html, one self-contained file, and
+# $(WEB_BUILD)/site/, the same page as split files for a web server. The
+# page embeds images.dat, which the native build makes, and its tests
+# compare it with the native intro-capture.
+web:
+	@scripts/install-deps.sh web
+	cmake -S . -B $(BUILD) -DINTRO_WERROR=ON $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target images_dat intro-capture
+	emcmake cmake -S . -B $(WEB_BUILD) -DINTRO_WERROR=ON \
+	  -DINTRO_IMAGES_DAT=$(abspath $(BUILD))/images.dat \
+	  -DINTRO_CAPTURE=$(abspath $(BUILD))/intro-capture
+	cmake --build $(WEB_BUILD) -j $(JOBS)
+
+# The page in headless Chromium (label web).
+web-test: web
+	ctest --test-dir $(WEB_BUILD) --output-on-failure -j $(JOBS)
+
 clean:
-	rm -rf $(BUILD) build-asan build-tsan build-fuzz
+	rm -rf $(BUILD) build-asan build-tsan build-fuzz build-fuzz-coverage $(WEB_BUILD)

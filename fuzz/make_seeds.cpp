@@ -1,6 +1,10 @@
-// Writes the fuzzer's seed corpus: small valid streams of every colour table
-// size, with the 5-byte prefix the fuzz target reads (offset, x and y
-// offsets, setPalette and the clocking). Run once; the output is committed.
+// Writes the fuzzers' seed corpora. For load_image_fuzzer (LOADER_DIR):
+// small valid streams of every colour table size, with the 5-byte prefix
+// that target reads (offset, x and y offsets, setPalette and the clocking). For
+// images_dat_fuzzer (IMAGES_DIR): whole files of six small pictures at the
+// show's offsets, plain, of every kind the loader reads, and cut short.
+// Run once; the output is committed (beside it in IMAGES_DIR, "show" is a
+// copy of the images.dat the build makes from assets/pictures).
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -20,13 +24,59 @@ void Write(const std::string& dir, const std::string& name, const std::vector<ui
   std::fclose(file);
 }
 
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return;
+  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  std::fclose(file);
+}
+
+constexpr int kOffsets[6] = {0, 4725, 9691, 14325, 16488, 20671};
+
+// Six streams at the show's offsets, zeros between them.
+std::vector<uint8_t> SixPictures(const std::vector<peer::Picture>& pictures) {
+  std::vector<uint8_t> file;
+  for (int i = 0; i < 6; ++i) {
+    file.resize(static_cast<size_t>(kOffsets[i]), 0);
+    const std::vector<uint8_t> stream = peer::Encode(pictures[i]);
+    file.insert(file.end(), stream.begin(), stream.end());
+  }
+  return file;
+}
+
+void WriteImagesSeeds(const std::string& dir) {
+  std::vector<peer::Picture> plain;
+  for (int i = 0; i < 6; ++i) {
+    peer::Picture p = peer::Noise(20 + 4 * i, 12, 8, static_cast<uint32_t>(i + 1));
+    p.left = 10 * i;
+    p.top = 5 * i;
+    plain.push_back(p);
+  }
+  WriteFile(dir + "/plain", SixPictures(plain));
+
+  std::vector<peer::Picture> kinds = plain;
+  kinds[1].localTable = true;
+  kinds[2].interlaced = true;
+  kinds[3].extensions = true;
+  kinds[4] = peer::Gradient(30, 20, 4);
+  kinds[5] = peer::Flat(64, 40, 1, 1);
+  kinds[5].interlaced = true;
+  kinds[5].localTable = true;
+  WriteFile(dir + "/kinds", SixPictures(kinds));
+
+  std::vector<uint8_t> cut = SixPictures(plain);
+  cut.resize(cut.size() - 40);
+  WriteFile(dir + "/cut", cut);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fputs("usage: make_fuzz_seeds DIR\n", stderr);
+  if (argc != 3) {
+    std::fputs("usage: make_fuzz_seeds LOADER_DIR IMAGES_DIR\n", stderr);
     return 2;
   }
+  WriteImagesSeeds(argv[2]);
   const std::string dir = argv[1];
   for (int bits = 1; bits <= 8; ++bits) {
     Write(dir, "noise-" + std::to_string(bits), peer::Encode(peer::Noise(24, 16, bits, bits)));

@@ -2,15 +2,26 @@
 # Installs the Debian/Ubuntu packages the build and the tests need, if any
 # are missing. As root it runs apt-get; otherwise it prints the command to
 # run and stops. Other systems: see README.md for the package names.
+#
+#   install-deps.sh        the native build and its tests
+#   install-deps.sh web    those, and the browser page's compiler and the
+#                          browser its tests drive
 set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
   libsdl2-dev libgif-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool python3 libx11-dev
+  xvfb xauth xdotool openbox python3 libx11-dev
+  desktop-file-utils appstream ffmpeg
   clang libclang-rt-dev
 )
+for group in "$@"; do
+  case "$group" in
+    web) packages+=(emscripten chromium) ;;
+    *) echo "install-deps: unknown package group '$group' (known: web)" >&2; exit 2 ;;
+  esac
+done
 
 if ! command -v dpkg-query >/dev/null 2>&1; then
   echo "install-deps: not a Debian/Ubuntu system; install the equivalents of: ${packages[*]}" >&2

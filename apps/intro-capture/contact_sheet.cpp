@@ -11,7 +11,7 @@
 namespace {
 
 constexpr int kSheetColumns = 5;
-constexpr int kLabelHeight = 20;
+constexpr int kLabelHeight = 38;  // two lines: refresh number and scene, then the step
 constexpr int kStretches = static_cast<int>(std::size(ShowTimeline));
 
 // Cell 2i is the drawing before stretch i's first wait, cell 2i + 1 its waits.
@@ -96,7 +96,9 @@ bool WriteContactSheet(const std::string& path, std::string* error) {
           rgb[(static_cast<size_t>(top + y) * width + left + x) * 3 + k] =
               pngframe::Expand6To8(record[64000 + record[y * 320 + x] * 3 + k]);
     const std::string_view step = shown[n] % 2 == 0 ? stretch.drawnBefore : stretch.step;
-    DrawLabel(rgb, width, left + 2, top + 200, std::to_string(c.index) + " " + std::string(step));
+    DrawLabel(rgb, width, left + 2, top + 200,
+              "refresh " + std::to_string(c.index) + ", " + std::string(stretch.scene));
+    DrawLabel(rgb, width, left + 2, top + 218, std::string(step));
   }
   return pngframe::WriteRgb24Png(path, width, height, rgb.data(), error);
 }

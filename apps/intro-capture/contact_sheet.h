@@ -1,7 +1,7 @@
 // The contact sheet of a capture: the whole show on one page.
 //
 // Each cell is one refresh of one stretch of the timeline, labelled with its
-// refresh number and step: the last of a stretch of retrace waits, or, on a
+// refresh number, scene and step: the last of a stretch of retrace waits, or, on a
 // period machine, one well inside a named drawing stretch before one (the
 // split slide, a shot decoding onto the Display). Drawing refreshes elsewhere count into the
 // stretch of the wait that follows them.

@@ -2,20 +2,66 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "cli/command_line.h"
+#include "cli/files.h"
 #include "hw/hw.h"
 #include "hw/window/window.h"
 #include "image/load_image.h"
 #include "show/show.h"
 
-int main() {
-  // The machine to model: INTRO_MACHINE, or the default.
-  const char* machine = std::getenv("INTRO_MACHINE");
-  if (machine && !hw::SelectMachine(machine)) {
-    std::fprintf(stderr, "intro: unknown machine '%s' (choose %s)\n", machine,
-                 std::string(hw::MachineChoices()).c_str());
+namespace {
+
+// Writes text to standard output; 0 when it got there, else 1 with a line.
+int Print(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+  std::fprintf(stderr, "intro: cannot write to standard output\n");
+  return 1;
+}
+
+hw::window::PresentMode PresentMode(cli::Present present) {
+  switch (present) {
+    case cli::Present::kDos: return hw::window::PresentMode::kDosRate;
+    case cli::Present::kHost: return hw::window::PresentMode::kHostRate;
+    case cli::Present::kAuto: break;
+  }
+  return hw::window::PresentMode::kAuto;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  hw::window::CatchQuitSignals();  // first: a signal from now on ends the run as 128+N
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  cli::IntroOptions options;
+  const std::string problem = cli::ParseIntro(args, std::getenv("INTRO_MACHINE"), &options);
+  if (!problem.empty()) {
+    std::fprintf(stderr, "intro: %s; %s\n", problem.c_str(), cli::IntroUsage().data());
     return 2;
   }
-  if (!CheckImagesDat("intro")) return 1;
-  return hw::window::RunWithWindow("intro", RunProgram);
+  if (options.help) return Print(cli::IntroHelp());
+  if (options.version) return Print(cli::VersionLine("intro") + "\n");
+  if (!hw::SelectMachine(options.machine)) {
+    std::fprintf(stderr, "intro: no machine %s\n", options.machine.c_str());
+    return 2;
+  }
+
+  std::string error;
+  const std::string data = cli::FindDataFile(options.data, &error);
+  if (data.empty()) {
+    std::fprintf(stderr, "intro: %s\n", error.c_str());
+    return 1;
+  }
+  if (!CheckImagesDat("intro", data.c_str())) return 1;
+  SetImagesDatPath(data.c_str());
+
+  hw::window::WindowOptions window;
+  window.fullscreen = options.fullscreen;
+  window.width = options.windowWidth;
+  window.height = options.windowHeight;
+  window.present = PresentMode(options.present);
+  return hw::window::RunWithWindow("intro", RunProgram, window);
 }

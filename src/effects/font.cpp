@@ -2,14 +2,14 @@
 
 #include <cstring>
 
-#include "hw/hw.h"
+#include "video/screens.h"
 
 uint8_t FontTable[256 * 16];
 
 // Without a VGA adapter there is no plane 2 to map in: the stand-in's font
 // already has the FontTable's layout (the adapter's 32-byte character
 // stride reduced to the 16 rows that hold the glyph), so the copy is direct.
-void GrabFont() { std::memcpy(FontTable, hw::TextFont(), sizeof FontTable); }
+void GrabFont() { std::memcpy(FontTable, AdapterTextFont(), sizeof FontTable); }
 
 void DrawGlyph(int16_t x, int16_t y, uint8_t colour, uint8_t ch, Screen screen) {
   const uint8_t* glyph = &FontTable[ch * 16];

@@ -16,7 +16,7 @@
 // cycle floor(k * clockHz / 70). A refresh (the Display and the DAC as they
 // are at that moment) is taken as soon as the clock reaches or passes the
 // start of the next retrace not yet taken: after the operation that brought
-// it there, before the next one. WaitForRetrace moves the clock to that
+// it there, before the next one. WaitRetrace moves the clock to that
 // start and takes the refresh. The refreshes are the one stream that every
 // backend shows, so what a window shows is what a capture records.
 //
@@ -108,7 +108,7 @@ inline int64_t UnitsBeforeRefresh(int64_t count, uint64_t costEach) {
   return units < static_cast<uint64_t>(count) ? static_cast<int64_t>(units) : count;
 }
 
-// Refreshes taken, and WaitForRetrace calls made, since graphics mode was
+// Refreshes taken, and WaitRetrace calls made, since graphics mode was
 // set. A refresh that a wait took is seen with the wait already counted, so
 // a backend can tell the paced refreshes from those taken while drawing.
 uint64_t RefreshesTaken();
@@ -130,7 +130,7 @@ void SetVideoMode(uint8_t mode);
 
 // Moves the clock to the start of the next retrace not yet taken and takes
 // that refresh: the show's only wait.
-void WaitForRetrace();
+void WaitRetrace();
 
 // DOS read character with echo (interrupt 21h, service 01h): blocks until a
 // key is available, echoes it to the console and returns it. A key without

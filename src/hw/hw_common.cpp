@@ -32,7 +32,7 @@ Backend Installed = {NoMode, NoRefresh, BlankKey, StandardOutput};
 
 uint64_t ClockHz = 70;
 uint64_t Taken = 0;  // refreshes taken since graphics mode
-uint64_t Waits = 0;  // WaitForRetrace calls since graphics mode
+uint64_t Waits = 0;  // WaitRetrace calls since graphics mode
 uint8_t Record[kRecordBytes];
 
 // Retrace k (k = 1, 2, ...) begins at cycle floor(k * f / 70).
@@ -140,7 +140,7 @@ void SetVideoMode(uint8_t mode) {
   Installed.modeChanged(mode);
 }
 
-void WaitForRetrace() {
+void WaitRetrace() {
   if (NextRetraceAt == kNoRetrace) return;  // no retraces outside graphics mode
   ++Waits;
   MachineClock = NextRetraceAt;

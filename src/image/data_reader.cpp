@@ -50,9 +50,6 @@ void StartData(uint8_t firstBlockLength) {
   BufferLeft = 0;
   BufferIndex = 0;
   BufferFilled = 0;
-  BitPos = 8;
-  CurrentByte = 0;
-  StackDepth = 0;
   FastStart = FastEnd = 0;
   DataEnded = firstBlockLength == 0;
 }

@@ -4,8 +4,10 @@
 // colour table comes in.
 //
 // Behaviour on input the loader does not expect, decided here:
-// - images.dat missing or unopenable, or an offset before the start of the
-//   file: the call returns at once; target and DAC stay untouched.
+// - images.dat missing or unopenable, not a regular file (a directory, a
+//   FIFO, a device: it is opened without blocking and refused), or an
+//   offset before the start of the file: the call returns at once; target
+//   and DAC stay untouched.
 // - The file ends (or a read fails) inside the header, a colour table or the
 //   descriptor: the call ends there. Palette entries written up to that
 //   point stay written; no pixel is placed.
@@ -24,10 +26,12 @@
 //   12 bits or clear codes beyond the code table: such a picture is not
 //   decoded (nothing is placed).
 #include <cstdio>
+#include <string>
 
-#include "hw/hw.h"
 #include "image/load_image.h"
 #include "image/loader_state.h"
+#include "video/palette.h"
+#include "image/regular_file.h"
 
 namespace image_loader {
 
@@ -76,7 +80,7 @@ bool ReadColorTable(int bits, uint8_t setPalette) {
       std::fread(table, 1, 3 * static_cast<size_t>(entries), ImageFile) / 3);
   if (setPalette)
     for (int32_t i = 0; i < whole; ++i)
-      hw::DacWrite(static_cast<uint8_t>(i), table[3 * i] >> 2, table[3 * i + 1] >> 2,
+      SetPaletteEntry(static_cast<uint8_t>(i), table[3 * i] >> 2, table[3 * i + 1] >> 2,
                    table[3 * i + 2] >> 2);
   return whole == entries;
 }
@@ -156,9 +160,15 @@ void LoadFromStream(std::FILE* file, int64_t fileOffset, Screen target, int16_t 
 
 }  // namespace image_loader
 
+namespace {
+std::string ImagesDatPath = "images.dat";
+}  // namespace
+
+void SetImagesDatPath(const char* path) { ImagesDatPath = path; }
+
 void LoadImageFile(const char* path, int32_t fileOffset, Screen target, int16_t xOffset,
                    int16_t yOffset, uint8_t setPalette) {
-  std::FILE* file = std::fopen(path, "rb");
+  std::FILE* file = OpenRegularFile(path, nullptr);
   if (!file) return;
   image_loader::LoadFromStream(file, fileOffset, target, xOffset, yOffset, setPalette);
   std::fclose(file);
@@ -167,5 +177,5 @@ void LoadImageFile(const char* path, int32_t fileOffset, Screen target, int16_t 
 void LoadImage(Screen target, int16_t fileOffset, int16_t xOffset, int16_t yOffset,
                uint8_t setPalette) {
   // The offset is sign-extended: a negative one lies before the file.
-  LoadImageFile("images.dat", int32_t{fileOffset}, target, xOffset, yOffset, setPalette);
+  LoadImageFile(ImagesDatPath.c_str(), int32_t{fileOffset}, target, xOffset, yOffset, setPalette);
 }

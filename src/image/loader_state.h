@@ -88,7 +88,8 @@ inline uint8_t NextDataByte() {
   return NextDataByteSlow();
 }
 
-// Sets the code values for MinCodeSize and the pixel mask for ColorBits.
+// Sets the code values for MinCodeSize and the pixel mask for ColorBits,
+// and starts the code reader (no bits taken) and the output stack empty.
 void StartCodes();
 uint16_t ReadCode();
 // The decoding loop: codes from NextDataByte into target until the end code

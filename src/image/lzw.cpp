@@ -44,6 +44,7 @@
 #include <cstring>
 
 #include "image/loader_state.h"
+#include "video/machine_time.h"
 
 namespace image_loader {
 
@@ -117,7 +118,7 @@ inline void PlacePixel(uint8_t colour) {
     Target[RowBase + X] = colour;
     cost = StoredPixelCost;
   }
-  hw::Charge(cost);
+  ChargeCycles(cost);
   if (++X > LastX) NextRow();
 }
 
@@ -129,9 +130,9 @@ void PlaceString(uint8_t* top) {
   int32_t x = X;
   if (x >= RowFirstX && x + length - 1 <= RowLastX) {
     while (top > OutputStack) {
-      const int64_t run = hw::UnitsBeforeRefresh(top - OutputStack, StoredPixelCost);
+      const int64_t run = UnitsBeforeRefresh(top - OutputStack, StoredPixelCost);
       for (int64_t i = 0; i < run; ++i) Target[RowBase + x++] = *--top;
-      hw::Charge(static_cast<uint64_t>(run) * StoredPixelCost);
+      ChargeCycles(static_cast<uint64_t>(run) * StoredPixelCost);
     }
     X = x;
     if (x > LastX) NextRow();
@@ -149,6 +150,9 @@ void ResetCodes() {
 }  // namespace
 
 void StartCodes() {
+  BitPos = 8;  // no bits of a byte taken yet
+  CurrentByte = 0;
+  StackDepth = 0;
   ClearCode = PowerTable[MinCodeSize];
   EndCode = static_cast<int16_t>(ClearCode + 1);
   FirstFreeCode = static_cast<int16_t>(ClearCode + 2);
@@ -192,8 +196,8 @@ namespace {
 // to place them in.
 bool StartPlacement(Screen target, int16_t xOffset, int16_t yOffset) {
   Target = target;
-  DroppedPixelCost = hw::Cost.lzwPixel;
-  StoredPixelCost = hw::Cost.lzwPixel + (target == Display ? hw::Cost.displayByte : 0);
+  DroppedPixelCost = MachineCost().lzwPixel;
+  StoredPixelCost = MachineCost().lzwPixel + (target == Display ? MachineCost().displayByte : 0);
   ColumnOffset = xOffset;
   RowOffset = yOffset;
   X = ImageLeft;
@@ -220,7 +224,7 @@ bool StartPlacement(Screen target, int16_t xOffset, int16_t yOffset) {
   for (;;) {
     const int code = TakeCode(codeWidth, currentByte, bitPos);
     if (DataEnded) break;
-    hw::Charge(hw::Cost.lzwCode + static_cast<uint64_t>(codeWidth) * hw::Cost.lzwBit);
+    ChargeCycles(MachineCost().lzwCode + static_cast<uint64_t>(codeWidth) * MachineCost().lzwBit);
     if (code == endCode) break;
     if (code == clearCode) {
       codeWidth = MinCodeSize + 1;
@@ -358,20 +362,20 @@ FinishedRows FinishRows(int32_t decoded) {
 
 // Cycles that can still be charged before the clock reaches the next
 // retrace.
-inline uint64_t RoomBeforeRetrace() { return hw::NextRetraceAt - hw::MachineClock - 1; }
+inline uint64_t RoomBeforeRetrace() { return CyclesToNextRetrace() - 1; }
 
 // Puts the row so far onto the target and makes the charges owed; returns
 // the room left.
 uint64_t Settle(int32_t decoded, uint64_t owed) {
-  hw::Charge(owed + PutRowPart(decoded));
+  ChargeCycles(owed + PutRowPart(decoded));
   return RoomBeforeRetrace();
 }
 
 // Charges count operations of costEach cycles one after another.
 void ChargeRun(int64_t count, uint64_t costEach) {
   while (count > 0) {
-    const int64_t now = hw::UnitsBeforeRefresh(count, costEach);
-    hw::Charge(static_cast<uint64_t>(now) * costEach);
+    const int64_t now = UnitsBeforeRefresh(count, costEach);
+    ChargeCycles(static_cast<uint64_t>(now) * costEach);
     count -= now;
   }
 }
@@ -497,7 +501,7 @@ template <bool Charged>
   // before the clock reaches the next retrace.
   uint64_t codeCost[kMaxCodeWidth + 1];
   for (int width = 0; width <= kMaxCodeWidth; ++width)
-    codeCost[width] = hw::Cost.lzwCode + static_cast<uint64_t>(width) * hw::Cost.lzwBit;
+    codeCost[width] = MachineCost().lzwCode + static_cast<uint64_t>(width) * MachineCost().lzwBit;
   const uint64_t pixelCost = StoredPixelCost;  // the dearer of the two
   uint64_t owed = 0;
   uint64_t room = RoomBeforeRetrace();
@@ -531,7 +535,7 @@ template <bool Charged>
         }
       } else {
         // The next retrace falls during this code.
-        hw::Charge(readCost);
+        ChargeCycles(readCost);
         const auto end = static_cast<int32_t>(out - Line + length);
         PlaceExactly(end);
         out = Line + RebaseLine(end);
@@ -593,7 +597,7 @@ template <bool Charged>
           room -= readCost;
           owed += readCost;
         } else {
-          hw::Charge(readCost);
+          ChargeCycles(readCost);
           room = RoomBeforeRetrace();
         }
       }
@@ -687,7 +691,7 @@ void DecodeImage(Screen target, int16_t xOffset, int16_t yOffset) {
   if (!StartPlacement(target, xOffset, yOffset)) return;
   if (PlainDecoder || LastX < ImageLeft || PixelMask >= ClearCode)
     DecodePlain();
-  else if (hw::Cost.lzwCode || hw::Cost.lzwBit || hw::Cost.lzwPixel || StoredPixelCost)
+  else if (MachineCost().lzwCode || MachineCost().lzwBit || MachineCost().lzwPixel || StoredPixelCost)
     DecodeFast<true>();
   else
     DecodeFast<false>();  // nothing to charge: the clock cannot move

@@ -2,8 +2,10 @@
 // lines at a time, on a plain background.
 #include <string_view>
 
+#include "choreography.h"
 #include "effects/font.h"
 #include "show.h"
+#include "video/palette.h"
 #include "video/screens.h"
 
 const std::string_view ScrollerLines[kScrollerLineCount + 1] = {
@@ -44,7 +46,8 @@ void RunClosingScroller() {
   for (int page = 1; page <= 26; ++page) {
     CopyScreen(BackgroundScreen, WorkScreen);
     for (int k = 1; k <= 4; ++k)
-      DrawText(50, static_cast<int16_t>(30 + 20 * k), 10, ScrollerLines[page + k - 1], WorkScreen);
+      DrawText(choreography::kScrollerX, choreography::ScrollerLineY(k), choreography::kTextColor,
+               ScrollerLines[page + k - 1], WorkScreen);
     CopyScreen(WorkScreen, Display);
     WaitRetraces(35);
   }

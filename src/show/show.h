@@ -4,26 +4,19 @@
 #include <cstdint>
 #include <string_view>
 
-#include "effects/sprite.h"
-
-// Seven sprite slots, numbered 1 ... 7 (index 0 is unused), one SpriteFrame
-// each, allocated at start-up and released at shutdown.
-inline constexpr int kSpriteSlotCount = 7;
-extern SpriteFrame SpriteSlots[kSpriteSlotCount + 1];
-
-// The actors: small figures that drift down the screen after the shots.
-extern bool LeftActorShown;   // slot 6 at column 10, after the first shot
-extern bool RightActorShown;  // slot 7 at column 270, after the second shot
-extern int16_t LeftActorY;    // never past 150
-extern int16_t RightActorY;   // never past 130
-extern int16_t MiddleActorY;  // slot 5 at column 150, final tableau only; never past 130
+#include "actors.h"
+#include "choreography.h"
+#include "effects/font.h"
+#include "video/screens.h"
 
 // The credit line written after the show: 37 characters, the last a blank.
 inline constexpr char CreditLine[] = "Krandolite at the Vrask compo. Bye!! ";
 static_assert(sizeof(CreditLine) - 1 == 37 && CreditLine[36] == ' ');
 
-// count calls of WaitRetrace in a row (count >= 1).
-void WaitRetraces(uint16_t count);
+// One line of text where the show puts it, in the text colour.
+inline void DrawTextLine(const choreography::TextLine& line, Screen screen) {
+  DrawText(line.x, line.y, choreography::kTextColor, line.text, screen);
+}
 
 // The whole run: start-up, the show, shutdown. Returns the exit code (0).
 int RunProgram();
@@ -34,8 +27,7 @@ void RunVictimScenes();
 void RunClosingScroller();
 
 // Steps of the show that are sequences of their own.
-void ShowTextCard(const char* firstText, int16_t firstX, const char* secondText,
-                  int16_t secondX);
+void ShowTextCard(const choreography::TextLine (&lines)[2]);
 void WalkBy();
 void FireShot();
 void WalkAndFire();

@@ -15,7 +15,11 @@ void BlackoutPalette() {
     SetPaletteEntry(static_cast<uint8_t>(index), 0, 0, 0);
 }
 
-void WaitRetrace() { hw::WaitForRetrace(); }
+void WaitRetrace() { hw::WaitRetrace(); }
+
+void WaitRetraces(uint16_t count) {
+  for (uint16_t i = 0; i < count; ++i) WaitRetrace();
+}
 
 void ChargeFadeComponents(int count) {
   hw::Charge(static_cast<uint64_t>(count) * hw::Cost.fadeComponent);

@@ -11,6 +11,8 @@ void GetPaletteEntry(uint8_t index, uint8_t& red, uint8_t& green, uint8_t& blue)
 void BlackoutPalette();
 // Returns at the start of the next vertical retrace, strictly after the call.
 void WaitRetrace();
+// count calls of WaitRetrace in a row: every multi-retrace wait of the show.
+void WaitRetraces(uint16_t count);
 // Charges the machine clock for `count` palette components the fader has
 // computed (its arithmetic takes time on a period machine too).
 void ChargeFadeComponents(int count);

@@ -74,3 +74,7 @@ void SetGraphicsMode() { hw::SetVideoMode(hw::kModeGraphics); }
 void SetTextMode() { hw::SetVideoMode(hw::kModeText); }
 
 void WaitKey() { hw::ReadKeyWithEcho(); }
+
+void WriteStandardOutput(const char* text, size_t length) { hw::ConsoleWrite(text, length); }
+
+const uint8_t* AdapterTextFont() { return hw::TextFont(); }

@@ -7,6 +7,7 @@
 // refresh can fall between any two pixels of an unpaced stretch.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "hw/hw.h"
@@ -84,3 +85,9 @@ void SetGraphicsMode();
 void SetTextMode();
 // Waits for one key, reads it and echoes it; the character is discarded.
 void WaitKey();
+
+// The program's standard output (the credit line).
+void WriteStandardOutput(const char* text, size_t length);
+// The adapter's 8x16 text font, glyph ch at bytes ch*16 ... ch*16+15 (what
+// the font capture copies while the display is in text mode).
+const uint8_t* AdapterTextFont();

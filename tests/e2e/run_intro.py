@@ -4,11 +4,11 @@
 usage: run_intro.py CASE --intro PROGRAM --capture PROGRAM --close-window PROGRAM
                       --show-header show.h
 
-CASE is one of: key, period, close, signal, no-display, type-ahead. Every case
-starts its own Xvfb (it picks a free display number itself) and runs the intro
-in the current directory, where images.dat lives. Unless a case says
-otherwise the intro runs on the host machine, one refresh per retrace wait,
-so the show's length in real time is known.
+CASE is one of the names in CASES. Every case but no-display starts its own
+Xvfb (it picks a free display number itself) and runs the intro in the
+current directory, where images.dat lives. Unless a case says otherwise the
+intro runs on the host machine, one refresh per retrace wait, so the show's
+length in real time is known.
 """
 import argparse
 import os
@@ -17,8 +17,8 @@ import shutil
 import signal
 import subprocess
 import sys
-import threading
 import tempfile
+import threading
 import time
 import zlib
 
@@ -56,10 +56,10 @@ def credit_line(show_header):
 class XServer:
     """A bare Xvfb (no window manager) on a display number it picks itself."""
 
-    def __init__(self):
+    def __init__(self, size="640x480"):
         read_end, write_end = os.pipe()
         self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "640x480x24",
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", size + "x24",
              "-nolisten", "tcp"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
@@ -79,12 +79,39 @@ class XServer:
         self.process.wait(timeout=10)
 
 
+class WindowManager:
+    """openbox on the display (full screen needs a window manager to honour
+    it), with its home in a temporary directory; ready once its start-up
+    command has run."""
+
+    def __init__(self, display):
+        self.home = tempfile.TemporaryDirectory()
+        ready = os.path.join(self.home.name, "ready")
+        env = dict(os.environ, DISPLAY=display, HOME=self.home.name,
+                   XDG_CONFIG_HOME=os.path.join(self.home.name, "config"),
+                   XDG_CACHE_HOME=os.path.join(self.home.name, "cache"),
+                   XDG_DATA_HOME=os.path.join(self.home.name, "data"))
+        self.process = subprocess.Popen(["openbox", "--sm-disable", "--startup",
+                                         "touch " + ready], env=env, cwd=self.home.name,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + 20
+        while not os.path.exists(ready) and time.monotonic() < deadline:
+            check(self.process.poll() is None, "openbox did not start")
+            time.sleep(0.05)
+        check(os.path.exists(ready), "openbox did not start in time")
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait(timeout=10)
+        self.home.cleanup()
+
+
 class Intro:
     """The intro as a child process; its stderr lines are stamped on arrival."""
 
-    def __init__(self, program, env, cwd=None):
+    def __init__(self, program, env, args=(), cwd=None):
         self.start = time.monotonic()
-        self.process = subprocess.Popen([program], stdout=subprocess.PIPE,
+        self.process = subprocess.Popen([program, *args], stdout=subprocess.PIPE,
                                         stderr=subprocess.PIPE, env=env, cwd=cwd)
         self.stdout = b""
         self.lines = []  # (seconds since start, line)
@@ -146,16 +173,28 @@ def xdotool(display, *args, timeout=30):
 
 
 def find_window(display):
-    """The intro's window once it is mapped."""
-    found = xdotool(display, "search", "--sync", "--onlyvisible", "--name", "^" + TITLE)
-    return found.split()[0]
+    """The intro's window once it is mapped. xdotool's search walks the
+    window tree and fails with BadWindow when a window of the same server
+    (one SDL creates and drops while it starts, say) goes away under it: a
+    race of the search, not of the intro, so it is tried again."""
+    for attempt in range(5):
+        result = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name",
+                                 "^" + TITLE], env=dict(os.environ, DISPLAY=display),
+                                capture_output=True, timeout=30)
+        if result.returncode == 0:
+            return result.stdout.decode().split()[0]
+        check(b"BadWindow" in result.stderr and attempt < 4,
+              "xdotool search failed: %r" % result.stderr)
+        time.sleep(0.1)
 
 
 def send_keys(display, window, *keys):
     xdotool(display, "key", "--window", window, *keys)
 
 
-def intro_env(display, machine="host", debug="1"):
+def intro_env(display, driver=None, machine="host", debug="1"):
+    """The environment of a run on display, or with display None of a run
+    with no display at all; driver, if given, is the user's SDL_VIDEODRIVER."""
     env = dict(os.environ, INTRO_DEBUG=debug, INTRO_MACHINE=machine)
     # In a sanitizer build the window system's libraries, loaded and unloaded
     # while the window is opened and closed, leave blocks the leak checker
@@ -164,16 +203,18 @@ def intro_env(display, machine="host", debug="1"):
     env["TSAN_OPTIONS"] = ":".join(filter(None, [env.get("TSAN_OPTIONS"), "suppressions="
                                                  + os.path.join(HERE, "tsan.supp")]))
     env.pop("WAYLAND_DISPLAY", None)
+    env.pop("SDL_VIDEODRIVER", None)
+    if driver:
+        env["SDL_VIDEODRIVER"] = driver
     if display is None:
         env.pop("DISPLAY", None)
-        env["SDL_VIDEODRIVER"] = "x11"  # never a console video driver
     else:
         env["DISPLAY"] = display
     return env
 
 
 # Lines that mean the run went wrong even when its exit code looks right.
-TROUBLE = re.compile(rb"Sanitizer|runtime error|^intro: ")
+TROUBLE = re.compile(rb"Sanitizer|runtime error|^intro: |X Error|XIO")
 
 
 def check_clean_stderr(intro, allowed):
@@ -304,15 +345,129 @@ def case_signal(args, display):
 
 
 def case_no_display(args, display):
-    intro = Intro(args.intro, intro_env(None))
+    # With nothing to show a window on, SDL falls back to a driver that
+    # shows nothing; the intro says so at once instead of playing unseen to
+    # a key wait no key can reach. A driver the user names is the user's
+    # choice, and runs.
+    rows = [
+        # (what, SDL_VIDEODRIVER, expected stderr line or None: it runs)
+        ("no driver chosen", None, b"intro: cannot open a window: no display to show it on"),
+        ("x11 chosen", "x11", b"intro: cannot open a window: "),
+        ("dummy chosen", "dummy", None),
+    ]
+    for what, driver, refusal in rows:
+        with tempfile.TemporaryDirectory() as runtime:
+            env = intro_env(None, driver)
+            # A session without a display server: a runtime directory with
+            # no compositor's socket in it.
+            env["XDG_RUNTIME_DIR"] = runtime
+            intro = Intro(args.intro, env)
+            try:
+                if refusal is None:
+                    time.sleep(1.5)
+                    check(intro.process.poll() is None, "%s: ended: %r" % (what, intro.stderr()))
+                    intro.process.send_signal(signal.SIGTERM)
+                code, ended = intro.finish(20)
+            finally:
+                intro.kill()
+        check(intro.stdout == b"", "%s: stdout %r" % (what, intro.stdout))
+        if refusal is None:
+            check(code == 128 + signal.SIGTERM, "%s: exit code %d" % (what, code))
+            check_clean_stderr(intro, DEBUG_LINES)
+            continue
+        own = [line for _, line in intro.lines if line.startswith(b"intro: ")]
+        check(code == 1, "%s: exit code %d" % (what, code))
+        check(ended < 5, "%s: took %.2f s" % (what, ended))
+        check(len(own) == 1 and own[0].startswith(refusal),
+              "%s: stderr %r" % (what, intro.stderr()))
+        for _, line in intro.lines:
+            if not line.startswith(b"intro: "):
+                print("note: %s: stderr: %s" % (what, line.decode(errors="replace")))
+
+
+def destroy_window(args, display, at_key_wait):
+    """Another client destroys the intro's window (as xdotool windowclose or
+    a crashing window manager does): a close, exit code 0, not a word."""
+    intro = Intro(args.intro, intro_env(display))
     try:
-        code, _ = intro.finish(20)
+        window = find_window(display)
+        if at_key_wait:
+            wait_for_key_wait(intro)  # nothing on the screen changes any more
+        else:
+            time.sleep(0.5)
+        xdotool(display, "windowclose", window)
+        destroyed = time.monotonic() - intro.start
+        code, ended = intro.finish(10)
     finally:
         intro.kill()
-    check(code == 1, "exit code %d" % code)
+    own = [line for _, line in intro.lines if not any(p.match(line) for p in DEBUG_LINES)]
+    check(own == [], "stderr %r" % intro.stderr())
+    check(code == 0, "exit code %d" % code)
     check(intro.stdout == b"", "stdout %r" % intro.stdout)
-    check(len(intro.lines) == 1 and intro.lines[0][1].startswith(b"intro: cannot open a window: "),
-          "stderr %r" % intro.stderr())
+    check(ended - destroyed < 2, "ended %.2f s after the destroy" % (ended - destroyed))
+
+
+def case_destroy(args, display):
+    destroy_window(args, display, at_key_wait=False)
+
+
+def case_destroy_at_key_wait(args, display):
+    destroy_window(args, display, at_key_wait=True)
+
+
+SIGNAL_BITS = re.compile(rb"^(SigBlk|SigCgt):\s*([0-9a-f]+)$", re.M)
+
+
+def handles(pid, number):
+    """Whether the process blocks or catches the signal (its handler is in)."""
+    try:
+        with open("/proc/%d/status" % pid, "rb") as f:
+            status = f.read()
+    except OSError:
+        return False
+    return any(int(bits, 16) >> (number - 1) & 1 for _, bits in SIGNAL_BITS.findall(status))
+
+
+def connecting(pid):
+    """Whether the process has a socket open: SDL's start-up has reached the
+    display server (the intro opens none before that)."""
+    try:
+        fds = os.listdir("/proc/%d/fd" % pid)
+    except OSError:
+        return False
+    for fd in fds:
+        try:
+            if os.readlink("/proc/%d/fd/%s" % (pid, fd)).startswith("socket:"):
+                return True
+        except OSError:
+            pass
+    return False
+
+
+def case_early_signal(args, display):
+    # A signal before the program's first instruction takes the default
+    # action whatever the program does, so the earliest a test can send one
+    # is when the process shows its handler in place (or the signal held);
+    # the other moment is inside SDL's start-up, once it reaches the X server.
+    moments = [("first instruction", handles), ("SDL start-up", lambda pid, _: connecting(pid))]
+    for number in (signal.SIGTERM, signal.SIGINT):
+        for moment, ready in moments:
+            intro = Intro(args.intro, intro_env(display))
+            try:
+                deadline = time.monotonic() + 10
+                while not ready(intro.process.pid, number):
+                    check(intro.process.poll() is None and time.monotonic() < deadline,
+                          "%s: the intro never reached its %s" % (number.name, moment))
+                intro.process.send_signal(number)
+                sent = time.monotonic() - intro.start
+                code, ended = intro.finish(10)
+            finally:
+                intro.kill()
+            what = "%s at %s (%.0f ms)" % (number.name, moment, sent * 1000)
+            check_clean_stderr(intro, DEBUG_LINES)
+            check(code == 128 + number, "%s: exit code %d" % (what, code))
+            check(ended - sent < 2, "%s: ended %.2f s after the signal" % (what, ended - sent))
+            print("note: %s ended the run %.0f ms later" % (what, (ended - sent) * 1000))
 
 
 def case_type_ahead(args, display):
@@ -330,6 +485,40 @@ def case_type_ahead(args, display):
     check_normal_end(intro, code, b"Q", args.credit)
     check(ended - max(waited, typed) < 2, "ended %.2f s after the key wait"
           % (ended - max(waited, typed)))
+
+
+def case_window_options(args, display):
+    # The window as the command line asks for it, on a 1000x700 screen
+    # (where the default window is 2 x 320x240) run by a window manager; the
+    # presentation mode chosen reaches the presenter (Xvfb reports no rate,
+    # so auto is dos-rate there).
+    manager = WindowManager(display)
+    try:
+        for flags, size, mode in (
+                (["--window", "400x300"], (400, 300), b"dos"),
+                (["--scale", "1", "--present", "host"], (320, 240), b"host"),
+                ([], (640, 480), b"dos"),
+                (["--fullscreen", "--present=dos"], (1000, 700), b"dos"),
+                (["--fullscreen", "--window", "500x400"], (1000, 700), b"dos")):
+            intro = Intro(args.intro, intro_env(display), flags)
+            try:
+                window = find_window(display)
+                time.sleep(0.5)  # the window manager may still be placing it
+                geometry = dict(line.split("=") for line in
+                                xdotool(display, "getwindowgeometry", "--shell", window).split())
+                intro.process.send_signal(signal.SIGTERM)
+                code, _ = intro.finish(10)
+            finally:
+                intro.kill()
+            check_clean_stderr(intro, DEBUG_LINES)
+            check(code == 128 + signal.SIGTERM, "%r: exit code %d" % (flags, code))
+            shown = (int(geometry["WIDTH"]), int(geometry["HEIGHT"]))
+            check(shown == size, "%r: window %dx%d, expected %dx%d" % (flags, *shown, *size))
+            modes = [PRESENT_LINE.match(line).group(1) for _, line in intro.lines
+                     if PRESENT_LINE.match(line)]
+            check(modes == [mode], "%r: presenting %r, expected %r" % (flags, modes, mode))
+    finally:
+        manager.close()
 
 
 def case_screenshot(args, display):
@@ -352,7 +541,10 @@ def case_screenshot(args, display):
         check(intro.stdout == b"", "stdout %r: F12 reached the show" % intro.stdout)
         check_clean_stderr(intro, DEBUG_LINES)
         name, index = match.group(1).decode(), int(match.group(2))
-        check(index >= 300, "screenshot of refresh %d, before the one logged" % index)
+        # The window shows the newest refresh due when it draws, so the one
+        # on screen at the key may be a frame behind the log; any refresh
+        # will do, as long as it is exactly the capture's.
+        check(index > 0, "screenshot of refresh %d" % index)
         frames = os.path.join(tmp, "frames")
         subprocess.run([args.capture, "--machine", "host", "--png", frames, "--every",
                         str(index), "--aspect"], check=True, capture_output=True, cwd=tmp,
@@ -370,6 +562,10 @@ CASES = {
     "signal": case_signal,
     "no-display": case_no_display,
     "type-ahead": case_type_ahead,
+    "window-options": case_window_options,
+    "destroy": case_destroy,
+    "destroy-at-key-wait": case_destroy_at_key_wait,
+    "early-signal": case_early_signal,
 }
 
 
@@ -382,7 +578,8 @@ def main():
     parser.add_argument("--show-header", required=True)
     args = parser.parse_args()
     args.credit = credit_line(args.show_header)
-    server = None if args.case == "no-display" else XServer()
+    server = None if args.case == "no-display" else XServer(
+        "1000x700" if args.case == "window-options" else "640x480")
     try:
         CASES[args.case](args, server.display if server else None)
     except (Failure, subprocess.SubprocessError) as error:

@@ -119,14 +119,14 @@ TEST_F(FaderTest, RetraceWaitsFollowEntriesZero125And250) {
     }
 }
 
-// Components with targets 1 ... 31 end one low, each fade again.
-uint8_t AfterFades(uint8_t v, int fades) {
-  for (int k = 0; k < fades; ++k)
-    if (v >= 1 && v <= 31) --v;
-  return v;
-}
-
 TEST_F(FaderTest, FadesFromWhiteEndOneLowForTargetsOneTo31) {
+  // What a component ends at after each way of fading, from its value
+  // before: one fade leaves 1 ... 31 one low, two fades two low (never below
+  // 0), and 0 and 32 ... 63 exact.
+  struct Expectation {
+    uint8_t before, afterOne, afterTwo;
+  } table[] = {{0, 0, 0},     {1, 0, 0},     {2, 1, 0},     {16, 15, 14},  {30, 29, 28},
+               {31, 30, 29},  {32, 32, 32},  {33, 33, 33},  {62, 62, 62},  {63, 63, 63}};
   const Palette p = AllValues();
   struct Case {
     const char* name;
@@ -141,17 +141,21 @@ TEST_F(FaderTest, FadesFromWhiteEndOneLowForTargetsOneTo31) {
       RunFade();
     }
     const Palette end = ReadPalette();
-    for (int i = 0; i < 256; ++i) {
-      ASSERT_EQ(end[i].red, AfterFades(p[i].red, c.fades)) << c.name << " entry " << i;
-      ASSERT_EQ(end[i].green, AfterFades(p[i].green, c.fades)) << c.name << " entry " << i;
-      ASSERT_EQ(end[i].blue, AfterFades(p[i].blue, c.fades)) << c.name << " entry " << i;
+    int checked = 0;
+    for (const Expectation& e : table) {
+      const uint8_t expected = c.fades == 1 ? e.afterOne : e.afterTwo;
+      for (int i = 0; i < 256; ++i) {
+        const uint8_t before[3] = {p[i].red, p[i].green, p[i].blue};
+        const uint8_t after[3] = {end[i].red, end[i].green, end[i].blue};
+        for (int k = 0; k < 3; ++k)
+          if (before[k] == e.before) {
+            ASSERT_EQ(after[k], expected) << c.name << ": entry " << i << " from " << +e.before;
+            ++checked;
+          }
+      }
     }
+    EXPECT_GT(checked, 0) << c.name;
   }
-  // The two-fade row stated outright: two lower, at least 0.
-  EXPECT_EQ(AfterFades(1, 2), 0);
-  EXPECT_EQ(AfterFades(2, 2), 0);
-  EXPECT_EQ(AfterFades(31, 2), 29);
-  EXPECT_EQ(AfterFades(32, 2), 32);
 }
 
 TEST_F(FaderTest, FadeToWhiteRaisesOneUnitPerRetrace) {

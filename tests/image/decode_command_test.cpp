@@ -1,5 +1,7 @@
 // imagetool decode: the loader's result as 64768 bytes or a PNG; exit code
-// 0 whatever the data, non-zero only for a file or offset it cannot use.
+// 0 whatever the data after the start of a GIF stream, non-zero for an
+// offset that is not a plain number or holds no GIF stream, and for a file
+// or an output it cannot use.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,12 +14,13 @@
 
 namespace {
 
-int RunDecode(std::vector<std::string> args) {
+int RunDecode(std::vector<std::string> args, std::string* message = nullptr) {
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   testing::internal::CaptureStderr();
   const int code = DecodeCommand(static_cast<int>(argv.size()), argv.data());
-  testing::internal::GetCapturedStderr();
+  const std::string printed = testing::internal::GetCapturedStderr();
+  if (message) *message = printed;
   return code;
 }
 
@@ -59,30 +62,65 @@ TEST(DecodeCommand, WritesScreenAndPalette) {
 
 TEST(DecodeCommand, ExitCodes) {
   fixtures::TempDir dir;
-  const std::string in = dir.Write("garbage.dat", std::vector<uint8_t>(100, 0x2C));
+  // A GIF signature and screen descriptor, then garbage: decodes to
+  // whatever the loader makes of it.
+  std::vector<uint8_t> garbage = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x2C, 0x2C, 0x2C};
+  garbage.resize(100, 0x2C);
+  const std::string in = dir.Write("garbage.dat", garbage);
+  const std::string zeros = dir.Write("zeros.dat", std::vector<uint8_t>(100, 0));
+  const std::string cut = dir.Write("cut.dat", {'G', 'I', 'F', '8', '7', 'a', 1, 0});
   const std::string out = dir.path() + "/out.bin";
+  const std::string victim = dir.Write("victim", {'v'});
   struct Case {
     std::vector<std::string> args;
-    bool ok;
+    int code;
+    std::string message;  // a part of the line on standard error
   };
   const Case cases[] = {
-      {{in, "0", out}, true},    // garbage decodes to something
-      {{in, "99", out}, true},   // the last byte
-      {{in, "100", out}, false}, // just past the end
-      {{in, "-1", out}, false},
-      {{in, "ten", out}, false},
-      {{dir.path() + "/missing.dat", "0", out}, false},
-      {{in, "0", dir.path() + "/no/such/dir/out.bin"}, false},
-      {{in, "0"}, false},
+      {{in, "0", out}, 0, ""},
+      {{in, "0x0", out}, 0, ""},
+      {{in, "00", out}, 0, ""},
+      // Offsets: plain decimal or 0x hexadecimal, inside the file.
+      {{in, "99", out}, 1, "no GIF stream at byte 99"},  // the last byte
+      {{in, "100", out}, 1, "offset 100 lies outside"},
+      {{in, "99999999999999999999", out}, 1, "OFFSET must be a byte position"},
+      {{in, "-1", out}, 1, "OFFSET must be a byte position"},
+      {{in, "+5", out}, 1, "OFFSET must be a byte position"},
+      {{in, " 5", out}, 1, "OFFSET must be a byte position"},
+      {{in, "5 ", out}, 1, "OFFSET must be a byte position"},
+      {{in, "0x", out}, 1, "OFFSET must be a byte position"},
+      {{in, "ten", out}, 1, "OFFSET must be a byte position"},
+      {{in, "", out}, 1, "OFFSET must be a byte position"},
+      // No GIF stream where the offset points.
+      {{zeros, "0", out}, 1, "no GIF stream at byte 0 of " + zeros + ": no GIF signature"},
+      {{cut, "0", out}, 1, "the file ends inside its screen descriptor"},
+      // Inputs that are not regular files are refused without blocking.
+      {{dir.path() + "/missing.dat", "0", out}, 1, "No such file or directory"},
+      {{dir.Folder("folder"), "0", out}, 1, "Is a directory"},
+      {{dir.Fifo("fifo"), "0", out}, 1, "Not a regular file (a FIFO)"},
+      {{"/dev/zero", "0", out}, 1, "Not a regular file (a character device)"},
+      {{"", "0", out}, 2, "FILE is empty"},
+      // Outputs: checked before anything is decoded; never written through
+      // a link or into a FIFO.
+      {{in, "0", dir.path() + "/no/such/dir/out.bin"}, 1, "No such file or directory"},
+      {{in, "0", dir.Link("link.bin", victim)}, 1, "a symbolic link"},
+      {{in, "0", dir.Link("dangling.bin", dir.path() + "/made.bin")}, 1, "a symbolic link"},
+      {{in, "0", dir.Fifo("out.fifo")}, 1, "Not a regular file (a FIFO)"},
+      {{in, "0", dir.path()}, 1, "Is a directory"},
+      {{in, "0", ""}, 2, "OUT is empty"},
+      {{in, "0"}, 2, "usage"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.args.size() > 1 ? c.args[0] + " " + c.args[1] : "too few");
-    const int code = RunDecode(c.args);
-    EXPECT_EQ(code == 0, c.ok);
-    if (c.ok) {
-      EXPECT_EQ(ReadAll(out).size(), 64768u);
-    }
+    SCOPED_TRACE(c.args.size() == 3 ? "'" + c.args[0] + "' '" + c.args[1] + "' '" + c.args[2] + "'"
+                                    : "too few");
+    std::remove(out.c_str());
+    std::string message;
+    EXPECT_EQ(RunDecode(c.args, &message), c.code);
+    EXPECT_NE(message.find(c.message), std::string::npos) << message;
+    EXPECT_EQ(ReadAll(out).size(), c.code == 0 ? 64768u : 0u);
   }
+  EXPECT_EQ(ReadAll(victim), std::vector<uint8_t>{'v'});
+  EXPECT_EQ(ReadAll(dir.path() + "/made.bin").size(), 0u);
 }
 
 }  // namespace

@@ -197,4 +197,53 @@ TEST(GifStream, LoadImageReadsImagesDatInTheCurrentDirectory) {
   EXPECT_EQ(missing, std::vector<uint8_t>(64000, kUntouched));
 }
 
+// The programs point LoadImage at the images.dat they found, wherever it is.
+TEST(GifStream, LoadImageReadsTheFileItIsPointedAt) {
+  fixtures::TempDir dir;
+  std::vector<uint8_t> file(500, 0);
+  const std::vector<uint8_t> picture = peer::Encode(peer::Noise(40, 30, 4, 3));
+  file.insert(file.end(), picture.begin(), picture.end());
+  const std::string path = dir.Write("elsewhere.dat", file);
+
+  SetImagesDatPath(path.c_str());
+  std::vector<uint8_t> screen(64000, kUntouched);
+  LoadImage(screen.data(), 500, 0, 0, 1);
+  SetImagesDatPath("images.dat");
+
+  EXPECT_EQ(screen, Decode(file, 500));
+  EXPECT_NE(screen, std::vector<uint8_t>(64000, kUntouched));
+}
+
+// Only a regular file is read: anything else is refused without blocking
+// (a FIFO with no writer would hang an ordinary open) and without a byte
+// read, leaving target and DAC as they were. A link is followed to what it
+// names.
+TEST(GifStream, LoadImageFileReadsOnlyRegularFiles) {
+  fixtures::TempDir dir;
+  const std::string picture = dir.Write("picture.dat", Build(FourPixels()));
+  const std::vector<uint8_t> expected = Decode(Build(FourPixels()));
+  struct Case {
+    const char* name;
+    std::string path;
+    bool decodes;
+  };
+  const Case cases[] = {
+      {"regular file", picture, true},
+      {"link to a regular file", dir.Link("link.dat", picture), true},
+      {"directory", dir.Folder("folder.dat"), false},
+      {"FIFO without a writer", dir.Fifo("fifo.dat"), false},
+      {"device", "/dev/zero", false},
+      {"link to a device", dir.Link("device.dat", "/dev/zero"), false},
+      {"dangling link", dir.Link("dangling.dat", dir.path() + "/gone"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fixtures::FillDac(33);
+    std::vector<uint8_t> screen(64000, kUntouched);
+    LoadImageFile(c.path.c_str(), 0, screen.data(), 0, 0, 1);
+    EXPECT_EQ(screen, c.decodes ? expected : std::vector<uint8_t>(64000, kUntouched));
+    EXPECT_EQ(fixtures::ReadDac() == std::vector<uint8_t>(768, 33), !c.decodes);
+  }
+}
+
 }  // namespace

@@ -1,11 +1,13 @@
 // Hand-built GIF streams and a way to run them through the loader.
 #pragma once
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -52,7 +54,7 @@ struct Stream {
   int screenFields = -1;           // default: flag set, size from colorBits
   std::vector<uint8_t> colors;     // default: entry i = (4i, 4i+1, 4i+2)
   int left = 0, top = 0, width = 8, height = 1;
-  uint8_t imageFields = 0;
+  uint8_t imageFields = 0;         // with 0x80: a local table (of ramp colours) follows
   int minCodeSize = 2;
   std::vector<uint8_t> data;       // the LZW bytes
   std::vector<int> blocks = {255}; // sub-block sizes; the last one repeats
@@ -80,6 +82,8 @@ inline std::vector<uint8_t> Build(const Stream& s) {
   PutWord(out, s.width);
   PutWord(out, s.height);
   out.push_back(s.imageFields);
+  if (s.imageFields & 0x80)
+    for (int i = 0; i < 3 << ((s.imageFields & 7) + 1); ++i) out.push_back(static_cast<uint8_t>(i));
   out.push_back(static_cast<uint8_t>(s.minCodeSize));
   size_t pos = 0, block = 0;
   while (pos < s.data.size()) {
@@ -95,7 +99,7 @@ inline std::vector<uint8_t> Build(const Stream& s) {
 }
 
 // A private directory under the system's temporary directory, removed with
-// its files at the end of the test.
+// its files at the end of the test (links in it are removed, not followed).
 class TempDir {
  public:
   TempDir() {
@@ -104,7 +108,8 @@ class TempDir {
     path_ = mkdtemp(pattern.data()) ? pattern : std::string();
   }
   ~TempDir() {
-    if (!path_.empty()) std::system(("rm -rf '" + path_ + "'").c_str());
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
   }
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
@@ -116,6 +121,22 @@ class TempDir {
       if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), out);
       std::fclose(out);
     }
+    return file;
+  }
+  // The other kinds of name a careless user hands a program.
+  std::string Fifo(const std::string& name) const {
+    const std::string file = path_ + "/" + name;
+    mkfifo(file.c_str(), 0600);
+    return file;
+  }
+  std::string Folder(const std::string& name) const {
+    const std::string file = path_ + "/" + name;
+    mkdir(file.c_str(), 0700);
+    return file;
+  }
+  std::string Link(const std::string& name, const std::string& target) const {
+    const std::string file = path_ + "/" + name;
+    if (symlink(target.c_str(), file.c_str()) != 0) return "";
     return file;
   }
 

@@ -4,11 +4,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 
+#include "loader_fixtures.h"
 #include "pictures.h"
 
 namespace imagetool {
@@ -128,16 +131,13 @@ TEST(BuildImagesDat, IsByteForByteReproducibleAndMatchesTheBuiltFile) {
   EXPECT_EQ(built, first) << "the build's images.dat is not current with the source pictures";
 }
 
-// A copy of the source pictures to spoil, one folder per test.
-std::string CopyOfSources() {
+// A copy of the source pictures to spoil, in a temporary folder of dir.
+std::string CopyOfSources(const fixtures::TempDir& dir) {
   namespace fs = std::filesystem;
-  const fs::path dir =
-      std::string("build_case_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const fs::path copy = dir.Folder("pictures");
   for (const auto& entry : fs::directory_iterator(PICTURES_DIR))
-    fs::copy_file(entry.path(), dir / entry.path().filename());
-  return dir.string();
+    fs::copy_file(entry.path(), copy / entry.path().filename());
+  return copy.string();
 }
 
 pngframe::IndexedPicture Read(const std::string& path) {
@@ -186,15 +186,40 @@ TEST(BuildImagesDat, RefusesSourcesTheShowCouldNotUse) {
        "cannot read"},
       {"a missing layout", [](const std::string& dir) { std::filesystem::remove(dir + "/layout"); },
        "cannot read"},
+      // Sources that are not regular files are refused, and never block.
+      {"the layout a FIFO",
+       [](const std::string& dir) {
+         std::filesystem::remove(dir + "/layout");
+         mkfifo((dir + "/layout").c_str(), 0600);
+       },
+       "cannot read .*/layout: Not a regular file \\(a FIFO\\)"},
+      {"the layout a directory",
+       [](const std::string& dir) {
+         std::filesystem::remove(dir + "/layout");
+         std::filesystem::create_directory(dir + "/layout");
+       },
+       "cannot read .*/layout: Is a directory"},
+      {"a picture a FIFO",
+       [](const std::string& dir) {
+         std::filesystem::remove(dir + "/3-backdrop.png");
+         mkfifo((dir + "/3-backdrop.png").c_str(), 0600);
+       },
+       "3-backdrop.png: Not a regular file \\(a FIFO\\)"},
+      {"a picture a link to a device",
+       [](const std::string& dir) {
+         std::filesystem::remove(dir + "/5-shot.png");
+         std::filesystem::create_symlink("/dev/zero", dir + "/5-shot.png");
+       },
+       "5-shot.png: Not a regular file \\(a character device\\)"},
   };
   for (const Case& c : cases) {
-    const std::string dir = CopyOfSources();
+    const fixtures::TempDir temp;
+    const std::string dir = CopyOfSources(temp);
     c.spoil(dir);
     std::vector<uint8_t> file;
     std::string error;
     EXPECT_FALSE(BuildImagesDat(dir, &file, &error)) << c.what;
     EXPECT_THAT(error, ContainsRegex(c.error)) << c.what;
-    std::filesystem::remove_all(dir);
   }
 }
 

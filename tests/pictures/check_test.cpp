@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -11,6 +12,8 @@
 #include <sstream>
 
 #include "build.h"
+#include "giflib_peer.h"
+#include "loader_fixtures.h"
 
 namespace imagetool {
 namespace {
@@ -44,26 +47,33 @@ void SetPixel(pngframe::IndexedPicture& p, int x, int y, uint8_t colour) {
   p.pixels[static_cast<size_t>(y) * p.width + x] = colour;
 }
 
-// Builds a file from the pictures, alters its bytes, checks it, and returns
-// the failures of one picture.
-std::vector<std::string> FailuresOf(const Pictures& pictures, const Sources& s, int picture,
-                                    const std::function<void(std::vector<uint8_t>&)>& alter) {
+using Alter = std::function<void(std::vector<uint8_t>&)>;
+
+// Encodes the pictures into a file, picture's stream altered by restream
+// before placing and the whole file by alter after.
+std::vector<uint8_t> FileOf(const Pictures& pictures, const Sources& s, int picture,
+                            const Alter& restream, const Alter& alter) {
   std::vector<std::vector<uint8_t>> streams(kPictureCount);
   std::string error;
   for (int i = 0; i < kPictureCount; ++i)
     EXPECT_TRUE(EncodeGif(pictures[i], s.layout[i].left, s.layout[i].top, &streams[i], &error))
         << error;
+  if (restream) restream(streams[picture]);
   std::vector<uint8_t> file;
   EXPECT_TRUE(PlaceStreams(streams, &file, &error)) << error;
   if (alter) alter(file);
-  // One file per test, since ctest may run the tests side by side.
-  const std::string path =
-      std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".dat";
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+  return file;
+}
+
+// Builds a file from the pictures as FileOf does, checks it, and returns
+// the failures of one picture.
+std::vector<std::string> FailuresOf(const Pictures& pictures, const Sources& s, int picture,
+                                    const Alter& alter, const Alter& restream = nullptr) {
+  const fixtures::TempDir dir;
+  const std::string path = dir.Write("images.dat", FileOf(pictures, s, picture, restream, alter));
   std::vector<PictureReport> reports;
+  std::string error;
   EXPECT_TRUE(CheckImagesFile(path, &reports, &error)) << error;
-  std::remove(path.c_str());
   if (reports.size() != kPictureCount) return {"no report"};
   for (int i = 0; i < kPictureCount; ++i) {
     if (i == picture) continue;
@@ -133,9 +143,13 @@ TEST(CheckImages, ReportsEachFaultForThePictureThatHasIt) {
          p[kOpening].pixels.resize(320 * 199);
        },
        nullptr, "not full-screen: 320x199 at (0, 0)"},
-      {"extension block before the backdrop's image", kBackdrop, nullptr,
-       [](std::vector<uint8_t>& f) { f[9691 + 781] = '!'; },
-       "an extension block precedes the image"},
+      // The loader skips an extension block there, so it reads the image
+      // descriptor from the wrong bytes.
+      {"extension introducer in place of the backdrop's separator", kBackdrop, nullptr,
+       [](std::vector<uint8_t>& f) { f[9691 + 781] = '!'; }, "LZW minimum code size 55"},
+      {"global table flag cleared", kWalkerSheet, nullptr,
+       [](std::vector<uint8_t>& f) { f[14325 + 10] &= 0x7F; },
+       "no global colour table (the loader reads one whatever the flag says)"},
       {"backdrop descriptor one column narrow", kBackdrop, nullptr,
        [](std::vector<uint8_t>& f) { f[9691 + 786] = 0x3F; }, "64000 pixels for a 319x200 picture"},
       {"shot picture's data cut off", kShot, nullptr,
@@ -147,6 +161,93 @@ TEST(CheckImages, ReportsEachFaultForThePictureThatHasIt) {
     if (c.redraw) c.redraw(pictures);
     EXPECT_THAT(Joined(FailuresOf(pictures, s, c.picture, c.alter)), HasSubstr(c.failure))
         << c.what;
+  }
+  // A picture that sets the palette with fewer than 256 colours.
+  const Alter sixteen = [&s](std::vector<uint8_t>& stream) {
+    peer::Picture q;
+    q.width = 320;
+    q.height = 200;
+    q.colorBits = 4;
+    for (uint8_t c : s.pictures[kOpening].pixels) q.pixels.push_back(c & 15);
+    const std::vector<uint8_t>& palette = s.pictures[kOpening].palette;
+    q.colors.assign(palette.begin(), palette.begin() + 48);
+    stream = peer::Encode(q);
+  };
+  EXPECT_THAT(Joined(FailuresOf(s.pictures, s, kOpening, nullptr, sixteen)),
+              HasSubstr("colour table of 16 entries, not 256: DAC entries 16 ... 255 keep their "
+                        "default colours"));
+}
+
+// Streams the loader reads as any GIF decoder does pass, and decode to the
+// same pixels as the plain stream: extension blocks before the image, a
+// local colour table, interlaced rows, a small dummy global table beside a
+// local one.
+TEST(CheckImages, PassesWhatTheLoaderReadsAsADecoderDoes) {
+  const Sources s = ReadSources();
+  const auto reencode = [&s](int i, bool interlaced, bool local, bool extensions) {
+    return [&s, i, interlaced, local, extensions](std::vector<uint8_t>& stream) {
+      const pngframe::IndexedPicture& p = s.pictures[i];
+      peer::Picture q;
+      q.left = s.layout[i].left;
+      q.top = s.layout[i].top;
+      q.width = p.width;
+      q.height = p.height;
+      q.pixels = p.pixels;
+      q.colors = p.palette;
+      q.colors.resize(768, 0);
+      q.interlaced = interlaced;
+      q.localTable = local;
+      q.extensions = extensions;
+      stream = peer::Encode(q);
+    };
+  };
+  struct Case {
+    const char* what;
+    int picture;
+    Alter restream;
+  } cases[] = {
+      {"shot picture interlaced with a local table", kShot, reencode(kShot, true, true, false)},
+      {"figure sheet interlaced", kFigureSheet, reencode(kFigureSheet, true, false, false)},
+      {"walker sheet behind a graphic control block and a comment", kWalkerSheet,
+       reencode(kWalkerSheet, false, false, true)},
+      {"second picture with a local table", kSecond, reencode(kSecond, false, true, false)},
+  };
+  const std::vector<uint8_t> plain = FileOf(s.pictures, s, 0, nullptr, nullptr);
+  for (const Case& c : cases) {
+    EXPECT_EQ(Joined(FailuresOf(s.pictures, s, c.picture, nullptr, c.restream)), "") << c.what;
+    const fixtures::TempDir dir;
+    const std::string before = dir.Write("plain.dat", plain);
+    const std::string after =
+        dir.Write("variant.dat", FileOf(s.pictures, s, c.picture, c.restream, nullptr));
+    std::vector<uint8_t> expected(320 * 200, 0), decoded(320 * 200, 0);
+    DecodePicture(before, c.picture, expected.data());
+    DecodePicture(after, c.picture, decoded.data());
+    EXPECT_EQ(decoded, expected) << c.what;
+    EXPECT_EQ(ShowPalette(after, 0), ShowPalette(before, 0)) << c.what;
+  }
+}
+
+// What is no images.dat at all is an error, not a report: anything but a
+// regular file (refused without blocking on it), and a file far larger than
+// six pictures take (it is not read into memory).
+TEST(CheckImages, RefusesWhatIsNoFileOfPictures) {
+  const fixtures::TempDir dir;
+  const std::string huge = dir.Write("huge.dat", {'G'});
+  ASSERT_EQ(truncate(huge.c_str(), kMaxImagesFileBytes + 1), 0);  // sparse: takes no room
+  struct Case {
+    std::string path;
+    std::string error;
+  } cases[] = {
+      {dir.Folder("folder"), "cannot read " + dir.path() + "/folder: Is a directory"},
+      {dir.Fifo("fifo"), "cannot read " + dir.path() + "/fifo: Not a regular file (a FIFO)"},
+      {"/dev/zero", "cannot read /dev/zero: Not a regular file (a character device)"},
+      {huge, huge + " is larger than 4194304 bytes, far more than six pictures take"},
+  };
+  for (const Case& c : cases) {
+    std::vector<PictureReport> reports;
+    std::string error;
+    EXPECT_FALSE(CheckImagesFile(c.path, &reports, &error)) << c.path;
+    EXPECT_EQ(error, c.error);
   }
 }
 

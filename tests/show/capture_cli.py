@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
 """intro-capture as a user runs it: the record streams, the PNG sink, where
-the program's own output goes, and the refusal to run without images.dat."""
+the program's own output goes, where images.dat is found, the machine, and
+the refusal to start on a bad command line, without images.dat or with an
+output that cannot be written."""
 import hashlib
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -17,8 +20,11 @@ CREDIT = b" Krandolite at the Vrask compo. Bye!! \r\n"
 HOST_STREAM_SHA256 = "4ef736d02ecc04d95812ad9c0c21000bc91eecd4dc84824e55d7a71c31438a5e"
 
 
-def run(capture, *args, cwd=None):
-    return subprocess.run([capture, *args], capture_output=True, timeout=120, cwd=cwd)
+def run(capture, *args, cwd=None, env=None):
+    environment = {k: v for k, v in os.environ.items() if k not in ("INTRO_DATA", "INTRO_MACHINE")}
+    environment.update(env or {})
+    return subprocess.run([capture, *args], capture_output=True, timeout=120, cwd=cwd,
+                          env=environment)
 
 
 def check(condition, message):
@@ -74,15 +80,56 @@ def main():
         check(names == ["frame-%05d.png" % i for i in range(0, REFRESHES, 1000)],
               "png: %r" % names)
 
-        # No images.dat here: one line naming the file and the directory.
+        # Run from elsewhere, the program finds the images.dat beside it; a
+        # copy named by --data or INTRO_DATA is read instead.
+        beside = os.path.join(os.path.dirname(capture), "images.dat")
         r = run(capture, cwd=tmp)
-        check(r.returncode == 1, "no images.dat: exit %d" % r.returncode)
-        lines = r.stderr.decode().splitlines()
-        check(len(lines) == 1 and "images.dat" in lines[0] and os.path.realpath(tmp) in lines[0],
-              "no images.dat: %r" % lines)
+        check(r.returncode == 0 and r.stdout == CREDIT, "beside the program: exit %d" % r.returncode)
+        copy = os.path.join(tmp, "copy.dat")
+        shutil.copyfile(beside, copy)
+        for args, env in ((["--data", copy], {}), ([], {"INTRO_DATA": copy})):
+            r = run(capture, "--machine", "host", "--raw", "-", *args, cwd=tmp, env=env)
+            check(r.returncode == 0 and len(r.stdout) == REFRESHES * RECORD,
+                  "data from %r %r: exit %d" % (args, env, r.returncode))
 
-        r = run(capture, "--every", "0")
-        check(r.returncode != 0 and b"--every" in r.stderr, "bad option accepted")
+        # A program with no images.dat anywhere: one line naming the places.
+        alone_dir = os.path.join(tmp, "alone", "bin")
+        os.makedirs(alone_dir)
+        alone = os.path.join(alone_dir, "intro-capture")
+        shutil.copy(capture, alone)
+        r = run(alone, cwd=tmp)
+        lines = r.stderr.decode().splitlines()
+        check(r.returncode == 1 and len(lines) == 1 and
+              lines[0] == "intro-capture: images.dat not found in %s, %s or %s "
+                          "(name it with --data FILE or INTRO_DATA)" % (
+                              os.path.realpath(tmp), alone_dir,
+                              os.path.join(tmp, "alone", "share", "krandolite-intro")),
+              "no images.dat: exit %d, %r" % (r.returncode, lines))
+        r = run(capture, "--data", os.path.join(tmp, "none.dat"), cwd=tmp)
+        check(r.returncode == 1 and b"none.dat" in r.stderr, "missing --data file accepted")
+
+        # A bad command line: one line (the problem, then the usage), exit 2,
+        # before anything runs.
+        for args in (["--every", "5"], ["--aspect"], ["--raw", ""], ["--rgb", ""], ["--png", ""],
+                     ["--sheet", ""], ["--png", pngs, "--every", "99999999999999999999999"],
+                     ["--png", pngs, "--every", "0"], ["--no-such"], ["--machine", "z80"]):
+            r = run(capture, *args, env={"INTRO_DATA": os.path.join(tmp, "none.dat")})
+            lines = r.stderr.decode().splitlines()
+            check(r.returncode == 2 and len(lines) == 1 and "usage: intro-capture" in lines[0]
+                  and r.stdout == b"", "bad line %r: exit %d, %r" % (args, r.returncode, lines))
+
+        # An output that cannot be written stops the run before the show,
+        # and before any other output is made.
+        raw = os.path.join(tmp, "early.raw")
+        for bad in (["--sheet", os.path.join(tmp, "missing", "sheet.png")],
+                    ["--sheet", tmp],
+                    ["--png", copy],
+                    ["--rgb", os.path.join(copy, "x.rgb")]):
+            r = run(capture, "--raw", raw, *bad)
+            lines = r.stderr.decode().splitlines()
+            check(r.returncode == 1 and len(lines) == 1 and lines[0].startswith(
+                "intro-capture: cannot write ") and not os.path.exists(raw),
+                  "unwritable %r: exit %d, %r" % (bad, r.returncode, lines))
 
         # The machine: the default is a period PC, whose drawing takes
         # refreshes of its own; an unknown name is refused before the show.

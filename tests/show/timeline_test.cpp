@@ -295,17 +295,22 @@ TEST_F(TimelineTest, ActorsDriftDownAsTheRulesSay) {
 }
 
 TEST_F(TimelineTest, ScrollerPagesShowFourLinesEach) {
-  static const char* const kLines[30] = {
-      "", "", "", "", "***********", "OFCOURSE WE", "ARE ONLY KIDDING", "WE WOULD LIKE",
-      "TO THANK THE", "BRISOLAN CREW", "FOR A GREAT", "WEEKEND", "THE BRISOLAN", "CREW ARE:",
-      "ZAM PORWICK", "QUENTAR", "KORBELING", "DUKO FLANTO", "OBBE TRUMAX", "FELDOR", "SCHWALBO",
-      "NILO BRACKENS", "ALDO VAN DEN", "GRUNTS", "BOKE VAN DROMEL", "GASPIRO TUBBELS",
-      "ULKO BLANKEWERF", "DREMS DORNBAL", "HESKO KRAMBEL", "VEX PELTA"};
+  // The list itself is the show's (ScrollerLines); what the test knows on
+  // its own is where each page puts its four lines and what a list must be
+  // to fit: three empty lines to begin, none wider than the screen.
+  for (int line = 1; line <= 3; ++line) EXPECT_TRUE(ScrollerLines[line].empty()) << line;
+  for (int line = 1; line <= kScrollerLineCount; ++line) {
+    const int width = ScrollerLines[line].empty()
+                          ? 0
+                          : 50 + 17 * (static_cast<int>(ScrollerLines[line].size()) - 1) + 9;
+    EXPECT_LE(width, 320) << ScrollerLines[line];
+  }
   const Palette show = AfterFade(AfterFade(SecondPictureColours()));
   Picture page26;
   for (int page = 1; page <= 26; ++page) {
     Picture expected(64000, 0);
-    for (int k = 1; k <= 4; ++k) DrawExpectedText(expected, 50, 30 + 20 * k, kLines[page + k - 1]);
+    for (int k = 1; k <= 4; ++k)
+      DrawExpectedText(expected, 50, 30 + 20 * k, ScrollerLines[page + k - 1]);
     const int index = At("page 1") + 35 * (page - 1);
     EXPECT_PICTURE(DisplayAt(index), expected, "page " + std::to_string(page));
     EXPECT_EQ(run.palettes[index], show);

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "show/choreography.h"
+
 namespace art {
 
 enum Colour : uint8_t {
@@ -17,7 +19,7 @@ enum Colour : uint8_t {
   kNight = 5,
   kBlue = 7,
   kSkyBlue = 8,
-  kText = 10,  // every text of the show
+  kText = choreography::kTextColor,  // every text of the show
   kYellow = 11,
   kOrange = 12,
   kRed = 13,
@@ -63,9 +65,9 @@ enum Colour : uint8_t {
   kGoldDark = 60,
   kGoldLight = 61,
   kFloor = 128,      // the same colour as kAisle, used where no walker passes
-  kAisle = 129,      // the mask colour: the walker's legs show over it
-  kSheet = 173,      // the sprite sheets' transparent background
-  kCrosshair = 180,  // the scope's crosshair
+  kAisle = MaskColor,          // the walker's legs show over it
+  kSheet = TransparentColor,   // the sprite sheets' background
+  kCrosshair = CrosshairColor,  // the scope's crosshair
 };
 
 // The 256 entries as stored in the pictures: 8-bit components whose top six

@@ -21,8 +21,12 @@ suits, notes, arrows and block elements of codes 1 ... 31 and 0xB0 ... 0xDF).
 """
 
 import gzip
+import os
+import stat
 import struct
 import sys
+import tempfile
+import zlib
 
 # Code page 437: the graphic characters of codes 1 ... 31 and 127, then the
 # codec's mapping of 32 ... 255 (which agrees with the code page there).
@@ -38,10 +42,55 @@ ALTERNATES = {"\u03b2": ["\u00df"], "\u25ba": ["\u25b6"], "\u25c4": ["\u25c0"], 
               "\u03a9": ["\u2126"], "\u2205": ["\u03c6"], "\u2208": ["\u03b5"]}
 
 
+USAGE = "usage: make_font8x16.py OUTPUT FONT.psf[.gz] ..."
+
+
+def read_regular(path):
+    """The bytes of path, which must be a regular file: opened without
+    blocking (a FIFO with no writer would hang an ordinary open) and checked
+    on the open descriptor."""
+    try:
+        fd = os.open(path, os.O_RDONLY | os.O_NONBLOCK | os.O_NOCTTY)
+    except OSError as error:
+        raise SystemExit(f"{path}: {error.strerror}")
+    with os.fdopen(fd, "rb") as f:
+        if not stat.S_ISREG(os.fstat(fd).st_mode):
+            raise SystemExit(f"{path}: not a regular file")
+        os.set_blocking(fd, True)
+        return f.read()
+
+
+def write_replacing(path, data):
+    """Writes data to a new file under a fresh name beside path and renames
+    it over path; a path that holds anything but a regular file (a link, a
+    directory, a FIFO, a device) is refused, so nothing is written through
+    it."""
+    try:
+        if not stat.S_ISREG(os.lstat(path).st_mode):
+            raise SystemExit(f"{path}: not a regular file, not replaced")
+    except FileNotFoundError:
+        pass
+    directory, name = os.path.split(path)
+    fd, temp = tempfile.mkstemp(prefix="." + name + ".", dir=directory or ".")
+    try:
+        with os.fdopen(fd, "wb") as f:
+            f.write(data)
+        os.chmod(temp, 0o644)
+        os.replace(temp, path)
+    except BaseException:
+        os.unlink(temp)
+        raise
+
+
 def read_psf(path):
     """Returns (glyph bytes list, {code point: glyph index})."""
-    with open(path, "rb") as f:
-        data = f.read()
+    try:
+        return parse_psf(path, read_regular(path))
+    except (IndexError, ValueError, struct.error, EOFError, OSError, zlib.error):
+        raise SystemExit(f"{path}: not a PSF font, or a damaged one")
+
+
+def parse_psf(path, data):
     if data[:2] == b"\x1f\x8b":
         data = gzip.decompress(data)
     if data[:2] == b"\x36\x04":  # version 1
@@ -81,8 +130,12 @@ def read_psf(path):
 
 
 def main():
-    if len(sys.argv) < 3:
-        raise SystemExit("usage: make_font8x16.py OUTPUT FONT.psf[.gz] ...")
+    if len(sys.argv) == 2 and sys.argv[1] in ("--help", "-h"):
+        print(USAGE)
+        print(__doc__.split("\n\n")[1])
+        return
+    if len(sys.argv) < 3 or not all(sys.argv[1:]):
+        raise SystemExit(USAGE)
     fonts = [read_psf(p) for p in sys.argv[2:]]
     out, missing = bytearray(), []
     for code, ch in enumerate(CP437):
@@ -97,8 +150,7 @@ def main():
                 missing.append(f"{code:#04x} U+{ord(ch):04X}")
         out += glyph
     assert len(out) == 4096
-    with open(sys.argv[1], "wb") as f:
-        f.write(out)
+    write_replacing(sys.argv[1], bytes(out))
     if missing:
         print("left blank:", ", ".join(missing), file=sys.stderr)
 

@@ -3,10 +3,11 @@
 #include <gif_lib.h>
 
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 
 #include "commands.h"
+#include "files/output_file.h"
+#include "image/regular_file.h"
 #include "pictures.h"
 
 namespace imagetool {
@@ -21,16 +22,23 @@ int AppendBytes(GifFileType* gif, const GifByteType* bytes, int count) {
   return count;
 }
 
+// The layout file is a few lines; anything longer is not one.
+constexpr size_t kMaxLayoutBytes = 64 * 1024;
+
 bool ReadText(const std::string& path, std::string* text, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
+  std::string why;
+  std::FILE* in = OpenRegularFile(path.c_str(), &why);
   if (!in) {
-    *error = "cannot read " + path;
+    *error = "cannot read " + path + ": " + why;
     return false;
   }
-  std::ostringstream all;
-  all << in.rdbuf();
-  *text = all.str();
-  return true;
+  text->assign(kMaxLayoutBytes + 1, '\0');
+  text->resize(std::fread(text->data(), 1, text->size(), in));
+  const bool failed = std::ferror(in) != 0;
+  std::fclose(in);
+  if (failed) *error = "cannot read " + path + ": read error";
+  if (!failed && text->size() > kMaxLayoutBytes) *error = path + " is too long for a layout file";
+  return !failed && text->size() <= kMaxLayoutBytes;
 }
 
 }  // namespace
@@ -186,22 +194,22 @@ int BuildCommand(int argc, char** argv) {
     std::fputs("usage: imagetool build ASSETS_DIR OUT\n", stderr);
     return 2;
   }
-  std::vector<uint8_t> file;
+  if (!Given("build", "ASSETS_DIR", argv[0]) || !Given("build", "OUT", argv[1])) return 2;
+  const std::string out = argv[1];
   std::string error;
+  if (!outfile::CheckOutput(out, &error)) {
+    std::fprintf(stderr, "imagetool build: %s\n", error.c_str());
+    return 1;
+  }
+  std::vector<uint8_t> file;
   if (!imagetool::BuildImagesDat(argv[0], &file, &error)) {
     std::fprintf(stderr, "imagetool build: %s\n", error.c_str());
     return 1;
   }
-  // Written under a temporary name and renamed, so a failed write never
+  // Written whole under a fresh name and renamed, so a failed write never
   // leaves a half file that a later build step would take as current.
-  const std::string out = argv[1];
-  const std::string temp = out + ".tmp";
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
-  bool ok = f && std::fwrite(file.data(), 1, file.size(), f) == file.size();
-  if (f) ok = std::fclose(f) == 0 && ok;
-  if (!ok || std::rename(temp.c_str(), out.c_str()) != 0) {
-    std::remove(temp.c_str());
-    std::fprintf(stderr, "imagetool build: cannot write %s\n", out.c_str());
+  if (!outfile::ReplaceFile(out, file.data(), file.size(), &error)) {
+    std::fprintf(stderr, "imagetool build: %s\n", error.c_str());
     return 1;
   }
   return 0;

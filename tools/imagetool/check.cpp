@@ -1,9 +1,8 @@
 #include "check.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "commands.h"
@@ -11,6 +10,8 @@
 #include "effects/sprite.h"
 #include "hw/hw.h"
 #include "image/load_image.h"
+#include "image/regular_file.h"
+#include "stream_walk.h"
 
 namespace imagetool {
 namespace {
@@ -23,130 +24,39 @@ struct Rect {
   bool Contains(int x, int y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
 };
 
+using namespace choreography;
+
 // What the draws of the show take from the two sheets: the captured columns
 // that DrawSprite shows (46) and the rows up to each draw's last row.
-constexpr Rect kWalkerFrames[3] = {{10, 2, 55, 62}, {79, 2, 124, 62}, {140, 2, 185, 62}};
+constexpr int kDrawnColumns = 46;
+constexpr Rect Drawn(const SheetRect& captured, int lastRow) {
+  return {captured.x0, captured.y0, captured.x0 + kDrawnColumns - 1, captured.y0 + lastRow};
+}
+constexpr Rect kWalkerFrames[kWalkerSlotCount] = {Drawn(kWalkerFrameRects[0], kWalkerLastRow),
+                                                 Drawn(kWalkerFrameRects[1], kWalkerLastRow),
+                                                 Drawn(kWalkerFrameRects[2], kWalkerLastRow)};
 constexpr Rect kFigures[4] = {
-    {1, 3, 46, 55},      // victim figure
-    {70, 3, 115, 55},    // left actor
-    {1, 63, 46, 133},    // middle actor
-    {70, 63, 115, 133},  // right actor
+    Drawn(kVictimRect, kVictimLastRow),
+    Drawn(kLeftActorRect, kLeftActorLastRow),
+    Drawn(kMiddleActorRect, kMiddleActorLastRow),
+    Drawn(kRightActorRect, kRightActorLastRow),
 };
 constexpr const char* kFigureNames[4] = {"victim figure", "left actor", "middle actor",
                                          "right actor"};
 
 // The walker's legs are masked in rows 134 ... 155 (his frame rows 39 ... 60
 // at row 95) over columns 50 ... 305 (his left edge runs from 260 to 50).
-constexpr Rect kMaskBand = {50, 134, 305, 155};
+constexpr Rect kMaskBand = {WalkerX(kWalkSteps), kWalkerY + 39,
+                            WalkerX(1) + kDrawnColumns - 1, kWalkerY + kWalkerLastRow};
+static_assert(kMaskBand.x0 == 50 && kMaskBand.y0 == 134 && kMaskBand.x1 == 305 &&
+              kMaskBand.y1 == 155);
 
-struct Text {
-  int x, y;
-  const char* text;
-};
 // Every text the show draws over the backdrop.
-constexpr Text kTexts[] = {
-    {84, 30, "KRANDOLITE"}, {100, 70, "PRESENTS"}, {90, 30, "THE VRASK"}, {110, 60, "COMPO!!"},
-    {90, 30, "OUR FIRST"},  {110, 60, "VICTIM!!"}, {135, 30, "DUKO"},     {120, 60, "FLANTO"},
-    {110, 30, "GASPIRO"},   {115, 60, "TUBBELS"},  {135, 30, "ZAM"},      {100, 60, "PORWICK"},
+constexpr TextLine kTexts[] = {
+    kTitle[0],    kTitle[1],    kCards[0][0], kCards[0][1], kCards[1][0],          kCards[1][1],
+    kCards[2][0], kCards[2][1], kSecondVictimName[0], kSecondVictimName[1],
+    kThirdVictimName[0], kThirdVictimName[1],
 };
-
-struct Stream {
-  std::string error;
-  int colour_bits = 0;
-  int left = 0, top = 0, width = 0, height = 0;
-  int64_t end_code_at = -1;  // file position of the byte holding the end code's last bit
-  int64_t end = -1;          // one past the trailer (or the block terminator)
-  int64_t pixels = 0;
-};
-
-int Word(const std::vector<uint8_t>& f, int64_t at) { return f[at] | (f[at + 1] << 8); }
-
-// Walks the stream at offset as the intro's loader reads it, and its LZW
-// codes as its decoder expands them, counting pixels, without decoding.
-Stream ParseStream(const std::vector<uint8_t>& f, int64_t offset, int64_t limit) {
-  Stream s;
-  const int64_t size = static_cast<int64_t>(f.size());
-  auto fail = [&s](const std::string& why) {
-    s.error = why;
-    return s;
-  };
-  if (offset + 13 > size) return fail("header beyond the end of the file");
-  if (f[offset] != 'G' || f[offset + 1] != 'I' || f[offset + 2] != 'F')
-    return fail("no GIF signature at the slot's start");
-  const int packed = f[offset + 10];
-  s.colour_bits = (packed & 7) + 1;
-  if (!(packed & 0x80)) return fail("no global colour table");
-  if (s.colour_bits != 8)
-    return fail("colour table of " + std::to_string(1 << s.colour_bits) + " entries, not 256");
-  int64_t at = offset + 13 + 3 * 256;
-  if (at + 11 > size) return fail("image descriptor beyond the end of the file");
-  if (f[at] != 0x2C)
-    return fail("an extension block precedes the image (the loader takes it as the image)");
-  s.left = Word(f, at + 1);
-  s.top = Word(f, at + 3);
-  s.width = Word(f, at + 5);
-  s.height = Word(f, at + 7);
-  const int image_packed = f[at + 9];
-  if (image_packed & 0x80) return fail("local colour table (not read by the loader)");
-  if (image_packed & 0x40) return fail("interlaced rows (not read by the loader)");
-  const int min_code_size = f[at + 10];
-  if (min_code_size != 8) return fail("LZW minimum code size " + std::to_string(min_code_size));
-  at += 11;
-
-  // Data bytes and where each lies in the file.
-  std::vector<uint8_t> data;
-  std::vector<int64_t> where;
-  for (;;) {
-    if (at >= size) return fail("data sub-blocks run past the end of the file");
-    const int length = f[at++];
-    if (length == 0) break;
-    if (at + length > size) return fail("data sub-blocks run past the end of the file");
-    for (int i = 0; i < length; ++i) {
-      data.push_back(f[at + i]);
-      where.push_back(at + i);
-    }
-    at += length;
-  }
-  s.end = at < size && f[at] == 0x3B ? at + 1 : at;
-
-  const int clear = 256, end_code = 257;
-  int width = 9, next = 258, previous = -1;
-  int64_t bit = 0;
-  std::vector<int> length(4096, 1);
-  for (int n = 0;; ++n) {
-    if (bit + width > static_cast<int64_t>(data.size()) * 8) return fail("no end code");
-    int code = 0;
-    for (int b = 0; b < width; ++b, ++bit)
-      if (data[bit >> 3] & (1 << (bit & 7))) code |= 1 << b;
-    if (n == 0 && code != clear) return fail("data do not begin with a clear code");
-    if (code == end_code) {
-      s.end_code_at = where[(bit - 1) >> 3];
-      break;
-    }
-    if (code == clear) {
-      width = 9;
-      next = 258;
-      previous = -1;
-      continue;
-    }
-    if (previous < 0) {
-      if (code > 255) return fail("a code after a clear code is not a root code");
-      s.pixels += 1;
-      previous = code;
-      continue;
-    }
-    if (code > next) return fail("a code beyond the table");
-    if (next > 4095) return fail("code table full without a clear code");
-    const int string_length = code < next ? length[code] : length[previous] + 1;
-    s.pixels += string_length;
-    length[next] = length[previous] + 1;
-    ++next;
-    if (next >= (1 << width) && width < 12) ++width;
-    previous = code;
-  }
-  if (s.end_code_at >= limit) return fail("end code lies beyond the slot");
-  return s;
-}
 
 double Luminance(const std::vector<uint8_t>& palette, uint8_t index) {
   return 0.299 * palette[index * 3] + 0.587 * palette[index * 3 + 1] +
@@ -162,7 +72,7 @@ void Expect(PictureReport& r, bool ok, const std::string& failure) {
 
 // The two sheets: TransparentColor everywhere the draws do not show, and a
 // figure in each region that they do.
-void CheckSheet(PictureReport& r, const Stream& s, const std::vector<uint8_t>& screen,
+void CheckSheet(PictureReport& r, const StreamWalk& s, const std::vector<uint8_t>& screen,
                 const Rect* regions, const char* const* names, int count) {
   const Rect image = {s.left, s.top, s.left + s.width - 1, s.top + s.height - 1};
   for (int i = 0; i < count; ++i) {
@@ -189,10 +99,7 @@ void CheckSheet(PictureReport& r, const Stream& s, const std::vector<uint8_t>& s
 }
 
 // The walker frame drawn in step 1 ... 15 of a walk-by, as a sheet region.
-const Rect& WalkerFrameOfStep(int step) {
-  static constexpr int kSlotOfStepMod4[4] = {1, 3, 2, 3};  // step mod 4 = 0, 1, 2, 3
-  return kWalkerFrames[kSlotOfStepMod4[step % 4] - 1];
-}
+const Rect& WalkerFrameOfStep(int step) { return kWalkerFrames[WalkerSlot(step) - 1]; }
 
 // The scope rides one column right of the walker's left edge and climbs a
 // row per frame; whenever its centre is on his rows, its crosshair must
@@ -200,9 +107,9 @@ const Rect& WalkerFrameOfStep(int step) {
 void CheckCrosshairOnWalker(PictureReport& r, const std::vector<uint8_t>& screen) {
   int misses = 0;
   std::string first;
-  for (int frame = 1; frame <= 60; ++frame) {
-    const int step = (frame - 1) / 4 + 1;
-    const int row = 165 - frame - 95;  // lens centre in the walker's frame rows
+  for (int frame = 1; frame <= kWalkFrames; ++frame) {
+    const int step = (frame - 1) / kFramesPerStep + 1;
+    const int row = ScopeY(frame) - kWalkerY;  // lens centre in the walker's frame rows
     if (row < 0 || row > 60) continue;
     const Rect& f = WalkerFrameOfStep(step);
     bool hit = false;
@@ -242,7 +149,7 @@ void CheckBackdrop(PictureReport& r, const std::vector<uint8_t>& screen,
   const double text = Luminance(palette, kTextColour);
   double worst = 99;
   std::string where;
-  for (const Text& t : kTexts) {
+  for (const TextLine& t : kTexts) {
     const int n = static_cast<int>(std::string(t.text).size());
     for (int y = t.y + 3; y <= t.y + 13; ++y)
       for (int x = t.x + 1; x <= t.x + 17 * (n - 1) + 8; ++x) {
@@ -266,9 +173,9 @@ void CheckBackdrop(PictureReport& r, const std::vector<uint8_t>& screen,
   // within eight pixels of the centre along the arms), over the 60 frames.
   const double cross = Luminance(palette, CrosshairColor);
   worst = 99;
-  for (int frame = 1; frame <= 60; ++frame) {
-    const int step = (frame - 1) / 4 + 1;
-    const int cx = 276 - 15 * step, cy = 165 - frame;
+  for (int frame = 1; frame <= kWalkFrames; ++frame) {
+    const int step = (frame - 1) / kFramesPerStep + 1;
+    const int cx = ScopeX(step), cy = ScopeY(frame);
     for (int d = -8; d <= 8; ++d) {
       const int cells[2][2] = {{cx + d, cy}, {cx, cy + d}};
       for (const auto& cell : cells) {
@@ -307,15 +214,37 @@ std::vector<uint8_t> ShowPalette(const std::string& path, int fades) {
   return palette;
 }
 
-bool CheckImagesFile(const std::string& path, std::vector<PictureReport>* reports,
-                     std::string* error) {
-  std::ifstream in(path, std::ios::binary);
+bool ReadImagesFile(const std::string& path, std::vector<uint8_t>* file, std::string* error) {
+  std::string why;
+  std::FILE* in = OpenRegularFile(path.c_str(), &why);
   if (!in) {
-    *error = "cannot read " + path;
+    *error = "cannot read " + path + ": " + why;
     return false;
   }
-  const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)),
-                                  std::istreambuf_iterator<char>());
+  file->clear();
+  uint8_t chunk[65536];
+  size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0 &&
+         file->size() <= static_cast<size_t>(kMaxImagesFileBytes))
+    file->insert(file->end(), chunk, chunk + got);
+  const bool failed = std::ferror(in) != 0;
+  std::fclose(in);
+  if (failed) {
+    *error = "cannot read " + path + ": read error";
+    return false;
+  }
+  if (file->size() > static_cast<size_t>(kMaxImagesFileBytes)) {
+    *error = path + " is larger than " + std::to_string(kMaxImagesFileBytes) +
+             " bytes, far more than six pictures take";
+    return false;
+  }
+  return true;
+}
+
+bool CheckImagesFile(const std::string& path, std::vector<PictureReport>* reports,
+                     std::string* error) {
+  std::vector<uint8_t> file;
+  if (!ReadImagesFile(path, &file, error)) return false;
   const std::vector<uint8_t> palette = ShowPalette(path, 2);
   reports->clear();
   for (int i = 0; i < kPictureCount; ++i) {
@@ -324,7 +253,8 @@ bool CheckImagesFile(const std::string& path, std::vector<PictureReport>* report
     r.slot_size = SlotSize(i);
     const int64_t limit = r.slot_size < 0 ? static_cast<int64_t>(file.size())
                                           : kSlots[i].offset + int64_t{r.slot_size};
-    const Stream s = ParseStream(file, kSlots[i].offset, limit);
+    const StreamWalk s =
+        WalkStream(file.data(), static_cast<int64_t>(file.size()), kSlots[i].offset, limit);
     ++r.checks;
     if (!s.error.empty()) {
       r.failures.push_back(s.error);
@@ -332,6 +262,15 @@ bool CheckImagesFile(const std::string& path, std::vector<PictureReport>* report
       continue;
     }
     r.used = static_cast<int32_t>(s.end - kSlots[i].offset);
+    // The first two pictures load their colours into the DAC (a local
+    // table over the global one); entries they do not reach keep the
+    // adapter's default colours.
+    if (i == kOpening || i == kSecond) {
+      const int entries = 1 << std::max(s.global_bits, s.colour_bits);
+      Expect(r, entries == 256,
+             "colour table of " + std::to_string(entries) + " entries, not 256: DAC entries " +
+                 std::to_string(entries) + " ... 255 keep their default colours");
+    }
     Expect(r, s.end <= limit,
            "stream ends " + std::to_string(s.end - limit) + " bytes beyond its slot");
     const bool fits =
@@ -391,6 +330,7 @@ int CheckCommand(int argc, char** argv) {
     std::fputs("usage: imagetool check FILE\n", stderr);
     return 2;
   }
+  if (!Given("check", "FILE", argv[0])) return 2;
   std::vector<imagetool::PictureReport> reports;
   std::string error;
   if (!imagetool::CheckImagesFile(argv[0], &reports, &error)) {

@@ -23,6 +23,14 @@ struct PictureReport {
   std::vector<std::string> notes;  // measurements worth showing even when they pass
 };
 
+// The most of a file that check reads: six pictures of 320x200 pixels take
+// far less, even at 12 bits a pixel.
+inline constexpr int64_t kMaxImagesFileBytes = 4 << 20;
+
+// Reads the whole file: a regular file (see regular_file.h) of at most
+// kMaxImagesFileBytes. False with the reason otherwise.
+bool ReadImagesFile(const std::string& path, std::vector<uint8_t>* file, std::string* error);
+
 // Reads and checks the file; false when it cannot be read at all.
 bool CheckImagesFile(const std::string& path, std::vector<PictureReport>* reports,
                      std::string* error);

@@ -2,21 +2,23 @@
 // loader, into a Screen cleared to 0 with a palette cleared to 0. OUT gets
 // the 64000 Screen bytes and the 768 palette bytes (6-bit r, g, b of
 // entries 0 ... 255), or a PNG of the Screen through the palette when its
-// name ends in .png. Any data decode with exit code 0; only an unopenable
-// FILE, an OFFSET outside it or an unwritable OUT fail.
-#include <sys/stat.h>
-
+// name ends in .png. FILE must be a regular file with the start of a GIF
+// stream at OFFSET (its signature and screen descriptor); whatever follows
+// decodes, as the loader makes of it, with exit code 0. An OFFSET that is
+// not a plain number, an unusable FILE or OUT, or no GIF stream at OFFSET
+// fail.
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "commands.h"
+#include "files/output_file.h"
 #include "hw/hw.h"
 #include "image/load_image.h"
+#include "image/regular_file.h"
 #include "pngframe/png_frame.h"
 
 namespace {
@@ -33,14 +35,16 @@ bool EndsWithPng(const std::string& name) {
   return tail == ".png";
 }
 
-// Decimal, or hexadecimal with 0x; false for anything else.
+// Decimal, or hexadecimal with 0x; nothing before or after the digits (no
+// sign, no blank) and no value past the range.
 bool ParseOffset(const char* text, long long* offset) {
+  if (!std::isdigit(static_cast<unsigned char>(text[0]))) return false;
   const bool hex = text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-  if (!*text || *text == '-' || *text == '+') return false;
+  if (hex && !std::isxdigit(static_cast<unsigned char>(text[2]))) return false;
   char* end = nullptr;
   errno = 0;
   *offset = std::strtoll(text, &end, hex ? 16 : 10);
-  return errno == 0 && end != text && *end == '\0';
+  return errno == 0 && *end == '\0';
 }
 
 }  // namespace
@@ -50,22 +54,25 @@ int DecodeCommand(int argc, char** argv) {
     std::fputs("usage: imagetool decode FILE OFFSET OUT\n", stderr);
     return 2;
   }
+  if (!Given("decode", "FILE", argv[0]) || !Given("decode", "OUT", argv[2])) return 2;
   const std::string path = argv[0], out = argv[2];
   long long offset = 0;
   if (!ParseOffset(argv[1], &offset))
     return Fail(std::string("OFFSET must be a byte position, not '") + argv[1] + "'");
+  std::string error;
+  if (!outfile::CheckOutput(out, &error)) return Fail(error);
 
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return Fail("cannot open " + path + ": " + std::strerror(errno));
-  struct stat info {};
-  const bool statted = fstat(fileno(file), &info) == 0;
-  const int statError = errno;
+  std::FILE* file = OpenRegularFile(path.c_str(), &error);
+  if (!file) return Fail("cannot read " + path + ": " + error);
+  std::fseek(file, 0, SEEK_END);
+  const long long size = std::ftell(file);
+  const char* problem = offset < size ? GifStartProblem(file, offset) : nullptr;
   std::fclose(file);
-  if (!statted) return Fail("cannot read " + path + ": " + std::strerror(statError));
-  if (S_ISDIR(info.st_mode)) return Fail("cannot read " + path + ": " + std::strerror(EISDIR));
-  if (offset >= info.st_size || offset > INT32_MAX)
+  if (offset >= size || offset > INT32_MAX)
     return Fail("offset " + std::to_string(offset) + " lies outside " + path + " (" +
-                std::to_string(info.st_size) + " bytes)");
+                std::to_string(size) + " bytes)");
+  if (problem)
+    return Fail("no GIF stream at byte " + std::to_string(offset) + " of " + path + ": " + problem);
 
   std::vector<uint8_t> screen(hw::kDisplayBytes, 0);
   for (int i = 0; i < hw::kPaletteEntries; ++i) hw::DacWrite(static_cast<uint8_t>(i), 0, 0, 0);
@@ -75,16 +82,12 @@ int DecodeCommand(int argc, char** argv) {
     hw::DacRead(static_cast<uint8_t>(i), &palette[3 * i], &palette[3 * i + 1], &palette[3 * i + 2]);
 
   if (EndsWithPng(out)) {
-    std::string error;
     if (!pngframe::WriteRgbPng(out, 320, 200, screen.data(), palette.data(), 1, 1, &error))
       return Fail(error);
     return 0;
   }
-  std::FILE* output = std::fopen(out.c_str(), "wb");
-  if (!output) return Fail("cannot write " + out + ": " + std::strerror(errno));
-  const bool written = std::fwrite(screen.data(), 1, screen.size(), output) == screen.size() &&
-                       std::fwrite(palette.data(), 1, palette.size(), output) == palette.size();
-  if (std::fclose(output) != 0 || !written)
-    return Fail("cannot write " + out + ": " + std::strerror(errno));
+  std::vector<uint8_t> bytes = screen;
+  bytes.insert(bytes.end(), palette.begin(), palette.end());
+  if (!outfile::ReplaceFile(out, bytes.data(), bytes.size(), &error)) return Fail(error);
   return 0;
 }

@@ -1,22 +1,44 @@
 // imagetool: makes and inspects the intro's images.dat.
 #include <cstdio>
 #include <cstring>
+#include <exception>
 
 #include "commands.h"
 
 namespace {
 
+struct Command {
+  const char* name;
+  const char* usage;
+  int (*run)(int argc, char** argv);
+};
+
+constexpr Command kCommands[] = {
+    {"decode",
+     "decode FILE OFFSET OUT      decode the GIF stream at byte OFFSET of FILE with the\n"
+     "                              intro's loader; OUT gets 64000 screen bytes and 768\n"
+     "                              palette bytes, or a PNG when it ends in .png\n",
+     DecodeCommand},
+    {"build", "build ASSETS_DIR OUT        encode the six pictures of ASSETS_DIR into OUT\n",
+     BuildCommand},
+    {"check", "check FILE                  check that FILE holds what the show relies on\n",
+     CheckCommand},
+    {"sheet", "sheet FILE OUT.png          draw the six pictures of FILE side by side\n",
+     SheetCommand},
+};
+
 void Usage(std::FILE* out) {
+  std::fputs("usage: imagetool COMMAND ARGS\n", out);
+  for (const Command& c : kCommands) std::fprintf(out, "  %s", c.usage);
   std::fputs(
-      "usage: imagetool COMMAND ARGS\n"
-      "  decode FILE OFFSET OUT      decode the GIF stream at byte OFFSET of FILE with the\n"
-      "                              intro's loader; OUT gets 64000 screen bytes and 768\n"
-      "                              palette bytes, or a PNG when it ends in .png\n"
-      "  build ASSETS_DIR OUT        encode the six pictures of ASSETS_DIR into OUT\n"
-      "  check FILE                  check that FILE holds what the show relies on\n"
-      "  sheet FILE OUT.png          draw the six pictures of FILE side by side\n",
+      "Inputs must be regular files; an output is written under a fresh name\n"
+      "and renamed into place, and a name that holds anything but a regular\n"
+      "file (a directory, a link, a FIFO, a device) is refused.\n"
+      "imagetool COMMAND --help shows one command.\n",
       out);
 }
+
+bool IsHelp(const char* arg) { return !std::strcmp(arg, "--help") || !std::strcmp(arg, "-h"); }
 
 }  // namespace
 
@@ -25,16 +47,27 @@ int main(int argc, char** argv) {
     Usage(stderr);
     return 2;
   }
-  const char* command = argv[1];
-  if (!std::strcmp(command, "--help") || !std::strcmp(command, "-h")) {
+  const char* name = argv[1];
+  if (IsHelp(name)) {
     Usage(stdout);
     return 0;
   }
-  if (!std::strcmp(command, "decode")) return DecodeCommand(argc - 2, argv + 2);
-  if (!std::strcmp(command, "build")) return BuildCommand(argc - 2, argv + 2);
-  if (!std::strcmp(command, "check")) return CheckCommand(argc - 2, argv + 2);
-  if (!std::strcmp(command, "sheet")) return SheetCommand(argc - 2, argv + 2);
-  std::fprintf(stderr, "imagetool: unknown command '%s'\n", command);
+  for (const Command& c : kCommands) {
+    if (std::strcmp(name, c.name) != 0) continue;
+    if (argc == 3 && IsHelp(argv[2])) {
+      std::fprintf(stdout, "usage: imagetool %s", c.usage);
+      return 0;
+    }
+    // No failure leaves as an exception: out of memory, say, is one line
+    // and exit code 1 like any other.
+    try {
+      return c.run(argc - 2, argv + 2);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "imagetool %s: %s\n", name, e.what());
+      return 1;
+    }
+  }
+  std::fprintf(stderr, "imagetool: unknown command '%s'\n", name);
   Usage(stderr);
   return 2;
 }

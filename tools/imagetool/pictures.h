@@ -1,25 +1,29 @@
-// The six pictures of images.dat: where each stream begins and what it is
-// called, shared by build, check and sheet.
+// The six pictures of images.dat as build, check and sheet go through them:
+// the show's own picture table (image/pictures.h) by index.
 #pragma once
 
 #include <cstdint>
 
+#include "show/choreography.h"
+
 namespace imagetool {
 
-inline constexpr int kPictureCount = 6;
+inline constexpr int kPictureCount = choreography::kPictureCount;
 
 struct PictureSlot {
   const char* name;
   int32_t offset;
 };
 
+constexpr PictureSlot Slot(int i) {
+  return {choreography::kPictures[i].name.data(), choreography::kPictures[i].offset};
+}
+
 // The show loads the pictures from these fixed byte offsets; a stream may use
 // its slot up to the next picture's offset. The last slot runs to the end of
 // the file.
-inline constexpr PictureSlot kSlots[kPictureCount] = {
-    {"opening picture", 0},  {"second picture", 4725}, {"backdrop", 9691},
-    {"walker sheet", 14325}, {"shot picture", 16488},  {"figure sheet", 20671},
-};
+inline constexpr PictureSlot kSlots[kPictureCount] = {Slot(0), Slot(1), Slot(2),
+                                                      Slot(3), Slot(4), Slot(5)};
 
 inline constexpr int kOpening = 0;
 inline constexpr int kSecond = 1;
@@ -30,10 +34,10 @@ inline constexpr int kFigureSheet = 5;
 
 // Bytes available to picture i, or -1 for the last, open-ended slot.
 constexpr int32_t SlotSize(int i) {
-  return i + 1 < kPictureCount ? kSlots[i + 1].offset - kSlots[i].offset : -1;
+  return choreography::kPictures[i].slotBytes > 0 ? choreography::kPictures[i].slotBytes : -1;
 }
 
 // The colour of every text the show draws.
-inline constexpr uint8_t kTextColour = 10;
+inline constexpr uint8_t kTextColour = choreography::kTextColor;
 
 }  // namespace imagetool

@@ -10,6 +10,8 @@
 #include "check.h"
 #include "commands.h"
 #include "effects/sprite.h"
+#include "files/output_file.h"
+#include "image/load_image.h"
 #include "pngframe/png_frame.h"
 
 int SheetCommand(int argc, char** argv) {
@@ -18,13 +20,16 @@ int SheetCommand(int argc, char** argv) {
     std::fputs("usage: imagetool sheet FILE OUT.png\n", stderr);
     return 2;
   }
+  if (!Given("sheet", "FILE", argv[0]) || !Given("sheet", "OUT.png", argv[1])) return 2;
   const std::string path = argv[0];
-  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-    std::fclose(f);
-  } else {
-    std::fprintf(stderr, "imagetool sheet: cannot read %s\n", path.c_str());
+  std::string error;
+  if (!outfile::CheckOutput(argv[1], &error)) {
+    std::fprintf(stderr, "imagetool sheet: %s\n", error.c_str());
     return 1;
   }
+  // The intro's own start-up check: a sheet of a file the show would not
+  // start with would only show black.
+  if (!CheckImagesDat("imagetool sheet", path.c_str())) return 1;
   constexpr int kScale = 2, kGap = 8, kW = 320 * kScale, kH = 200 * kScale;
   constexpr int kOutW = 3 * kW + 4 * kGap, kOutH = 2 * kH + 3 * kGap;
   // The opening and second pictures are seen after one fade, the rest after two.
@@ -46,7 +51,6 @@ int SheetCommand(int argc, char** argv) {
         for (int c = 0; c < 3; ++c) out[c] = pngframe::Expand6To8(palette[index * 3 + c]);
       }
   }
-  std::string error;
   if (!pngframe::WriteRgb24Png(argv[1], kOutW, kOutH, rgb.data(), &error)) {
     std::fprintf(stderr, "imagetool sheet: %s\n", error.c_str());
     return 1;

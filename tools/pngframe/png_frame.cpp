@@ -2,10 +2,12 @@
 
 #include <png.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
+
+#include "files/output_file.h"
+#include "image/regular_file.h"
 
 namespace pngframe {
 
@@ -59,24 +61,21 @@ bool EncodePng(const Output& output, int width, int height, int color_type,
   return true;
 }
 
+// The PNG replaces path as a whole (see output_file.h): never written in
+// place, through a link or onto a device.
 bool WritePng(const std::string& path, int width, int height, int color_type,
               const png_color* table, int colours, const uint8_t* rows, size_t row_bytes,
               std::string* error) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) {
-    if (error) *error = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  if (!EncodePng({file, nullptr}, width, height, color_type, table, colours, rows, row_bytes)) {
-    std::fclose(file);
-    if (error) *error = "cannot encode " + path;
-    return false;
-  }
-  if (std::fclose(file) != 0) {
-    if (error) *error = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  return true;
+  std::string why;
+  const bool ok = outfile::ReplaceFile(
+      path,
+      [&](std::FILE* file) {
+        return EncodePng({file, nullptr}, width, height, color_type, table, colours, rows,
+                         row_bytes);
+      },
+      &why);
+  if (!ok && error) *error = why;
+  return ok;
 }
 
 // Indexed pixels through a palette of 6-bit components, each pixel repeated
@@ -123,9 +122,10 @@ bool EncodeRgbPng(int width, int height, const uint8_t* pixels, const uint8_t* p
 namespace pngframe {
 
 bool ReadIndexedPng(const std::string& path, IndexedPicture* picture, std::string* error) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::string why;
+  std::FILE* file = OpenRegularFile(path.c_str(), &why);
   if (!file) {
-    if (error) *error = "cannot read " + path + ": " + std::strerror(errno);
+    if (error) *error = "cannot read " + path + ": " + why;
     return false;
   }
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <signal.h>
 #include <unistd.h>
 
 #include "hw/backend.h"
@@ -28,6 +29,7 @@
 #include "presenter.h"
 #include "type_ahead.h"
 #include "window.h"
+#include "x_errors.h"
 
 namespace hw {
 namespace {
@@ -55,6 +57,17 @@ bool DebugLines = false;
 bool DebugRefreshes = false;
 
 void OnQuitSignal(int signal_number) { QuitSignal.store(signal_number); }
+
+const sigset_t& QuitSignals() {
+  static const sigset_t set = [] {
+    sigset_t s;
+    sigemptyset(&s);
+    sigaddset(&s, SIGINT);
+    sigaddset(&s, SIGTERM);
+    return s;
+  }();
+  return set;
+}
 
 void InstallSignalHandlers() {
   struct sigaction action;
@@ -139,6 +152,9 @@ bool HandleEvent(const SDL_Event& event, bool* redraw) {
       break;
     case SDL_TEXTINPUT:
       window::TextInput(event.text.text);
+      break;
+    case SDL_SYSWMEVENT:
+      if (window::DestroyedFromOutside(event)) return true;
       break;
     default:
       break;
@@ -237,12 +253,18 @@ void ConsoleOut(const char* text, size_t length) {
 
 namespace window {
 
+void CatchQuitSignals() {
+  pthread_sigmask(SIG_BLOCK, &QuitSignals(), nullptr);
+  InstallSignalHandlers();
+}
+
 int RunWithWindow(const char* program, int (*show)(), const WindowOptions& options) {
   const char* debug = std::getenv("INTRO_DEBUG");
   DebugRefreshes = debug && std::strcmp(debug, "refreshes") == 0;
   DebugLines = DebugRefreshes || (debug && std::strcmp(debug, "1") == 0);
+  CatchQuitSignals();  // held while SDL starts, in case main did not
   const char* reason = "";
-  if (!OpenPresenter(kTitle, options.present, &reason)) {
+  if (!OpenPresenter(kTitle, options, &reason)) {
     std::fprintf(stderr, "%s: cannot open a window: %s\n", program, reason);
     return 1;
   }
@@ -251,12 +273,14 @@ int RunWithWindow(const char* program, int (*show)(), const WindowOptions& optio
                  PresentingMode() == PresentMode::kHostRate ? "host-rate" : "dos-rate",
                  ScreenRefreshRate());
   }
-  InstallSignalHandlers();
   InstallBackend({ModeChanged, Refresh, ReadKey, ConsoleOut});
+  // The show thread starts with the signals blocked and keeps them so:
+  // they always reach the main thread, and cut its event wait short.
   std::thread show_thread([show] {
     ShowResult = show();
     ShowFinished.store(true, std::memory_order_release);
   });
+  pthread_sigmask(SIG_UNBLOCK, &QuitSignals(), nullptr);
   return RunMainLoop(show_thread);
 }
 

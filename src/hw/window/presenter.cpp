@@ -10,7 +10,9 @@
 #include "geometry.h"
 #include "hw/backend.h"
 #include "mailbox.h"
+#include "no_display.h"
 #include "pngframe/png_frame.h"
+#include "x_errors.h"
 
 namespace hw::window {
 namespace {
@@ -75,23 +77,32 @@ void EnsurePrescaled(int factor) {
 
 }  // namespace
 
-bool OpenPresenter(const char* title, PresentMode present, const char** reason) {
+bool OpenPresenter(const char* title, const WindowOptions& options, const char** reason) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     *reason = SDL_GetError();
     return false;
   }
+  *reason = InvisibleDriverReason(SDL_GetCurrentVideoDriver(), SDL_getenv("SDL_VIDEODRIVER"));
+  if (*reason) {
+    SDL_Quit();
+    return false;
+  }
   SDL_Rect usable{0, 0, 640, 480};
   SDL_GetDisplayUsableBounds(0, &usable);
   const int scale = DefaultWindowScale(usable.w, usable.h);
-  Window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * scale,
-                            240 * scale,
-                            SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  const int width = options.width > 0 ? options.width : 320 * scale;
+  const int height = options.height > 0 ? options.height : 240 * scale;
+  const Uint32 full = options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
+  Window = SDL_CreateWindow(
+      title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+      SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | full);
   if (Window) {
     SDL_SetWindowMinimumSize(Window, 320, 240);
+    if (options.fullscreen) SDL_ShowCursor(SDL_DISABLE);  // as ToggleFullscreen does
     SDL_DisplayMode mode;
     ScreenHz = SDL_GetWindowDisplayMode(Window, &mode) == 0 ? mode.refresh_rate : 0;
-    Presenting = ResolvePresentMode(present, ScreenHz);
+    Presenting = ResolvePresentMode(options.present, ScreenHz);
     const Uint32 vsync = Presenting == PresentMode::kHostRate ? SDL_RENDERER_PRESENTVSYNC : 0;
     Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_TARGETTEXTURE | vsync);
     if (!Renderer) Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_SOFTWARE | vsync);
@@ -101,6 +112,7 @@ bool OpenPresenter(const char* title, PresentMode present, const char** reason) 
     ClosePresenter();
     return false;
   }
+  WatchForOutsideDestroy(Window);
   return true;
 }
 

@@ -12,14 +12,16 @@
 #include <string>
 
 #include "present_mode.h"
+#include "window.h"
 
 namespace hw::window {
 
 // Initialises SDL video and creates the (hidden) window and its renderer,
-// synchronised to the screen's vertical sync when the presentation mode
-// (resolved for the screen's refresh rate) is host-rate. On failure returns
-// false with SDL's reason in *reason.
-bool OpenPresenter(const char* title, PresentMode present, const char** reason);
+// of the size and full-screen state options ask for, synchronised to the
+// screen's vertical sync when the presentation mode (resolved for the
+// screen's refresh rate) is host-rate. On failure returns false with SDL's
+// reason in *reason.
+bool OpenPresenter(const char* title, const WindowOptions& options, const char** reason);
 // The mode resolved when the window opened, and the screen's rate (0: not
 // known).
 PresentMode PresentingMode();

@@ -6,16 +6,29 @@
 
 namespace hw::window {
 
+// How the window is made and how it presents, as the command line chose.
 struct WindowOptions {
   PresentMode present = PresentMode::kAuto;
+  bool fullscreen = false;    // start in full screen (desktop size)
+  int width = 0, height = 0;  // window size; 0: the largest n x (320x240) that fits
 };
 
 // Opens the (hidden) window, then runs show() on its own thread while the
 // calling (main) thread shows the window when the show enters graphics
 // mode, presents, and feeds the keyboard. Returns show()'s result when the
 // show ends, or 1 at once, after one line on standard error, when there is
-// no display to open a window on. Closing the window ends the process with
-// exit code 0 and SIGINT/SIGTERM with 128+signal, at any moment of the run.
+// no display to open a window on (or only one that shows nothing, see
+// no_display.h). Closing the window, or its destruction by another
+// client, ends the process with exit code 0 and SIGINT/SIGTERM with
+// 128+signal, at any moment of the run.
 int RunWithWindow(const char* program, int (*show)(), const WindowOptions& options = {});
+
+// Installs the SIGINT/SIGTERM handlers with both signals held back
+// (blocked) until RunWithWindow has its window and starts its main loop,
+// which then ends the run with 128 + the signal at once. main calls it as
+// its first step, so that a signal during start-up (while images.dat is
+// checked or SDL starts) ends the run the same way, and no start-up call
+// is cut short by one.
+void CatchQuitSignals();
 
 }  // namespace hw::window

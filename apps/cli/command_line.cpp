@@ -1,0 +1,353 @@
+#include "command_line.h"
+
+#include "hw/hw.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <optional>
+#include <vector>
+
+namespace cli {
+namespace {
+
+// The texts below name the machines where they say {machines} (the names as
+// a|b|c) and list them, one a line, where they say {list}.
+constexpr std::string_view kIntroUsage =
+    "usage: intro [--help] [--version] [--fullscreen] [--window WxH | --scale N] "
+    "[--data FILE] [--machine {machines}] [--present auto|dos|host]";
+
+constexpr std::string_view kIntroHelp =
+    "usage: intro [OPTIONS]\n"
+    "Plays the intro in a window (74 to 160 seconds, by machine); then one key\n"
+    "press ends it and the credit line goes to standard output.\n"
+    "\n"
+    "  --fullscreen          start in full screen (Alt+Enter or F11 toggles it)\n"
+    "  --window WxH          window size in pixels, at least 320x240\n"
+    "  --scale N             window of N times 320x240 (N = 1 ... 16); default: the\n"
+    "                        largest that fits the screen\n"
+    "  --data FILE           the images.dat to read (default: searched, see below)\n"
+    "  --machine NAME        the PC whose drawing speed the show runs at:\n"
+    "{list}"
+    "  --present MODE        how refreshes reach the screen: auto (default), dos\n"
+    "                        (each at its own 70 Hz time), host (the newest at each\n"
+    "                        vertical sync of the screen)\n"
+    "  --version             the program's version\n"
+    "  --help                this text\n"
+    "\n"
+    "images.dat is taken from --data, else from INTRO_DATA, else the first of:\n"
+    "the current directory, the program's own directory, the installed data\n"
+    "folder. INTRO_MACHINE names the machine when --machine is not given.\n"
+    "Exit status: 0 after the show, 1 when it cannot start, 2 for a bad command\n"
+    "line, 128+N on signal N.\n";
+
+constexpr std::string_view kCaptureUsage =
+    "usage: intro-capture [--help] [--version] [--raw FILE|-] [--rgb FILE|-] "
+    "[--png DIR [--every N] [--aspect]] [--sheet FILE] [--realtime] [--data FILE] "
+    "[--machine {machines}]";
+
+constexpr std::string_view kCaptureHelp =
+    "usage: intro-capture [OPTIONS]\n"
+    "Runs the intro without a window and hands every display refresh (70 a second\n"
+    "of show time, on the clock of the machine chosen) to the sinks below. The run\n"
+    "ends at the show's final key wait, which the capture answers itself with a\n"
+    "blank.\n"
+    "\n"
+    "  --raw FILE|-     one 64768-byte record per refresh: the 64000 display bytes\n"
+    "                   (pixel (x, y) at y*320 + x), then 256 palette entries as\n"
+    "                   768 bytes r, g, b of 6-bit values; no header\n"
+    "  --rgb FILE|-     320x200 RGB24 frames (components expanded to 8 bits), e.g.\n"
+    "                   --rgb - | ffmpeg -y -f rawvideo -pix_fmt rgb24 -s 320x200\n"
+    "                   -framerate 70 -i - -vf setsar=5/6 -c:v ffv1 show.mkv\n"
+    "  --png DIR        write refreshes as DIR/frame-NNNNN.png (numbered from 0)\n"
+    "  --every N        with --png: only every Nth refresh (default 1)\n"
+    "  --aspect         with --png: scale to 1600x1200 so pixels look as on a 4:3 screen\n"
+    "  --sheet FILE     write one contact sheet of the show (PNG): the last refresh\n"
+    "                   of every stretch of the timeline, labelled with its scene and step\n"
+    "  --realtime       pace the run by the real 70 Hz clock and report the\n"
+    "                   lateness of the refreshes\n"
+    "  --data FILE      the images.dat to read (default: searched as intro does:\n"
+    "                   INTRO_DATA, the current directory, the program's own\n"
+    "                   directory, the installed data folder)\n"
+    "  --machine NAME   the PC whose drawing speed the show runs at (also\n"
+    "                   INTRO_MACHINE):\n"
+    "{list}"
+    "  --version        the program's version\n"
+    "  --help           this text\n"
+    "\n"
+    "With no sink the show just runs and the count of refreshes is reported.\n"
+    "When a stream goes to standard output, the program's own output (the key\n"
+    "echo and the credit line) goes to standard error. Every output is checked\n"
+    "before the show starts. Exit status: 0 after the show, 1 when it cannot\n"
+    "start or an output fails, 2 for a bad command line.\n";
+
+std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+// A whole number of plain decimal digits within [low, high].
+std::optional<long> ParseNumber(std::string_view text, long low, long high) {
+  long value = 0;
+  if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  if (value < low || value > high) return std::nullopt;
+  return value;
+}
+
+// "host, pentium, 486 or 386".
+std::string MachineChoices() {
+  const auto presets = hw::MachinePresets();
+  std::string text;
+  for (size_t i = 0; i < presets.size(); ++i) {
+    if (i > 0) text += i + 1 == presets.size() ? " or " : ", ";
+    text += presets[i].name;
+  }
+  return text;
+}
+
+bool IsMachine(std::string_view name) {
+  for (const hw::MachinePreset& preset : hw::MachinePresets())
+    if (name == preset.name) return true;
+  return false;
+}
+
+// text with {machines} and {list} filled in; indent is the column of the list.
+std::string WithMachines(std::string_view text, size_t indent) {
+  std::string list;
+  for (const hw::MachinePreset& preset : hw::MachinePresets()) {
+    std::string line = std::string(indent, ' ') + std::string(preset.name);
+    line.resize(std::max(line.size() + 1, indent + 9), ' ');
+    line += std::string(preset.standsFor);
+    if (preset.name == hw::kDefaultMachine) line += " (default)";
+    list += line + "\n";
+  }
+  std::string filled(text);
+  for (size_t at; (at = filled.find("{machines}")) != std::string::npos;)
+    filled.replace(at, 10, hw::MachineChoices());
+  if (const size_t at = filled.find("{list}"); at != std::string::npos) filled.replace(at, 6, list);
+  return filled;
+}
+
+// One option of a program: its name, whether it takes a value, and what it
+// does to the options (a problem in one line, or "").
+template <class Options>
+struct Option {
+  std::string_view name;
+  bool takesValue;
+  std::string (*apply)(std::string_view value, Options* options);
+};
+
+// The option names a walk met, in order.
+using Seen = std::vector<std::string_view>;
+
+bool Met(const Seen& seen, std::string_view name) {
+  return std::find(seen.begin(), seen.end(), name) != seen.end();
+}
+
+// Walks the arguments through a table of options, noting each option met.
+// Sets *stopped when --help or --version ended the walk.
+template <class Options, size_t N>
+std::string Walk(std::span<const std::string_view> args, const std::array<Option<Options>, N>& table,
+                 Options* options, Seen* seen, bool* stopped) {
+  *stopped = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string_view arg = args[i];
+    if (arg == "-h") arg = "--help";
+    std::string_view name = arg;
+    std::optional<std::string_view> value;
+    if (arg.starts_with("--")) {
+      if (const size_t equals = arg.find('='); equals != std::string_view::npos) {
+        name = arg.substr(0, equals);
+        value = arg.substr(equals + 1);
+      }
+    }
+    const Option<Options>* option = nullptr;
+    for (const Option<Options>& candidate : table)
+      if (candidate.name == name) option = &candidate;
+    if (!option) {
+      if (!arg.starts_with("-") || arg == "-") return "unexpected argument " + Quoted(arg);
+      return "unknown option " + Quoted(name);
+    }
+    if (option->takesValue && !value) {
+      if (i + 1 >= args.size()) return std::string(name) + " needs a value";
+      value = args[++i];
+    } else if (!option->takesValue && value) {
+      return std::string(name) + " takes no value";
+    }
+    if (std::string error = option->apply(value.value_or(""), options); !error.empty())
+      return error;
+    seen->push_back(option->name);
+    if (name == "--help" || name == "--version") {
+      *stopped = true;
+      return "";
+    }
+  }
+  return "";
+}
+
+// The machine from the flag (already in options), else the environment,
+// else the default.
+std::string ResolveMachine(const char* machineEnv, std::string* machine) {
+  if (machine->empty() && machineEnv && *machineEnv) {
+    if (!IsMachine(machineEnv))
+      return "INTRO_MACHINE=" + std::string(machineEnv) + " is not a machine (choose " +
+             MachineChoices() + ")";
+    *machine = machineEnv;
+  }
+  if (machine->empty()) *machine = hw::kDefaultMachine;
+  return "";
+}
+
+template <class Options>
+std::string SetMachine(std::string_view value, Options* options) {
+  if (!IsMachine(value))
+    return "--machine " + Quoted(value) + " is not a machine (choose " + MachineChoices() + ")";
+  options->machine = value;
+  return "";
+}
+
+template <class Options>
+std::string SetData(std::string_view value, Options* options) {
+  if (value.empty()) return "--data needs a file name";
+  options->data = value;
+  return "";
+}
+
+// A file name for a sink; "-" (standard output) only where allowed.
+std::string SinkPath(std::string_view name, std::string_view value, bool stdoutAllowed,
+                     std::string* path) {
+  if (value.empty())
+    return std::string(name) + (stdoutAllowed ? " needs a file name or -" : " needs a name");
+  if (value == "-" && !stdoutAllowed)
+    return std::string(name) + " cannot write to standard output";
+  *path = value;
+  return "";
+}
+
+const std::array<Option<IntroOptions>, 8> kIntroOptions = {{
+    {"--help", false, [](std::string_view, IntroOptions* o) { o->help = true; return std::string(); }},
+    {"--version", false,
+     [](std::string_view, IntroOptions* o) { o->version = true; return std::string(); }},
+    {"--fullscreen", false,
+     [](std::string_view, IntroOptions* o) { o->fullscreen = true; return std::string(); }},
+    {"--window", true,
+     [](std::string_view v, IntroOptions* o) {
+       const size_t x = v.find_first_of("xX");
+       const auto width = x == std::string_view::npos
+                              ? std::nullopt
+                              : ParseNumber(v.substr(0, x), kMinWindowWidth, kMaxWindowSide);
+       const auto height = x == std::string_view::npos
+                               ? std::nullopt
+                               : ParseNumber(v.substr(x + 1), kMinWindowHeight, kMaxWindowSide);
+       if (!width || !height)
+         return "--window " + Quoted(v) + " is not a size WxH from 320x240 to 16384x16384";
+       o->windowWidth = static_cast<int>(*width);
+       o->windowHeight = static_cast<int>(*height);
+       return std::string();
+     }},
+    {"--scale", true,
+     [](std::string_view v, IntroOptions* o) {
+       const auto scale = ParseNumber(v, 1, kMaxScale);
+       if (!scale) return "--scale " + Quoted(v) + " is not a whole number from 1 to 16";
+       o->windowWidth = static_cast<int>(320 * *scale);
+       o->windowHeight = static_cast<int>(240 * *scale);
+       return std::string();
+     }},
+    {"--data", true, SetData<IntroOptions>},
+    {"--machine", true, SetMachine<IntroOptions>},
+    {"--present", true,
+     [](std::string_view v, IntroOptions* o) {
+       if (v == "auto") o->present = Present::kAuto;
+       else if (v == "dos") o->present = Present::kDos;
+       else if (v == "host") o->present = Present::kHost;
+       else return "--present " + Quoted(v) + " is not a mode (choose auto, dos or host)";
+       return std::string();
+     }},
+}};
+
+const std::array<Option<CaptureOptions>, 11> kCaptureOptions = {{
+    {"--help", false,
+     [](std::string_view, CaptureOptions* o) { o->help = true; return std::string(); }},
+    {"--version", false,
+     [](std::string_view, CaptureOptions* o) { o->version = true; return std::string(); }},
+    {"--raw", true,
+     [](std::string_view v, CaptureOptions* o) { return SinkPath("--raw", v, true, &o->raw); }},
+    {"--rgb", true,
+     [](std::string_view v, CaptureOptions* o) { return SinkPath("--rgb", v, true, &o->rgb); }},
+    {"--png", true,
+     [](std::string_view v, CaptureOptions* o) { return SinkPath("--png", v, false, &o->png); }},
+    {"--sheet", true,
+     [](std::string_view v, CaptureOptions* o) {
+       return SinkPath("--sheet", v, false, &o->sheet);
+     }},
+    {"--every", true,
+     [](std::string_view v, CaptureOptions* o) {
+       const auto every = ParseNumber(v, 1, kMaxEvery);
+       if (!every) return "--every " + Quoted(v) + " is not a whole number from 1 to 1000000";
+       o->every = *every;
+       return std::string();
+     }},
+    {"--aspect", false,
+     [](std::string_view, CaptureOptions* o) { o->aspect = true; return std::string(); }},
+    {"--realtime", false,
+     [](std::string_view, CaptureOptions* o) { o->realtime = true; return std::string(); }},
+    {"--data", true, SetData<CaptureOptions>},
+    {"--machine", true, SetMachine<CaptureOptions>},
+}};
+
+}  // namespace
+
+std::string ParseIntro(std::span<const std::string_view> args, const char* machineEnv,
+                       IntroOptions* options) {
+  *options = IntroOptions{};
+  Seen seen;
+  bool stopped = false;
+  if (std::string error = Walk(args, kIntroOptions, options, &seen, &stopped); !error.empty())
+    return error;
+  if (stopped) return "";
+  if (Met(seen, "--window") && Met(seen, "--scale")) return "--window and --scale both set the window size; give one";
+  return ResolveMachine(machineEnv, &options->machine);
+}
+
+std::string ParseCapture(std::span<const std::string_view> args, const char* machineEnv,
+                         CaptureOptions* options) {
+  *options = CaptureOptions{};
+  Seen seen;
+  bool stopped = false;
+  if (std::string error = Walk(args, kCaptureOptions, options, &seen, &stopped); !error.empty())
+    return error;
+  if (stopped) return "";
+  const bool every = Met(seen, "--every");
+  if (options->png.empty() && (every || options->aspect))
+    return std::string(every ? "--every" : "--aspect") + " applies to --png frames; give --png DIR";
+  if (options->raw == "-" && options->rgb == "-")
+    return "--raw and --rgb cannot both go to standard output";
+  const std::string* files[] = {&options->raw, &options->rgb, &options->png, &options->sheet};
+  for (size_t a = 0; a < 4; ++a)
+    for (size_t b = a + 1; b < 4; ++b)
+      if (!files[a]->empty() && *files[a] != "-" && *files[a] == *files[b])
+        return "two outputs name the same file " + Quoted(*files[a]);
+  return ResolveMachine(machineEnv, &options->machine);
+}
+
+std::string_view IntroUsage() {
+  static const std::string text = WithMachines(kIntroUsage, 0);
+  return text;
+}
+std::string_view IntroHelp() {
+  static const std::string text = WithMachines(kIntroHelp, 24);
+  return text;
+}
+std::string_view CaptureUsage() {
+  static const std::string text = WithMachines(kCaptureUsage, 0);
+  return text;
+}
+std::string_view CaptureHelp() {
+  static const std::string text = WithMachines(kCaptureHelp, 19);
+  return text;
+}
+
+std::string VersionLine(std::string_view program) {
+  return std::string(program) + " " + INTRO_VERSION;
+}
+
+}  // namespace cli

@@ -1,0 +1,116 @@
+#include "files.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+namespace cli {
+namespace {
+
+std::string Join(std::string_view directory, std::string_view name) {
+  return (std::filesystem::path(directory) / name).lexically_normal().string();
+}
+
+// The directory an entry of path is made in ("dir/" and "dir" alike).
+std::string Parent(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  std::string parent = std::filesystem::path(path).parent_path().string();
+  return parent.empty() ? "." : parent;
+}
+
+std::string CannotWrite(const std::string& path, int error) {
+  return "cannot write " + path + ": " + std::strerror(error);
+}
+
+// "" when directory exists and new entries can be made in it.
+std::string CheckParent(const std::string& path) {
+  const std::string parent = Parent(path);
+  struct stat info {};
+  if (stat(parent.c_str(), &info) != 0) return CannotWrite(path, errno);
+  if (!S_ISDIR(info.st_mode)) return CannotWrite(path, ENOTDIR);
+  if (access(parent.c_str(), W_OK | X_OK) != 0) return CannotWrite(path, errno);
+  return "";
+}
+
+}  // namespace
+
+std::vector<std::string> SearchedDataFiles(std::string_view cwd, std::string_view exeDir,
+                                           std::string_view dataFromExe) {
+  std::vector<std::string> files = {Join(cwd, kDataFileName)};
+  if (!exeDir.empty()) {
+    files.push_back(Join(exeDir, kDataFileName));
+    files.push_back(Join(Join(exeDir, dataFromExe), kDataFileName));
+  }
+  std::vector<std::string> unique;
+  for (const std::string& file : files)
+    if (std::find(unique.begin(), unique.end(), file) == unique.end()) unique.push_back(file);
+  return unique;
+}
+
+std::string ChooseDataFile(std::string_view flag, const char* env,
+                           const std::vector<std::string>& searched,
+                           const std::function<bool(const std::string&)>& exists,
+                           std::string* error) {
+  if (!flag.empty()) return std::string(flag);
+  if (env && *env) return env;
+  for (const std::string& file : searched)
+    if (exists(file)) return file;
+  std::string places;
+  for (size_t i = 0; i < searched.size(); ++i) {
+    if (i > 0) places += i + 1 == searched.size() ? " or " : ", ";
+    places += Parent(searched[i]);
+  }
+  *error = std::string(kDataFileName) + " not found in " + places +
+           " (name it with --data FILE or INTRO_DATA)";
+  return "";
+}
+
+std::string ExecutableDirectory() {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error || self.empty()) return "";
+  return self.parent_path().string();
+}
+
+std::string FindDataFile(std::string_view flag, std::string* error) {
+  std::error_code failed;
+  const std::filesystem::path here = std::filesystem::current_path(failed);
+  const std::string cwd = failed ? std::string(".") : here.string();
+  const std::vector<std::string> searched =
+      SearchedDataFiles(cwd, ExecutableDirectory(), INTRO_DATA_FROM_BIN);
+  return ChooseDataFile(flag, std::getenv("INTRO_DATA"), searched,
+                        [](const std::string& file) {
+                          struct stat info {};
+                          return lstat(file.c_str(), &info) == 0;
+                        },
+                        error);
+}
+
+std::string CheckOutputFile(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) {
+    if (errno != ENOENT) return CannotWrite(path, errno);
+    return CheckParent(path);
+  }
+  if (S_ISDIR(info.st_mode)) return CannotWrite(path, EISDIR);
+  if (access(path.c_str(), W_OK) != 0) return CannotWrite(path, errno);
+  return "";
+}
+
+std::string CheckOutputDirectory(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) {
+    if (errno != ENOENT) return CannotWrite(path, errno);
+    return CheckParent(path);
+  }
+  if (!S_ISDIR(info.st_mode)) return CannotWrite(path, ENOTDIR);
+  if (access(path.c_str(), W_OK | X_OK) != 0) return CannotWrite(path, errno);
+  return "";
+}
+
+}  // namespace cli

@@ -1,0 +1,83 @@
+#!/usr/bin/env python3
+"""Puts the page together from the shell, the Emscripten glue, the wasm and
+images.dat: one self-contained page (everything inlined, base64), and a
+folder of split files for a web server (the page, its script, the wasm and
+images.dat side by side)."""
+
+import argparse
+import base64
+import html
+import os
+import shutil
+import sys
+import tempfile
+import zlib
+
+
+def blob_element(element_id, data, inline):
+    """A <script> element that carries a blob's size and CRC-32 and, in the
+    single-file page, its bytes."""
+    attributes = 'id="%s" type="application/octet-stream" data-bytes="%d" data-crc32="%08x"' % (
+        element_id, len(data), zlib.crc32(data) & 0xFFFFFFFF)
+    body = base64.b64encode(data).decode('ascii') if inline else ''
+    return '<script %s>%s</script>' % (attributes, body)
+
+
+def write_atomically(path, text):
+    folder = os.path.dirname(os.path.abspath(path))
+    fd, temporary = tempfile.mkstemp(dir=folder, prefix='.page-')
+    try:
+        mask = os.umask(0)
+        os.umask(mask)
+        os.fchmod(fd, 0o666 & ~mask)
+        with os.fdopen(fd, 'w', encoding='utf-8') as out:
+            out.write(text)
+        os.replace(temporary, path)
+    except BaseException:
+        os.unlink(temporary)
+        raise
+
+
+def page(shell, blobs, script):
+    for marker in ('@BLOBS@', '@SCRIPT@'):
+        if shell.count(marker) != 1:
+            sys.exit('build_page: the shell must hold %s once' % marker)
+    return shell.replace('@BLOBS@', '\n'.join(blobs)).replace('@SCRIPT@', script)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument('--shell', required=True)
+    parser.add_argument('--glue', required=True, help='the Emscripten JavaScript output')
+    parser.add_argument('--wasm', required=True)
+    parser.add_argument('--data', required=True, help='images.dat')
+    parser.add_argument('--single', required=True, help='the self-contained page to write')
+    parser.add_argument('--site', required=True,
+                        help='folder of the split files (holds the glue and the wasm already)')
+    args = parser.parse_args()
+
+    with open(args.shell, encoding='utf-8') as f:
+        shell = f.read()
+    with open(args.glue, encoding='utf-8') as f:
+        glue = f.read()
+    with open(args.wasm, 'rb') as f:
+        wasm = f.read()
+    with open(args.data, 'rb') as f:
+        data = f.read()
+    if '</script' in glue.lower():
+        sys.exit('build_page: the script holds "</script" and cannot be inlined')
+
+    single = page(shell,
+                  [blob_element('intro-wasm', wasm, True), blob_element('images-dat', data, True)],
+                  '<script>\n%s\n</script>' % glue)
+    write_atomically(args.single, single)
+
+    script_name = os.path.basename(args.glue)
+    site = page(shell, [blob_element('images-dat', data, False)],
+                '<script src="%s"></script>' % html.escape(script_name))
+    write_atomically(os.path.join(args.site, 'intro.html'), site)
+    shutil.copyfile(args.data, os.path.join(args.site, 'images.dat'))
+
+
+if __name__ == '__main__':
+    main()

@@ -1,0 +1,28 @@
+// The page backend: the show in a browser page, built with Emscripten.
+//
+// The show runs on the page's only thread. Each refresh of the machine
+// clock is handed to the page once it is due on the 70 Hz grid, and the
+// show yields to the browser until then (Asyncify turns the waits into
+// returns to the page's event loop and back), so the page draws the
+// refreshes as they come, takes key presses into the type-ahead buffer and
+// stays responsive. The pacing grid runs on the page's show clock
+// (page_clock.h), which stands still while the page is hidden.
+//
+// In the deterministic mode (a refresh number to stop at) the show runs on
+// the machine clock alone, with no waiting, and stops for good once that
+// refresh is taken, which the page then shows at 320x200.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace hw::web {
+
+// Installs the page backend and runs show(); returns its result.
+int RunInPage(int (*show)(), std::optional<uint64_t> stopAt);
+
+// Tells the page that the program ended with this exit code (every exit of
+// the page program passes here, before graphics mode or after the show).
+void ProgramEnded(int code);
+
+}  // namespace hw::web

@@ -1,0 +1,15 @@
+// Opening an input file without trusting what its name points at.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+// Opens path for reading when it names a regular file (a symbolic link is
+// followed to what it names) and refuses anything else before reading a
+// byte: a directory, a FIFO, a device or a socket. The open never blocks,
+// even on a FIFO without a writer, and the kind is checked again on the
+// opened descriptor, so a name swapped in between is caught too. On failure
+// returns nullptr and, when why is given, the reason in a few words
+// ("No such file or directory", "Is a directory", "Not a regular file (a
+// FIFO)").
+std::FILE* OpenRegularFile(const char* path, std::string* why);

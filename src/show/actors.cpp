@@ -1,0 +1,56 @@
+#include "actors.h"
+
+#include "choreography.h"
+#include "video/heap.h"
+
+SpriteFrame SpriteSlots[kSpriteSlotCount + 1] = {};
+bool LeftActorShown = false;
+bool RightActorShown = false;
+int16_t LeftActorY = 0;
+int16_t RightActorY = 0;
+int16_t MiddleActorY = 0;
+
+namespace {
+
+constexpr int16_t kLeftActorLowest = 150;
+constexpr int16_t kRightActorLowest = 130;
+constexpr int16_t kMiddleActorLowest = 130;
+
+void Drift(int16_t& row, int16_t lowest) {
+  if (row < lowest) ++row;
+}
+
+}  // namespace
+
+void AllocSpriteSlots() {
+  RightActorShown = false;
+  LeftActorShown = false;
+  for (int slot = 1; slot <= kSpriteSlotCount; ++slot)
+    SpriteSlots[slot] = static_cast<SpriteFrame>(HeapAlloc(kSpriteFrameBytes));
+}
+
+void FreeSpriteSlots() {
+  for (int slot = 1; slot <= kSpriteSlotCount; ++slot) {
+    HeapFree(SpriteSlots[slot]);
+    SpriteSlots[slot] = nullptr;
+  }
+}
+
+void DriftLeftActor() { Drift(LeftActorY, kLeftActorLowest); }
+void DriftRightActor() { Drift(RightActorY, kRightActorLowest); }
+void DriftMiddleActor() { Drift(MiddleActorY, kMiddleActorLowest); }
+
+void DrawLeftActor(int16_t lastRow, Screen screen) {
+  DrawSprite(SpriteSlots[choreography::kLeftActorSlot], choreography::kLeftActorX, LeftActorY,
+             lastRow, screen, false);
+}
+
+void DrawRightActor(Screen screen) {
+  DrawSprite(SpriteSlots[choreography::kRightActorSlot], choreography::kRightActorX, RightActorY,
+             choreography::kRightActorLastRow, screen, false);
+}
+
+void DrawMiddleActor(Screen screen) {
+  DrawSprite(SpriteSlots[choreography::kMiddleActorSlot], choreography::kMiddleActorX,
+             MiddleActorY, choreography::kMiddleActorLastRow, screen, false);
+}

@@ -1,0 +1,67 @@
+// The page's show clock: hidden stretches of the page are left out of the
+// pacing grid, so the show pauses while hidden instead of rushing after.
+#include <gtest/gtest.h>
+
+#include "hw/retrace_clock.h"
+#include "hw/web/page_clock.h"
+
+namespace {
+
+using hw::Nanos;
+using hw::page::PageHidden;
+using hw::page::PageShown;
+using hw::page::PageTimeOf;
+using hw::page::ShowClock;
+
+class PageClockTest : public testing::Test {
+ protected:
+  void SetUp() override { hw::page::ResetPageClock(); }
+  void TearDown() override { hw::page::ResetPageClock(); }
+};
+
+TEST_F(PageClockTest, HiddenStretchesAreLeftOut) {
+  EXPECT_EQ(ShowClock(500), 500);
+  EXPECT_EQ(PageTimeOf(500), 500);
+
+  PageHidden(1000);
+  PageHidden(1500);  // the stretch began at the first report
+  EXPECT_TRUE(hw::page::PageIsHidden());
+  EXPECT_EQ(ShowClock(1200), 1000);  // held still
+  EXPECT_EQ(ShowClock(2900), 1000);
+  PageShown(3000);
+  PageShown(3500);  // already shown: no stretch
+  EXPECT_FALSE(hw::page::PageIsHidden());
+  EXPECT_EQ(ShowClock(3000), 1000);
+  EXPECT_EQ(ShowClock(4000), 2000);
+  EXPECT_EQ(PageTimeOf(2000), 4000);
+
+  PageHidden(5000);
+  PageShown(5100);
+  EXPECT_EQ(ShowClock(6000), 3900);
+  EXPECT_EQ(PageTimeOf(3900), 6000);
+}
+
+// The page clock of the pacing test below, moved only by the sleeps.
+Nanos FakePageTime = 0;
+Nanos FakeShowNow() { return ShowClock(FakePageTime); }
+void FakeShowSleepUntil(Nanos when) { FakePageTime = PageTimeOf(when); }
+
+TEST_F(PageClockTest, AfterAHiddenStretchNoRefreshIsOverdue) {
+  FakePageTime = 0;
+  hw::StartRefreshPacing({FakeShowNow, FakeShowSleepUntil});
+  for (uint64_t n = 0; n < 70; ++n) EXPECT_EQ(hw::PaceRefresh(n), 0);
+  EXPECT_EQ(FakePageTime, hw::RefreshDue(0, 69));
+
+  // Hidden for ten seconds right after refresh 69, while the show went on
+  // computing: on its return refresh 70 is a retrace away, not overdue.
+  PageHidden(FakePageTime);
+  FakePageTime += 10 * hw::kNanosPerSecond;
+  PageShown(FakePageTime);
+  const Nanos shownAt = FakePageTime;
+  EXPECT_EQ(hw::PaceRefresh(70), 0);
+  EXPECT_EQ(FakePageTime - shownAt, hw::RefreshDue(0, 70) - hw::RefreshDue(0, 69));
+  for (uint64_t n = 71; n < 140; ++n) EXPECT_EQ(hw::PaceRefresh(n), 0);
+  EXPECT_EQ(FakePageTime, 10 * hw::kNanosPerSecond + hw::RefreshDue(0, 139));
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+// The page backend's keyboard: from the browser's key values to the codes
+// in the type-ahead buffer, one per key press.
+#include <gtest/gtest.h>
+
+#include <string_view>
+#include <vector>
+
+#include "hw/web/page_keys.h"
+
+namespace {
+
+using hw::page::kAlt;
+using hw::page::kAltGraph;
+using hw::page::kCtrl;
+using hw::page::PageKeyMeaning;
+
+std::vector<int> TakeAll() {
+  std::vector<int> codes;
+  uint8_t code = 0;
+  while (hw::page::TakePageKey(&code)) codes.push_back(code);
+  return codes;
+}
+
+TEST(PageKeysTest, EveryKeyValueMeansOneThing) {
+  constexpr auto kKey = PageKeyMeaning::kKey;
+  constexpr auto kNothing = PageKeyMeaning::kNothing;
+  constexpr auto kFullscreen = PageKeyMeaning::kFullscreen;
+  struct Case {
+    std::string_view key;
+    uint8_t modifiers;
+    PageKeyMeaning::Kind kind;
+    int code;
+  } cases[] = {
+      {"a", 0, kKey, 'a'},
+      {"A", 0, kKey, 'A'},  // shift or caps lock: the browser has applied them
+      {"@", 0, kKey, '@'},  // the layout decides
+      {" ", 0, kKey, ' '},
+      {"~", 0, kKey, '~'},
+      {"Enter", 0, kKey, 13},
+      {"Escape", 0, kKey, 27},
+      {"Backspace", 0, kKey, 8},
+      {"Tab", 0, kKey, 9},
+      {"c", kCtrl, kKey, 3},
+      {"C", kCtrl, kKey, 3},
+      {"z", kCtrl, kKey, 26},
+      {"1", kCtrl, kKey, 0},
+      {"Enter", kCtrl, kKey, 13},
+      {"x", kAlt, kKey, 0},
+      {"@", kCtrl | kAlt | kAltGraph, kKey, '@'},  // AltGr reported as Ctrl+Alt
+      {"@", kAltGraph, kKey, '@'},
+      {"\xC3\xA9", 0, kKey, 0},  // outside ASCII
+      {"ArrowUp", 0, kKey, 0},
+      {"F1", 0, kKey, 0},
+      {"Delete", 0, kKey, 0},
+      {"End", 0, kKey, 0},  // keypad 1 without Num Lock
+      {"Shift", 0, kNothing, 0},
+      {"Control", kCtrl, kNothing, 0},
+      {"Alt", kAlt, kNothing, 0},
+      {"AltGraph", kAltGraph, kNothing, 0},
+      {"CapsLock", 0, kNothing, 0},
+      {"Meta", 0, kNothing, 0},
+      {"Dead", 0, kNothing, 0},
+      {"Process", 0, kNothing, 0},
+      {"F11", 0, kFullscreen, 0},
+      {"F11", kCtrl, kFullscreen, 0},
+      {"Enter", kAlt, kFullscreen, 0},
+      {"Enter", kAltGraph, kKey, 13},
+  };
+  for (const Case& c : cases) {
+    const PageKeyMeaning meaning = hw::page::TranslatePageKey(c.key, c.modifiers);
+    EXPECT_EQ(meaning.kind, c.kind) << c.key << " with modifiers " << int{c.modifiers};
+    EXPECT_EQ(meaning.code, c.code) << c.key << " with modifiers " << int{c.modifiers};
+  }
+}
+
+TEST(PageKeysTest, TypeAheadKeepsSixteenPressesInOrder) {
+  hw::page::ClearPageKeys();
+  EXPECT_FALSE(hw::page::PageKeyDown("Shift", 0, false));
+  EXPECT_TRUE(hw::page::PageKeyDown("F11", 0, false));
+  EXPECT_FALSE(hw::page::PageKeyDown("F11", 0, true));  // a held F11 toggles once
+  EXPECT_TRUE(hw::page::PageKeyDown("Enter", kAlt, false));
+  EXPECT_EQ(hw::page::PageKeysWaiting(), 0);
+
+  const char* typed[] = {"a", "b", "b", "Enter"};
+  hw::page::PageKeyDown(typed[0], 0, false);
+  hw::page::PageKeyDown(typed[1], 0, false);
+  hw::page::PageKeyDown(typed[2], 0, true);  // repeats type
+  hw::page::PageKeyDown(typed[3], 0, false);
+  EXPECT_EQ(TakeAll(), (std::vector<int>{'a', 'b', 'b', 13}));
+
+  for (char c = 'a'; c < 'a' + 17; ++c) hw::page::PageKeyDown(std::string_view(&c, 1), 0, false);
+  std::vector<int> expected;
+  for (int c = 'a'; c < 'a' + 16; ++c) expected.push_back(c);  // the 17th is lost
+  EXPECT_EQ(TakeAll(), expected);
+  uint8_t code = 0;
+  EXPECT_FALSE(hw::page::TakePageKey(&code));
+}
+
+}  // namespace

@@ -1,0 +1,373 @@
+#!/usr/bin/env python3
+"""Plays the intro's page in headless Chromium and checks it against the
+native capture.
+
+usage: run_page.py CASE --page intro.html --site SITE_FOLDER
+                   --capture intro-capture --images-dat images.dat
+                   --show-header show.h
+
+CASE is one of:
+  exact       the deterministic mode (?stopAt=N) at several refreshes and
+              machines: the canvas holds record N of `intro-capture --raw`,
+              pixel for pixel; from the single file and from the served site
+  show        the whole show in real time on the default machine: 70
+              refreshes a second, every refresh's CRC-32 as captured, the
+              4:3 layout, a pause while the page is hidden, the key wait, a
+              key, the echo and the credit line on the text screen
+  type-ahead  keys typed during the show (the host machine): the key wait
+              takes the first at once; F11 toggles full screen
+  errors      pages with missing or damaged data, an unknown machine and a
+              refresh past the show's end show the error message
+
+The site is served on 127.0.0.1 only. The browser is $CHROMIUM or the first
+chromium on PATH.
+"""
+import argparse
+import base64
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.parse
+import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from page_driver import Browser, Failure, StaticServer, check, find_chromium  # noqa: E402
+
+RECORD = 64000 + 768
+RETRACES_PER_SECOND = 70
+DEFAULT_MACHINE = "pentium"
+# Refreshes the deterministic mode is checked at: (machine, refresh, what it
+# shows, whether the Display is changing across it). "last" is the last
+# refresh before the key wait. The shot is decoded straight onto the
+# Display; on the default machine that takes less than a retrace, on the
+# 386 several.
+EXACT_CASES = [
+    (DEFAULT_MACHINE, 0, "the first refresh", False),
+    (DEFAULT_MACHINE, 1, "the first picture", False),
+    (DEFAULT_MACHINE, 1400, "inside the split slide", True),
+    (DEFAULT_MACHINE, 3426, "the first shot just decoded", False),
+    (DEFAULT_MACHINE, "last", "the last refresh", False),
+    ("386", 7740, "inside the first shot's decode", True),
+    ("host", 765, "the opening picture faded in", False),
+]
+
+
+# ---- The native reference ----------------------------------------------------
+
+def capture_stream(capture, images_dat, machine, wanted):
+    """Runs intro-capture --raw - on a machine and returns (count, crcs,
+    records): the refresh count, every record's CRC-32, and the records whose
+    index is in wanted, and the last one."""
+    with tempfile.TemporaryDirectory(prefix="intro-capture-") as folder:
+        os.symlink(os.path.abspath(images_dat), os.path.join(folder, "images.dat"))
+        process = subprocess.Popen([capture, "--machine", machine, "--raw", "-"], cwd=folder,
+                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        crcs, records, last = [], {}, None
+        while True:
+            record = process.stdout.read(RECORD)
+            if not record:
+                break
+            check(len(record) == RECORD, "a short record from intro-capture")
+            if len(crcs) in wanted:
+                records[len(crcs)] = record
+            crcs.append(zlib.crc32(record))
+            last = record
+        check(process.wait() == 0, "intro-capture failed")
+    records[len(crcs) - 1] = last
+    return len(crcs), crcs, records
+
+
+def expand_rgb(record):
+    """The record as --rgb writes it: each pixel's 6-bit components c as
+    (c << 2) | (c >> 4)."""
+    palette = bytes(((c << 2) | (c >> 4)) for c in record[64000:])
+    return b"".join(palette[3 * p:3 * p + 3] for p in record[:64000])
+
+
+def credit_line(show_header):
+    with open(show_header, encoding="ascii") as f:
+        match = re.search(r'CreditLine\[\] = "([^"]*)";', f.read())
+    check(match, "no CreditLine in " + show_header)
+    return match.group(1) + "\r\n"
+
+
+# ---- Looking at the page -------------------------------------------------------
+
+CANVAS_RGB = """(() => {
+  const canvas = document.querySelector('canvas');
+  const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+  let text = '';
+  for (let i = 0; i < data.length; i += 4) text += String.fromCharCode(data[i], data[i + 1], data[i + 2]);
+  return {width: canvas.width, height: canvas.height,
+          canvases: document.querySelectorAll('canvas').length, rgb: btoa(text)};
+})()"""
+
+CANVAS_LAYOUT = """(() => {
+  const canvas = document.querySelector('canvas'), box = canvas.getBoundingClientRect();
+  return [canvas.width, canvas.height, box.left, box.top, box.width, box.height];
+})()"""
+
+
+def page_url(base, **params):
+    query = urllib.parse.urlencode({k: v for k, v in params.items() if v is not None})
+    return base + ("?" + query if query else "")
+
+
+def file_url(path):
+    return "file://" + urllib.parse.quote(os.path.abspath(path))
+
+
+def wait_for_state(page, states, timeout):
+    expression = "%s.includes(intro.state) && intro.state" % json.dumps(states)
+    return page.wait_for(expression, timeout)
+
+
+def stats(values):
+    ordered = sorted(values)
+    pick = lambda p: ordered[min(len(ordered) - 1, int(p * (len(ordered) - 1) + 0.5))]
+    return pick(0.5), pick(0.99), ordered[-1]
+
+
+# ---- Cases ---------------------------------------------------------------------
+
+def case_exact(args, browser):
+    server = StaticServer(args.site)
+    try:
+        for machine in dict.fromkeys(case[0] for case in EXACT_CASES):
+            cases = [case for case in EXACT_CASES if case[0] == machine]
+            around = {n + d for _, n, _, _ in cases if n != "last" for d in (-1, 0, 1)}
+            count, _, records = capture_stream(args.capture, args.images_dat, machine, around)
+            for position, (_, n, what, moving) in enumerate(cases):
+                n = count - 1 if n == "last" else n
+                if moving:  # the fixture still shows what it is meant to
+                    check(records[n - 1][:64000] != records[n][:64000] != records[n + 1][:64000],
+                          "%s refresh %d is no longer %s" % (machine, n, what))
+                # The default machine through the page's default, the others
+                # named; the last check of each machine through the site.
+                served = position == len(cases) - 1
+                base = server.url + "intro.html" if served else file_url(args.page)
+                url = page_url(base, machine=None if machine == DEFAULT_MACHINE else machine,
+                               stopAt=n)
+                page = browser.open_page(url)
+                wait_for_state(page, ["stopped", "failed"], 60)
+                check(page.evaluate("intro.state") == "stopped",
+                      "%s: the page did not stop: %s" % (url, page.state()))
+                title = page.evaluate("document.title")
+                check(title.endswith("[refresh %d]" % n), "%s: title %r" % (url, title))
+                shown = page.evaluate(CANVAS_RGB)
+                check(shown["canvases"] == 1, "%s: %d canvases" % (url, shown["canvases"]))
+                check((shown["width"], shown["height"]) == (320, 200),
+                      "%s: the canvas is %dx%d" % (url, shown["width"], shown["height"]))
+                expected = expand_rgb(records[n])
+                got = base64.b64decode(shown["rgb"])
+                wrong = sum(1 for i in range(0, len(expected), 3) if got[i:i + 3] != expected[i:i + 3])
+                check(wrong == 0, "%s: %d of 64000 pixels differ from refresh %d of intro-capture"
+                      % (url, wrong, n))
+                print("exact: %s refresh %d of %d, %s (%s): all pixels equal, %.0f ms"
+                      % (machine, n, count, what, "served" if served else "from disk",
+                         page.evaluate("intro.computeMs")))
+                browser.call("Target.closeTarget", {"targetId": page.target})
+    finally:
+        server.close()
+
+
+def case_show(args, browser):
+    count, crcs, _ = capture_stream(args.capture, args.images_dat, DEFAULT_MACHINE, set())
+    page = browser.open_page(file_url(args.page))
+
+    # The layout: 4:3, centred; the canvas holds the picture at the smallest
+    # whole multiple at least as large as the shown rectangle.
+    page.wait_for("intro.refreshes > 1", 30)
+    check(page.evaluate(CANVAS_LAYOUT) == [1280, 800, 0, 0, 960, 720],
+          "layout at 960x720: %s" % page.evaluate(CANVAS_LAYOUT))
+    page.call("Emulation.setDeviceMetricsOverride",
+              {"width": 1000, "height": 600, "deviceScaleFactor": 1, "mobile": False})
+    page.wait_for("document.querySelector('canvas').width === 960", 10)
+    check(page.evaluate(CANVAS_LAYOUT) == [960, 600, 100, 0, 800, 600],
+          "layout at 1000x600: %s" % page.evaluate(CANVAS_LAYOUT))
+
+    # Pace: 70 refreshes a second over a few seconds, by the page's clock at
+    # each refresh handed over.
+    first = page.wait_for("intro.refreshes > 35 && intro.refreshes", 30)
+    time.sleep(4)
+    taken = page.evaluate("intro.takenAt")[first:]
+    rate = (len(taken) - 1) / ((taken[-1] - taken[0]) / 1000)
+    print("show: %.2f refreshes a second over %.1f s" % (rate, (taken[-1] - taken[0]) / 1000))
+    check(len(taken) > 3 * RETRACES_PER_SECOND and
+          abs(rate - RETRACES_PER_SECOND) <= 0.02 * RETRACES_PER_SECOND,
+          "the page takes %d refreshes in %.1f s" % (len(taken), (taken[-1] - taken[0]) / 1000))
+
+    # Hidden behind another tab for two seconds: the show stands still, and
+    # goes on from there at the same pace instead of catching up.
+    other = browser.call("Target.createTarget", {"url": "about:blank"})["targetId"]
+    browser.call("Target.activateTarget", {"targetId": other})
+    page.wait_for("document.hidden", 10)
+    time.sleep(0.3)
+    hidden_at = page.evaluate("intro.refreshes")
+    time.sleep(2)
+    check(page.evaluate("intro.refreshes") - hidden_at <= 1,
+          "the show went on while hidden: %d refreshes" % (page.evaluate("intro.refreshes") - hidden_at))
+    browser.call("Target.activateTarget", {"targetId": page.target})
+    page.wait_for("!document.hidden", 10)
+    shown = page.evaluate("[intro.refreshes, performance.now()]")
+    time.sleep(1)
+    after = page.evaluate("[intro.refreshes, performance.now()]")
+    rate = (after[0] - shown[0]) / ((after[1] - shown[1]) / 1000)
+    check(abs(rate - RETRACES_PER_SECOND) <= 0.05 * RETRACES_PER_SECOND,
+          "after the pause the page takes %.2f refreshes a second" % rate)
+    browser.call("Target.closeTarget", {"targetId": other})
+
+    # The whole show, then the key.
+    wait_for_state(page, ["key-wait", "failed"], count / RETRACES_PER_SECOND + 30)
+    check(page.evaluate("intro.state") == "key-wait", "no key wait: " + page.state())
+    check(page.evaluate("document.title").endswith("press a key"), "title at the key wait")
+    shown_crcs = page.evaluate("intro.crcs")
+    check(len(shown_crcs) == count, "%d refreshes in the page, %d captured" % (len(shown_crcs), count))
+    differing = [i for i in range(count) if shown_crcs[i] != crcs[i]]
+    check(not differing, "%d refreshes differ from the capture, the first %s"
+          % (len(differing), differing[:1]))
+    late = stats(page.evaluate("intro.lateness"))
+    took = page.evaluate("(intro.takenAt[intro.takenAt.length - 1] - intro.takenAt[0]) / 1000")
+    print("show: %d refreshes as captured, %.1f s; retrace wait lateness median %.3f ms, "
+          "p99 %.3f ms, max %.3f ms" % (count, took, late[0] / 1e6, late[1] / 1e6, late[2] / 1e6))
+
+    page.key("k", "KeyK", 75, "k")
+    wait_for_state(page, ["ended", "failed"], 10)
+    check(page.evaluate("intro.state") == "ended", "after the key: " + page.state())
+    check(page.evaluate("intro.exitCode") == 0, "exit code %r" % page.evaluate("intro.exitCode"))
+    console = page.evaluate("intro.console")
+    check(console == "k" + credit_line(args.show_header), "the console holds %r" % console)
+    # The text screen: light grey glyphs on black, at the top left.
+    page.wait_for("""(() => {
+      const c = document.querySelector('canvas');
+      const d = c.getContext('2d').getImageData(0, 0, c.width, 40).data;
+      for (let i = 0; i < d.length; i += 4) if (d[i] > 120 && d[i] === d[i + 1] && d[i] === d[i + 2]) return true;
+      return false;
+    })()""", 5)
+    print("show: key 'k' echoed, credit line shown, exit code 0")
+
+
+def case_type_ahead(args, browser):
+    page = browser.open_page(page_url(file_url(args.page), machine="host"))
+    page.wait_for("intro.refreshes > 70", 30)
+    page.key("F11", "F11", 122)
+    page.wait_for("document.fullscreenElement !== null", 10)
+    page.key("x", "KeyX", 88, "x")
+    page.key("Shift", "ShiftLeft", 16)
+    page.key("Y", "KeyY", 89, "Y", modifiers=8)
+    page.key("F11", "F11", 122)
+    page.wait_for("document.fullscreenElement === null", 10)
+    # The key wait finds the keys already typed: the first one ends the run.
+    wait_for_state(page, ["ended", "failed"], 5168 / RETRACES_PER_SECOND + 30)
+    check(page.evaluate("intro.state") == "ended", "the run did not end: " + page.state())
+    check(page.evaluate("intro.keyWaitAfter") == 5168,
+          "key wait after %r refreshes" % page.evaluate("intro.keyWaitAfter"))
+    console = page.evaluate("intro.console")
+    check(console == "x" + credit_line(args.show_header), "the console holds %r" % console)
+    print("type-ahead: the key wait took 'x' at once; F11 toggled full screen twice")
+
+
+def case_errors(args, browser):
+    work = tempfile.mkdtemp(prefix="intro-page-errors-")
+    try:
+        with open(args.page, encoding="utf-8") as f:
+            single = f.read()
+
+        def damaged_copy(name, element_id):
+            # One base64 character of the element's bytes changed.
+            match = re.search(r'<script id="%s"[^>]*>([A-Za-z0-9+/=]{100})' % element_id, single)
+            check(match, "no embedded %s in the page" % element_id)
+            at = match.start(1) + 50
+            replacement = "B" if single[at] != "B" else "C"
+            path = os.path.join(work, name)
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(single[:at] + replacement + single[at + 1:])
+            return file_url(path)
+
+        def site_copy(name, change):
+            folder = os.path.join(work, name)
+            shutil.copytree(args.site, folder)
+            change(os.path.join(folder, "images.dat"))
+            return folder
+
+        def flip_byte(path):
+            with open(path, "r+b") as f:
+                f.seek(5000)
+                byte = f.read(1)
+                f.seek(5000)
+                f.write(bytes([byte[0] ^ 0x55]))
+
+        missing = StaticServer(site_copy("missing", os.remove))
+        flipped = StaticServer(site_copy("flipped", flip_byte))
+        cases = [
+            ("the site without images.dat", missing.url + "intro.html", ["images.dat", "404"]),
+            ("the site with a damaged images.dat", flipped.url + "intro.html",
+             ["images.dat is damaged"]),
+            ("the page with damaged pictures", damaged_copy("data.html", "images-dat"),
+             ["images.dat is damaged"]),
+            ("the page with a damaged program", damaged_copy("wasm.html", "intro-wasm"),
+             ["program in this page is damaged"]),
+            ("the site's page opened from disk", file_url(os.path.join(args.site, "intro.html")),
+             ["for a web server"]),
+            ("an unknown machine", page_url(file_url(args.page), machine="z80"),
+             ["unknown machine 'z80'", "host|pentium|486|386"]),
+            ("a refresh past the end", page_url(file_url(args.page), machine="host", stopAt=5168),
+             ["no refresh 5168", "5168 refreshes"]),
+            ("a refresh that is no number", page_url(file_url(args.page), stopAt="-1"),
+             ["stopAt needs a refresh number"]),
+        ]
+        try:
+            for name, url, words in cases:
+                page = browser.open_page(url)
+                wait_for_state(page, ["failed", "stopped", "ended"], 30)
+                message = page.evaluate(
+                    "(() => { const m = document.getElementById('message'); "
+                    "return m.hidden || document.querySelector('canvas').hidden === false ? null : "
+                    "m.innerText; })()")
+                check(message is not None, "%s: no message in place of the canvas (%s)"
+                      % (name, page.state()))
+                for word in words:
+                    check(word in message, "%s: the message does not say %r:\n%s" % (name, word, message))
+                print("errors: %s: %s" % (name, message.splitlines()[-1]))
+                browser.call("Target.closeTarget", {"targetId": page.target})
+        finally:
+            missing.close()
+            flipped.close()
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+CASES = {"exact": case_exact, "show": case_show, "type-ahead": case_type_ahead,
+         "errors": case_errors}
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("case", choices=sorted(CASES))
+    parser.add_argument("--page", required=True, help="the self-contained intro.html")
+    parser.add_argument("--site", required=True, help="the folder of split files")
+    parser.add_argument("--capture", required=True, help="the native intro-capture")
+    parser.add_argument("--images-dat", required=True)
+    parser.add_argument("--show-header", required=True)
+    args = parser.parse_args()
+
+    browser = Browser(find_chromium())
+    try:
+        CASES[args.case](args, browser)
+    except Failure as failure:
+        print("FAIL: %s\n--- browser log, last lines ---\n%s" % (failure, browser.log_tail()))
+        return 1
+    finally:
+        browser.close()
+    print("PASS: %s" % args.case)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
