@@ -514,6 +514,43 @@ template <bool Charged>
   int bitCount = 8 - BitPos;
   const uint8_t* next = ReadBuffer + BufferIndex + 1;
   const uint8_t* plainEnd = ReadBuffer + FastEnd + 1;
+  // The length pixels at out go onto the target: through the row buffer
+  // while the clock cannot reach the next retrace, else pixel by pixel.
+  auto place = [&](uint64_t readCost, uint32_t length) {
+    if constexpr (Charged) {
+      const uint64_t cost = readCost + length * pixelCost;
+      if (cost > room) {
+        room = Settle(static_cast<int32_t>(out - Line), owed);
+        owed = 0;
+      }
+      if (cost <= room) {
+        room -= cost;
+        owed += readCost;
+        out += length;
+        if (out >= rowEnd) {
+          const FinishedRows rows = FinishRows(static_cast<int32_t>(out - Line));
+          out = Line + rows.decoded;
+          owed += rows.cost;
+          if (DataEnded) plainEnd = next, bitCount = 0;  // so the next read ends the loop
+        }
+      } else {
+        // The next retrace falls during this code.
+        ChargeCycles(readCost);
+        const auto end = static_cast<int32_t>(out - Line + length);
+        PlaceExactly(end);
+        out = Line + RebaseLine(end);
+        room = RoomBeforeRetrace();
+        if (DataEnded) plainEnd = next, bitCount = 0;
+      }
+    } else {
+      out += length;
+      if (out >= rowEnd) {
+        out = Line + FinishRows(static_cast<int32_t>(out - Line)).decoded;
+        if (DataEnded) plainEnd = next, bitCount = 0;
+      }
+    }
+  };
+
   for (;;) {
     if (bitCount < kMaxCodeWidth) {
       if (plainEnd - next >= 8) {
@@ -572,11 +609,15 @@ template <bool Charged>
       lengthMask = 0;
       continue;
     } else if (nextCode == 0) {
-      // The code after a clear code: one pixel, no table entry.
+      // The code after a clear code: one pixel, no table entry; the table
+      // takes entries again.
       oldCode = code;
       firstPixel = code & pixelMask;
       out[0] = static_cast<uint8_t>(firstPixel);
-      length = 1;
+      place(readCost, 1);
+      nextCode = firstFreeCode;
+      lengthMask = kLengthMask;
+      continue;
     } else if (code >= nextCode &&
                InfoLength(strings.info[oldCode]) - 1 < static_cast<uint32_t>(kStackEntries - 1)) {
       // Not yet in the table: OldCode's string and its own first pixel.
@@ -591,57 +632,24 @@ template <bool Charged>
       firstPixel = chained.firstPixel;
     }
 
-    // Then onto the target: through the row buffer while the clock cannot
-    // reach the next retrace, else pixel by pixel.
-    if constexpr (Charged) {
-      const uint64_t cost = readCost + length * pixelCost;
-      if (cost > room) {
-        room = Settle(static_cast<int32_t>(out - Line), owed);
-        owed = 0;
-      }
-      if (cost <= room) {
-        room -= cost;
-        owed += readCost;
-        out += length;
-        if (out >= rowEnd) {
-          const FinishedRows rows = FinishRows(static_cast<int32_t>(out - Line));
-          out = Line + rows.decoded;
-          owed += rows.cost;
-          if (DataEnded) plainEnd = next, bitCount = 0;  // so the next read ends the loop
-        }
-      } else {
-        // The next retrace falls during this code.
-        ChargeCycles(readCost);
-        const auto end = static_cast<int32_t>(out - Line + length);
-        PlaceExactly(end);
-        out = Line + RebaseLine(end);
-        room = RoomBeforeRetrace();
-        if (DataEnded) plainEnd = next, bitCount = 0;
-      }
-    } else {
-      out += length;
-      if (out >= rowEnd) {
-        out = Line + FinishRows(static_cast<int32_t>(out - Line)).decoded;
-        if (DataEnded) plainEnd = next, bitCount = 0;
-      }
-    }
+    place(readCost, length);
 
-    if (static_cast<unsigned>(nextCode - 1) >= static_cast<unsigned>(kMaxCode)) [[unlikely]] {
-      if (nextCode != 0) {
-        oldCode = code;  // the table is full: no entry
-        continue;
-      }
-      nextCode = firstFreeCode;  // the table takes entries again
-      lengthMask = kLengthMask;
+    if (nextCode > kMaxCode) [[unlikely]] {
+      oldCode = code;  // the table is full: no entry
       continue;
     }
     // The entry: OldCode's string and the first pixel of this one.
     SetEntry(nextCode, oldCode, firstPixel);
     const uint32_t oldInfo = strings.info[oldCode];
     const uint32_t oldLength = InfoLength(oldInfo);
-    if (oldLength - 1 < static_cast<uint32_t>(kStackEntries - 1)) {
+    if (oldLength - 1 < 7) [[likely]] {
+      // A string of at most 7 pixels: one more in the same tail.
+      strings.tail[nextCode] =
+          strings.tail[oldCode] | static_cast<uint64_t>(firstPixel) << (8 * oldLength);
+      strings.info[nextCode] = oldInfo + 1;
+    } else if (oldLength - 1 < static_cast<uint32_t>(kStackEntries - 1)) {
       const uint32_t inTail = oldLength & 7;
-      if (inTail == 0) [[unlikely]] {
+      if (inTail == 0) {
         strings.tail[nextCode] = static_cast<uint64_t>(firstPixel);
         strings.info[nextCode] = MakeInfo(oldLength + 1, InfoFirst(oldInfo),
                                           static_cast<uint32_t>(oldCode));
