@@ -5,8 +5,9 @@ CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
 WEB_BUILD ?= build-web
+WINDOWS_BUILD ?= build-windows
 
-.PHONY: all deps configure build run test install sanitize asan tsan fuzz web web-test clean
+.PHONY: all deps configure build run test install sanitize asan tsan fuzz web web-test windows windows-test clean
 
 all: build
 
@@ -67,5 +68,23 @@ web:
 web-test: web
 	ctest --test-dir $(WEB_BUILD) --output-on-failure -j $(JOBS)
 
+# The Windows programs, cross-built with mingw-w64:
+# $(WINDOWS_BUILD)/krandolite-intro-windows-x64.zip, with the images.dat
+# of the native build.
+windows:
+	@scripts/windows-deps.sh build
+	cmake -S . -B $(BUILD) -DINTRO_WERROR=ON $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target images_dat intro-capture
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DINTRO_WERROR=ON -DBUILD_TESTING=OFF \
+	  -DINTRO_IMAGES_DAT=$(abspath $(BUILD))/images.dat
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+# The zip's programs under Wine, held to the native programs' output.
+windows-test:
+	@scripts/windows-deps.sh test
+	$(MAKE) windows
+	scripts/windows-test.sh $(WINDOWS_BUILD) $(BUILD)
+
 clean:
-	rm -rf $(BUILD) build-asan build-tsan build-fuzz build-fuzz-coverage $(WEB_BUILD)
+	rm -rf $(BUILD) build-asan build-tsan build-fuzz build-fuzz-coverage $(WEB_BUILD) $(WINDOWS_BUILD)

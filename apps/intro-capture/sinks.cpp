@@ -182,8 +182,12 @@ std::string PngName(uint64_t refresh) {
 void WritePngFile(uint64_t refresh, const std::vector<uint8_t>& bytes) {
   const std::string name = PngName(refresh);
   const std::string path = Choice.png + "/" + name;
+#ifdef _WIN32  // no folder handles: the folder by its name
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_BINARY | O_NOINHERIT, 0666);
+#else
   const int fd = openat(PngDirectory, name.c_str(),
                         O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+#endif
   if (fd < 0) Fail("cannot write " + path + ": " + std::strerror(errno));
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -251,8 +255,10 @@ void OpenPngDirectory() {
   const std::string& dir = Choice.png;
   if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST)
     Fail("cannot create " + dir + ": " + std::strerror(errno));
+#ifndef _WIN32
   PngDirectory = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (PngDirectory < 0) Fail("cannot create " + dir + ": " + std::strerror(errno));
+#endif
   const unsigned encoders = UsableProcessors();
   PngQueueLimit = 4 * encoders;
   PngStopping = false;
@@ -301,7 +307,7 @@ void FinishSinks() {
   if (!Choice.png.empty()) {
     WritePictures(0);
     StopEncoders();
-    close(PngDirectory);
+    if (PngDirectory >= 0) close(PngDirectory);
     PngDirectory = -1;
   }
   std::string error;
