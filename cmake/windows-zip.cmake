@@ -7,11 +7,11 @@ set(INTRO_IMAGES_DAT "" CACHE FILEPATH "images.dat to ship (made by the native b
 set(INTRO_ZIP_NAME krandolite-intro-windows-x64)
 set(INTRO_ZIP_DIR ${CMAKE_BINARY_DIR}/${INTRO_ZIP_NAME})
 set(INTRO_ZIP ${CMAKE_BINARY_DIR}/${INTRO_ZIP_NAME}.zip)
-set(INTRO_ZIP_FILES krandolite-intro.exe krandolite-capture.exe images.dat README.txt)
+set(INTRO_ZIP_FILES ${INTRO_INSTALLED_INTRO}.exe ${INTRO_INSTALLED_CAPTURE}.exe images.dat README.txt)
 set(INTRO_ZIP_COPY
-  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:intro> ${INTRO_ZIP_DIR}/krandolite-intro.exe
-  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:intro-capture> ${INTRO_ZIP_DIR}/krandolite-capture.exe
-  COMMAND ${CMAKE_STRIP} ${INTRO_ZIP_DIR}/krandolite-intro.exe ${INTRO_ZIP_DIR}/krandolite-capture.exe
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:intro> ${INTRO_ZIP_DIR}/${INTRO_INSTALLED_INTRO}.exe
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:intro-capture> ${INTRO_ZIP_DIR}/${INTRO_INSTALLED_CAPTURE}.exe
+  COMMAND ${CMAKE_STRIP} ${INTRO_ZIP_DIR}/${INTRO_INSTALLED_INTRO}.exe ${INTRO_ZIP_DIR}/${INTRO_INSTALLED_CAPTURE}.exe
   COMMAND ${CMAKE_COMMAND} -E copy ${INTRO_IMAGES_DAT} ${INTRO_ZIP_DIR}/images.dat
   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/cmake/windows-readme.txt ${INTRO_ZIP_DIR}/README.txt)
 set(INTRO_ZIP_DEPENDS intro intro-capture ${INTRO_IMAGES_DAT} ${PROJECT_SOURCE_DIR}/cmake/windows-readme.txt)

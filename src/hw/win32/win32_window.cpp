@@ -28,6 +28,7 @@
 
 #include "hw/backend.h"
 #include "hw/hw.h"
+#include "hw/picture.h"
 #include "hw/retrace_clock.h"
 #include "hw/window/geometry.h"
 #include "hw/window/mailbox.h"
@@ -70,11 +71,12 @@ HWND Window = nullptr;
 bool Fullscreen = false;
 bool Paused = false;
 WINDOWPLACEMENT Placement{};  // the window's place before full screen
-uint8_t Sample[kRecordBytes];
-uint8_t Shown[kRecordBytes];
+Picture Sample;  // the newest refresh taken
+Picture Shown;   // the one on screen
 uint64_t ShownIndex = 0;
 bool HaveShown = false;
-uint32_t Pixels[kWidth * kHeight];  // the shown frame, 0x00RRGGBB
+uint8_t Rgb[kRgbFrameBytes];        // the shown frame as 8-bit r, g, b
+uint32_t Pixels[kWidth * kHeight];  // the same, 0x00RRGGBB for GDI
 ULONGLONG TitleUntil = 0;           // a message in the title until then (GetTickCount64)
 
 void Wakeup() { SetEvent(Wake); }
@@ -103,15 +105,11 @@ void ShowCurrentTitle() {
   SetTitle(Paused ? kPausedTitle : KeyWaitReached.load() ? kKeyWaitTitle : kTitle);
 }
 
-// The shown frame as 32-bit pixels through its palette.
+// The shown picture as GDI's 32-bit pixels.
 void ConvertShown() {
-  uint32_t colours[kPaletteEntries];
-  const uint8_t* dac = Shown + kDisplayBytes;
-  for (int i = 0; i < kPaletteEntries; ++i) {
-    const auto expand = [](uint8_t c) { return static_cast<uint32_t>((c << 2) | (c >> 4)); };
-    colours[i] = expand(dac[3 * i]) << 16 | expand(dac[3 * i + 1]) << 8 | expand(dac[3 * i + 2]);
-  }
-  for (int i = 0; i < kWidth * kHeight; ++i) Pixels[i] = colours[Shown[i]];
+  PictureToRgb(Shown, Rgb);
+  for (int i = 0; i < kWidth * kHeight; ++i)
+    Pixels[i] = uint32_t{Rgb[3 * i]} << 16 | uint32_t{Rgb[3 * i + 1]} << 8 | Rgb[3 * i + 2];
 }
 
 void Draw(HDC dc) {
@@ -147,10 +145,10 @@ void Draw(HDC dc) {
 // one on screen.
 void PresentNewest() {
   uint64_t index = 0;
-  if (!window::TakeNewestRefresh(Sample, &index)) return;
+  if (!window::TakeNewestRefresh(&Sample, &index)) return;
   ShownIndex = index;
-  if (HaveShown && std::memcmp(Sample, Shown, kRecordBytes) == 0) return;
-  std::memcpy(Shown, Sample, kRecordBytes);
+  if (HaveShown && SamePicture(Sample, Shown)) return;
+  CopyPicture(Sample, &Shown);
   HaveShown = true;
   ConvertShown();
   if (HDC dc = GetDC(Window)) {
@@ -216,8 +214,7 @@ void TakeScreenshot() {
     }
   }
   std::string why = "no free file name";
-  if (!file.empty() && pngframe::WriteRgbPng(file.string(), kWidth, kHeight, Shown,
-                                             Shown + kDisplayBytes, 5, 6, &why)) {
+  if (!file.empty() && pngframe::WritePicturePng(file.string(), Shown, 5, 6, &why)) {
     std::fprintf(stderr, "intro: screenshot %s\n", file.string().c_str());
     SetTitle(("Krandolite intro - screenshot " + file.filename().string()).c_str());
     TitleUntil = GetTickCount64() + 2000;
@@ -395,13 +392,13 @@ void ModeChanged(uint8_t mode) {
   if (shown == kModeGraphics) StartRefreshPacing(win32::ShowClock());
 }
 
-void Refresh(uint64_t index, const uint8_t* record) {
+void Refresh(uint64_t index, const uint8_t*, const Picture& picture) {
   PaceRefresh(index);
-  window::PostRefresh(index, record);
+  window::PostRefresh(index, picture);
   Wakeup();
   if (DebugRefreshes) {
     std::fprintf(stderr, "intro: refresh %llu crc %08x\n", static_cast<unsigned long long>(index),
-                 static_cast<unsigned>(RecordCrc(record)));
+                 static_cast<unsigned>(PictureCrc(picture)));
   }
 }
 
