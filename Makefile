@@ -99,6 +99,7 @@ windows:
 windows-test:
 	@scripts/windows-deps.sh test
 	$(MAKE) windows
+	cmake --build $(BUILD) -j $(JOBS) --target close_window
 	scripts/windows-test.sh $(WINDOWS_BUILD) $(BUILD)
 
 # The Debian package, ../krandolite-intro_VERSION_amd64.deb beside the
