@@ -5,6 +5,7 @@
 #include <png.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "pngframe/png_encode_zlib.h"
@@ -110,6 +111,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Palette pictures at level 9, and small pictures whose zlib window is narrowed.
         Case{320, 200, true, 9, 2}, Case{64, 64, true, 9, 3}, Case{16, 16, false, -1, 1},
         Case{5, 3, false, -1, 3}, Case{1, 1, false, -1, 3}, Case{1, 40, false, -1, 1},
-        Case{40, 1, false, -1, 1}, Case{7, 2, true, 9, 3}, Case{100, 50, false, -1, 2}));
+        Case{40, 1, false, -1, 1}, Case{7, 2, true, 9, 3}, Case{100, 50, false, -1, 2}),
+    [](const testing::TestParamInfo<Case>& param) {
+      const Case& c = param.param;
+      return std::to_string(c.width) + "x" + std::to_string(c.height) +
+             (c.palette ? "_palette_" : "_rgb_") + "pattern" + std::to_string(c.kind);
+    });
 
 }  // namespace

@@ -2,6 +2,9 @@
 // window backends' common rules state it.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+
 #include "hw/win32/key_rules.h"
 
 namespace {
@@ -68,6 +71,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Their auto repeats ask nothing; a held letter still types.
         Case{"F11 held", {vk::kF11, false, false, true, kNone}, KeyMeaning::kNothing, 0},
         Case{"Pause held", {vk::kPause, false, false, true, kNone}, KeyMeaning::kNothing, 0},
-        Case{"a held", {'A', false, false, true, 'a'}, KeyMeaning::kKey, 'a'}));
+        Case{"a held", {'A', false, false, true, 'a'}, KeyMeaning::kKey, 'a'}),
+    [](const testing::TestParamInfo<Case>& param) {
+      std::string name;
+      for (const char* c = param.param.what; *c; ++c)
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+      return name;
+    });
 
 }  // namespace
