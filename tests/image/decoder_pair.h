@@ -73,11 +73,11 @@ inline Outcome Load(bool plain, const std::vector<uint8_t>& file, int64_t offset
   hw::InstallBackend({detail::NoMode, detail::Record, detail::Blank, detail::NoConsole});
   if (clocking.clocked) {
     hw::SetVideoMode(hw::kModeGraphics);  // the clock at 0, the default palette
-    hw::Cost = clocking.costs;
-    hw::MachineClock = clocking.startCycle;
+    hw::UseCostsForTest(clocking.costs);
+    hw::Charge(clocking.startCycle);
   } else {
     hw::SetVideoMode(hw::kModeText);
-    hw::Cost = {};
+    hw::UseCostsForTest({});
     for (int i = 0; i < 3 * hw::kPaletteEntries; ++i) hw::DacMemory[i] = static_cast<uint8_t>(i & 63);
   }
   std::vector<uint8_t> screen(kScreenBytes, kFill);
@@ -101,7 +101,7 @@ inline Outcome Load(bool plain, const std::vector<uint8_t>& file, int64_t offset
   detail::Refreshes = nullptr;
 
   outcome.target.assign(target, target + kScreenBytes);
-  outcome.clock = hw::MachineClock;
+  outcome.clock = hw::MachineCycles();
   outcome.dac.assign(hw::DacMemory, hw::DacMemory + 3 * hw::kPaletteEntries);
   for (const CodeEntry& entry : CodeTable) {
     outcome.prefixes.push_back(entry.prefix);
@@ -110,7 +110,7 @@ inline Outcome Load(bool plain, const std::vector<uint8_t>& file, int64_t offset
   outcome.state = {CodeWidth, WidthLimit, NextCode, OldCode,       InCode,
                    FirstPixel, X,         Y,        InterlacePass, DataEnded};
   hw::SetVideoMode(hw::kModeText);
-  hw::Cost = {};
+  hw::UseCostsForTest({});
   return outcome;
 }
 
