@@ -4,32 +4,13 @@
 #include <bit>
 #include <cstring>
 
-#include "video/machine_time.h"
+#include "runs.h"
 
 namespace {
 
-// What one PutPixel or GetPixel call on `screen` costs the machine.
-uint64_t PutPixelCost(Screen screen) {
-  return MachineCost().putPixel + (screen == Display ? MachineCost().displayByte : 0);
-}
-uint64_t GetPixelCost(Screen screen) {
-  return MachineCost().getPixel + (screen == Display ? MachineCost().displayByte : 0);
-}
-
-// `count` operations of `costEach` cycles each, in their loop order: `run`
-// (first, end) carries out operations first ... end - 1, and the clock is
-// charged for them as one run, in pieces that end where a refresh falls due.
-// A refresh thus sees exactly the operations before it, as if each had been
-// charged on its own.
-template <class Run>
-void InPieces(int count, uint64_t costEach, Run run) {
-  for (int done = 0; done < count;) {
-    const int now = static_cast<int>(UnitsBeforeRefresh(count - done, costEach));
-    run(done, done + now);
-    ChargeCycles(static_cast<uint64_t>(now) * costEach);
-    done += now;
-  }
-}
+using effects::GetPixelCost;
+using effects::InPieces;
+using effects::PutPixelCost;
 
 // One frame column's pixels as DrawSprite's loop meets them, top to bottom:
 // each is a PutPixel, or under the mask a GetPixel of the BackgroundScreen
