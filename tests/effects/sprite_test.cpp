@@ -137,7 +137,9 @@ TEST_F(SpriteTest, ARefreshDuringADrawShowsThePixelsDrawnBeforeIt) {
     SetGraphicsMode();
     std::vector<std::vector<uint8_t>> shown;
     hw::headless::SetRefreshSink(
-        [&](const uint8_t* record) { shown.emplace_back(record, record + kScreenBytes); });
+        [&](const uint8_t* record, const hw::Picture&) {
+          shown.emplace_back(record, record + kScreenBytes);
+        });
     WaitRetrace();  // the clock at retrace 1
     for (int i = 0; i < c.copies; ++i) CopyScreen(BackgroundScreen, work.screen());
     // The rule, call by call: which pixels are on the Display when the
