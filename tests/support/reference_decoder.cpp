@@ -22,6 +22,7 @@
 #include <cstring>
 
 #include "hw/backend.h"
+#include "hw/picture.h"
 #include "image/loader_state.h"
 #include "video/machine_time.h"
 
@@ -230,7 +231,7 @@ uint64_t Hash(const uint8_t* record) {
 }
 
 void NoMode(uint8_t) {}
-void Record(uint64_t, const uint8_t* record) {
+void Record(uint64_t, const uint8_t* record, const hw::Picture&) {
   if (Refreshes) Refreshes->push_back(Hash(record));
 }
 uint8_t Blank() { return ' '; }
