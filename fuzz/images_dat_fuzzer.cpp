@@ -21,7 +21,7 @@
 
 #include "image/load_image.h"
 #include "image/loader_state.h"
-#include "pictures.h"
+#include "picture_slots.h"
 #include "placement.h"
 #include "stream_walk.h"
 
