@@ -78,7 +78,7 @@ void ShowSleepUntil(Nanos when) {
   }
 }
 
-RetraceClockSource ShowClock() { return {ShowNow, ShowSleepUntil}; }
+PacingTimeSource ShowClock() { return {ShowNow, ShowSleepUntil}; }
 
 bool TogglePause() {
   bool now_paused;

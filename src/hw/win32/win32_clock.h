@@ -2,11 +2,11 @@
 // while the show is paused, and a sleep on it with a high-resolution
 // waitable timer (a plain timer, at the system's finest timer period, where
 // the high-resolution kind is not offered). Drives the refresh pacing
-// (retrace_clock.h) and the presenter alike, so a pause holds both and no
+// (refresh_pacing.h) and the presenter alike, so a pause holds both and no
 // refresh is passed over when the show goes on.
 #pragma once
 
-#include "hw/retrace_clock.h"
+#include "hw/refresh_pacing.h"
 
 namespace hw::win32 {
 
@@ -15,7 +15,7 @@ Nanos ShowNow();
 // The calling thread sleeps until ShowNow() reaches when (a pause holds it
 // asleep).
 void ShowSleepUntil(Nanos when);
-RetraceClockSource ShowClock();
+PacingTimeSource ShowClock();
 
 // Main thread: pauses or resumes the show's time; true when now paused.
 bool TogglePause();

@@ -29,7 +29,7 @@
 #include "hw/backend.h"
 #include "hw/hw.h"
 #include "hw/picture.h"
-#include "hw/retrace_clock.h"
+#include "hw/refresh_pacing.h"
 #include "hw/window/geometry.h"
 #include "hw/window/mailbox.h"
 #include "hw/window/type_ahead.h"
