@@ -87,6 +87,7 @@ web-test: web
 # $(WINDOWS_BUILD)/krandolite-intro-windows-x64.zip, with the images.dat
 # of the native build.
 windows:
+	@scripts/install-deps.sh
 	@scripts/windows-deps.sh build
 	cmake -S . -B $(BUILD) -DINTRO_WERROR=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS) --target images_dat intro-capture
@@ -97,6 +98,7 @@ windows:
 
 # The zip's programs under Wine, held to the native programs' output.
 windows-test:
+	@scripts/install-deps.sh test
 	@scripts/windows-deps.sh test
 	$(MAKE) windows
 	cmake --build $(BUILD) -j $(JOBS) --target close_window
