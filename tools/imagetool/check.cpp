@@ -253,6 +253,10 @@ bool CheckImagesFile(const std::string& path, std::vector<PictureReport>* report
     r.slot_size = SlotSize(i);
     const int64_t limit = r.slot_size < 0 ? static_cast<int64_t>(file.size())
                                           : kSlots[i].offset + int64_t{r.slot_size};
+    // The intro's own start-up check of this picture, in its words.
+    const std::string refused = PictureProblem(file.data(), static_cast<int64_t>(file.size()),
+                                               kSlots[i].name, kSlots[i].offset);
+    Expect(r, refused.empty(), "the intro does not start: " + refused);
     const StreamWalk s =
         WalkStream(file.data(), static_cast<int64_t>(file.size()), kSlots[i].offset, limit);
     ++r.checks;
