@@ -237,8 +237,8 @@ void ChargeRun(int64_t count, uint64_t costEach) {
   }
 }
 
-// Places the pixels from Line[Placed] up to Line[end] as the plain decoder
-// does, each charged as it lands, so that a refresh can fall between any
+// Places the pixels from Line[Placed] up to Line[end] as a decoder placing
+// one pixel at a time does, each charged as it lands, so that a refresh can fall between any
 // two of them; completes the rows they fill.
 void PlaceExactly(int32_t end) {
   while (Placed < end) {

@@ -278,9 +278,9 @@ TEST(ImagesDat, LoadImageReadsTheCopyTakenBeforeTheShow) {
   EXPECT_EQ(negative, untouched);
 }
 
-// intro-capture over a copy of the show's images.dat, its raw stream hashed
-// as it comes. change() runs once the first refresh has come through (the
-// capture then waits on the pipe, long before its later pictures load).
+// intro-capture over the images.dat at data, its raw stream hashed as it
+// comes. change() runs once the first refresh has come through (the capture
+// then waits on the pipe, long before its later pictures load).
 struct CaptureRun {
   int status = -1;
   uint64_t hash = 0;
@@ -288,9 +288,9 @@ struct CaptureRun {
   std::string error;
 };
 
-CaptureRun Capture(const std::function<void(const std::string&)>& change) {
+CaptureRun Capture(const std::string& data,
+                   const std::function<void(const std::string&)>& change = nullptr) {
   const fixtures::TempDir dir;
-  const std::string data = dir.Write("images.dat", fixtures::ReadAll(IMAGES_DAT));
   const std::string command = std::string("exec '") + INTRO_CAPTURE_PROGRAM +
                               "' --machine host --raw - --data '" + data + "' 2>'" + dir.path() +
                               "/error'";
@@ -305,14 +305,17 @@ CaptureRun Capture(const std::function<void(const std::string&)>& change) {
     run.bytes += got;
     if (first && change) change(data);
   }
-  run.status = pclose(pipe);
+  const int status = pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   const std::vector<uint8_t> error = fixtures::ReadAll(dir.path() + "/error");
   run.error.assign(error.begin(), error.end());
   return run;
 }
 
 TEST(ImagesDat, ChangingTheFileDuringTheShowChangesNoRefresh) {
-  const CaptureRun plain = Capture(nullptr);
+  const fixtures::TempDir dir;
+  const std::vector<uint8_t> show = fixtures::ReadAll(IMAGES_DAT);
+  const CaptureRun plain = Capture(dir.Write("images.dat", show));
   ASSERT_EQ(plain.status, 0) << plain.error;
   ASSERT_EQ(plain.bytes % 64768, 0u);
   ASSERT_GT(plain.bytes / 64768, 5000u);
@@ -327,7 +330,7 @@ TEST(ImagesDat, ChangingTheFileDuringTheShowChangesNoRefresh) {
       },
   };
   for (const auto& change : changes) {
-    const CaptureRun changed = Capture(change);
+    const CaptureRun changed = Capture(dir.Write("images.dat", show), change);
     EXPECT_EQ(changed.status, 0) << changed.error;
     EXPECT_EQ(changed.bytes, plain.bytes);
     EXPECT_EQ(changed.hash, plain.hash);
@@ -335,27 +338,42 @@ TEST(ImagesDat, ChangingTheFileDuringTheShowChangesNoRefresh) {
 }
 
 // A damaged file stops the program before the show: exit status 1, one
-// line naming the picture, nothing on the stream.
+// line naming the picture and what is wrong, nothing on the stream.
 TEST(ImagesDat, TheCaptureDoesNotStartOnADamagedFile) {
-  const fixtures::TempDir dir;
   const std::vector<uint8_t> show = fixtures::ReadAll(IMAGES_DAT);
-  const std::string data =
-      dir.Write("images.dat", std::vector<uint8_t>(show.begin(), show.begin() + 23000));
-  const std::string command = std::string("exec '") + INTRO_CAPTURE_PROGRAM +
-                              "' --machine host --raw - --data '" + data + "' 2>'" + dir.path() +
-                              "/error'";
-  std::FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  size_t bytes = 0;
-  char chunk[4096];
-  for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) bytes += got;
-  const int status = pclose(pipe);
-  const std::vector<uint8_t> error = fixtures::ReadAll(dir.path() + "/error");
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
-  EXPECT_EQ(bytes, 0u);
-  EXPECT_EQ(std::string(error.begin(), error.end()),
-            "intro-capture: cannot use " + data +
-                ": figure sheet at byte 20671: its data end without an end code\n");
+  ASSERT_GT(show.size(), 23000u);
+  std::vector<uint8_t> randomBackdrop = show;
+  std::mt19937 random(7);
+  for (int at = 9691 + 793; at < 14325; ++at) randomBackdrop[at] = static_cast<uint8_t>(random());
+  struct Damage {
+    const char* name;
+    std::vector<uint8_t> file;
+    std::string line;  // the start of the line after "intro-capture: cannot use PATH: "
+  };
+  const Damage damages[] = {
+      {"the last picture cut", std::vector<uint8_t>(show.begin(), show.begin() + 23000),
+       "figure sheet at byte 20671: its data end without an end code\n"},
+      {"random bytes behind the backdrop's header", randomBackdrop, "backdrop at byte 9691: "},
+      {"a missing end code",
+       SixPictures([](int i, fixtures::Stream& s) {
+         if (i == 5) s.data = fixtures::PackCodes(2, {4, 1, 2, 3, 0, 1, 2, 3, 0});
+       }),
+       "figure sheet at byte 20671: its data end without an end code\n"},
+      {"a picture too large for its offsets",
+       SixPictures([](int i, fixtures::Stream& s) { s.left = i == 3 ? 313 : 0; }),
+       "walker sheet at byte 14325: 8x1 at (313, 0) does not fit the 320x200 Screen\n"},
+  };
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.name);
+    const fixtures::TempDir dir;
+    const std::string data = dir.Write("images.dat", d.file);
+    const CaptureRun run = Capture(data);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.bytes, 0u);
+    const std::string expected = "intro-capture: cannot use " + data + ": " + d.line;
+    EXPECT_EQ(run.error.substr(0, expected.size()), expected);
+    EXPECT_EQ(std::count(run.error.begin(), run.error.end(), '\n'), 1);
+  }
 }
 
 }  // namespace
