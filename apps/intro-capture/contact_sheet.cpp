@@ -5,7 +5,7 @@
 
 #include "hw/backend.h"
 #include "hw/hw.h"
-#include "pngframe/png_frame.h"
+#include "files/png_frame.h"
 #include "show/timeline.h"
 
 namespace {

@@ -31,7 +31,7 @@
 #include "image/load_image.h"
 #include "image/loader_state.h"
 #include "video/palette.h"
-#include "image/regular_file.h"
+#include "files/regular_file.h"
 
 namespace image_loader {
 

@@ -11,7 +11,7 @@
 #include "hw/backend.h"
 #include "mailbox.h"
 #include "no_display.h"
-#include "pngframe/png_frame.h"
+#include "files/png_frame.h"
 #include "x_errors.h"
 
 namespace hw::window {
