@@ -135,6 +135,12 @@ bool WriteRgb24Png(const std::string& path, int width, int height, const uint8_t
                   static_cast<size_t>(width) * 3, error);
 }
 
+bool EncodeRgb24Png(int width, int height, const uint8_t* rgb, std::vector<uint8_t>* png) {
+  png->clear();
+  return EncodePng({nullptr, png}, width, height, PNG_COLOR_TYPE_RGB, nullptr, 0, rgb,
+                   static_cast<size_t>(width) * 3);
+}
+
 bool WriteRgbPng(const std::string& path, int width, int height, const uint8_t* pixels,
                  const uint8_t* palette6, int scale_x, int scale_y, std::string* error) {
   const std::vector<uint8_t> rgb = ExpandRgb(width, height, pixels, palette6, scale_x, scale_y);

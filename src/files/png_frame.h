@@ -28,6 +28,11 @@ bool EncodeRgbPng(int width, int height, const uint8_t* pixels, const uint8_t* p
 bool EncodePalettePng(int width, int height, const uint8_t* pixels, const uint8_t* palette6,
                       int scale_x, int scale_y, std::vector<uint8_t>* png);
 
+// 8-bit RGB pixels (width*height*3 bytes) encoded as a PNG into png
+// (replacing what it held): the bytes WriteRgb24Png would write. Safe to
+// call from several threads at once.
+bool EncodeRgb24Png(int width, int height, const uint8_t* rgb, std::vector<uint8_t>* png);
+
 // Writes 8-bit RGB pixels (width*height*3 bytes) as a PNG.
 bool WriteRgb24Png(const std::string& path, int width, int height, const uint8_t* rgb,
                    std::string* error);
