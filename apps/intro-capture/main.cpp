@@ -66,8 +66,7 @@ bool PrepareRun(const Options& options) {
     std::fprintf(stderr, "intro-capture: %s\n", clash.c_str());
     std::exit(2);
   }
-  if (!CheckImagesDat("intro-capture", data.c_str())) std::exit(1);
-  SetImagesDatPath(data.c_str());
+  if (!ReadImagesDat("intro-capture", data.c_str())) std::exit(1);
   bool streamOnStandardOutput = false;
   for (const std::string* file : {&options.raw, &options.rgb, &options.sheet}) {
     outfile::Target target;

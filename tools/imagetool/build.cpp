@@ -9,7 +9,7 @@
 #include "commands.h"
 #include "files/output_file.h"
 #include "files/regular_file.h"
-#include "pictures.h"
+#include "picture_slots.h"
 
 namespace imagetool {
 namespace {
