@@ -180,7 +180,7 @@ TEST(LzwDecoder, EveryCodeIsChargedUpToTheEndCode) {
     ASSERT_TRUE(hw::SelectMachine("386"));
     hw::SetVideoMode(hw::kModeGraphics);  // the clock at 0
     LoadImageFile(path.c_str(), 0, c.onDisplay ? Display : screen.data(), 0, 0, 0);
-    const uint64_t clock = hw::MachineClock;
+    const uint64_t clock = hw::MachineCycles();
     const uint8_t last = c.onDisplay ? hw::DisplayMemory[63999] : screen[63999];
     hw::SetVideoMode(hw::kModeText);
     hw::SelectMachine(hw::kDefaultMachine);

@@ -245,11 +245,11 @@ Outcome Run(Decoder decoder, const std::vector<uint8_t>& file, int64_t offset, i
   hw::InstallBackend({NoMode, Record, Blank, NoConsole});
   if (clocking.clocked) {
     hw::SetVideoMode(hw::kModeGraphics);  // the clock at 0, the default palette
-    hw::Cost = clocking.costs;
+    hw::UseCostsForTest(clocking.costs);
     hw::Charge(clocking.startCycle);
   } else {
     hw::SetVideoMode(hw::kModeText);
-    hw::Cost = {};
+    hw::UseCostsForTest({});
     for (int i = 0; i < 3 * hw::kPaletteEntries; ++i) hw::DacMemory[i] = static_cast<uint8_t>(i & 63);
   }
   std::vector<uint8_t> screen(kScreenBytes, kFill);
@@ -274,10 +274,10 @@ Outcome Run(Decoder decoder, const std::vector<uint8_t>& file, int64_t offset, i
   Refreshes = nullptr;
 
   outcome.target.assign(target, target + kScreenBytes);
-  outcome.clock = hw::MachineClock;
+  outcome.clock = hw::MachineCycles();
   outcome.dac.assign(hw::DacMemory, hw::DacMemory + 3 * hw::kPaletteEntries);
   hw::SetVideoMode(hw::kModeText);
-  hw::Cost = {};
+  hw::UseCostsForTest({});
   return outcome;
 }
 

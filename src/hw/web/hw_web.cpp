@@ -11,7 +11,7 @@
 
 #include "hw/backend.h"
 #include "hw/hw.h"
-#include "hw/retrace_clock.h"
+#include "hw/refresh_pacing.h"
 #include "page_clock.h"
 #include "page_keys.h"
 #include "text_screen.h"
@@ -55,9 +55,9 @@ uint8_t TextPixels[page::kTextWidth * page::kTextHeight];
 
 Nanos PageNow() { return static_cast<Nanos>(PageNowMs() * 1e6); }
 
-Nanos ShowNow() { return page::ShowClock(PageNow()); }
+Nanos ShowNow() { return page::ShowTime(PageNow()); }
 
-// Sleeps until the show clock reaches `when`, waiting out hidden stretches.
+// Sleeps until the show time reaches `when`, waiting out hidden stretches.
 void ShowSleepUntil(Nanos when) {
   for (;;) {
     if (page::PageIsHidden()) {
