@@ -333,11 +333,13 @@ struct ChainedString {
 // While the table is empty (at the start and after every clear code), when
 // the next code is placed as one pixel with no entry, nextCode is held at 0
 // and lengths are taken through a lengthMask of 0, so that every code
-// leaves the common path. Returns whether the end code ended the decoding.
+// leaves the common path. Stops before a code that would take the pixels
+// yielded past pixelLimit.
 template <bool Charged>
-[[gnu::noinline]] bool DecodeFast() {
+[[gnu::noinline]] Decoded DecodeFast(int64_t pixelLimit) {
   StringTable& strings = Strings;
-  bool endCode = false;
+  Decoded result;
+  int64_t yielded = 0;
   const int clearCode = ClearCode, pixelMask = PixelMask, firstFreeCode = FirstFreeCode;
   int codeWidth = MinCodeSize + 1;
   int nextCode = 0;
@@ -456,7 +458,7 @@ template <bool Charged>
         }
       }
       if (code != clearCode) {
-        endCode = true;
+        result.endCode = true;
         break;
       }
       if (nextCode != 0) std::fill(strings.info + firstFreeCode, strings.info + nextCode, 0u);
@@ -470,6 +472,7 @@ template <bool Charged>
       oldCode = code;
       firstPixel = code & pixelMask;
       out[0] = static_cast<uint8_t>(firstPixel);
+      if (++yielded > pixelLimit) break;
       place(readCost, 1);
       nextCode = firstFreeCode;
       lengthMask = kLengthMask;
@@ -488,6 +491,7 @@ template <bool Charged>
       firstPixel = chained.firstPixel;
     }
 
+    if ((yielded += length) > pixelLimit) break;
     place(readCost, length);
 
     if (nextCode > kMaxCode) [[unlikely]] {
@@ -529,24 +533,22 @@ template <bool Charged>
     PutRowPart(decoded);
   BufferIndex = static_cast<uint16_t>(next - ReadBuffer - 1);
   Column = ImageLeft + decoded;
-  return endCode;
+  result.pixels = RowsDone * RowLength + (Column - ImageLeft);
+  result.overLimit = yielded > pixelLimit;
+  return result;
 }
 
 }  // namespace
 
-Decoded DecodeImage(Screen target, int16_t xOffset, int16_t yOffset) {
+Decoded DecodeImage(Screen target, int16_t xOffset, int16_t yOffset, int64_t pixelLimit) {
   ClearCode = PowerTable[MinCodeSize];
   FirstFreeCode = ClearCode + 2;
   PixelMask = PixelMaskTable[ColorBits];
   std::fill(std::begin(CodeTable), std::end(CodeTable), CodeEntry{0, 0});
   StartPlacement(target, xOffset, yOffset);
-  Decoded decoded;
   if (MachineCost().lzwCode || MachineCost().lzwBit || MachineCost().lzwPixel || StoredPixelCost)
-    decoded.endCode = DecodeFast<true>();
-  else
-    decoded.endCode = DecodeFast<false>();  // nothing to charge: the clock cannot move
-  decoded.pixels = RowsDone * RowLength + (Column - ImageLeft);
-  return decoded;
+    return DecodeFast<true>(pixelLimit);
+  return DecodeFast<false>(pixelLimit);  // nothing to charge: the clock cannot move
 }
 
 }  // namespace image_loader
