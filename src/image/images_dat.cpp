@@ -27,7 +27,7 @@
 #include "image/load_image.h"
 #include "image/loader_state.h"
 #include "image/pictures.h"
-#include "image/regular_file.h"
+#include "files/regular_file.h"
 
 namespace {
 
