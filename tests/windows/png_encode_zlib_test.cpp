@@ -1,14 +1,16 @@
 // The zlib-only PNG encoder makes exactly the bytes libpng makes with the
 // settings the programs use: RGB at the default level with libpng's own
-// filter choice, palette pictures unfiltered at level 9.
+// filter choice, source pictures in palette form unfiltered at level 9,
+// captured frames in palette form with the Up filter at level 1 as runs.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "pngframe/png_encode_zlib.h"
+#include "files/png_encode_zlib.h"
 
 namespace {
 
@@ -39,6 +41,8 @@ std::vector<uint8_t> WithLibpng(const pngframe::PngLayout& layout, const std::ve
     png_set_PLTE(png, info, table.data(), layout.colours);
   }
   if (layout.level >= 0) png_set_compression_level(png, layout.level);
+  if (layout.filter >= 0) png_set_filter(png, PNG_FILTER_TYPE_BASE, 0x08 << layout.filter);
+  if (layout.strategy >= 0) png_set_compression_strategy(png, layout.strategy);
   png_write_info(png, info);
   const size_t stride = static_cast<size_t>(layout.width) * (layout.palette ? 1 : 3);
   for (int y = 0; y < layout.height; ++y)
@@ -75,6 +79,8 @@ struct Case {
   bool palette;
   int level;
   int kind;
+  int filter = -1;
+  int strategy = -1;
 };
 
 class EncoderMatchesLibpng : public testing::TestWithParam<Case> {};
@@ -92,6 +98,8 @@ TEST_P(EncoderMatchesLibpng, ByteForByte) {
   layout.table = table.data();
   layout.colours = 256;
   layout.level = c.level;
+  layout.filter = c.filter;
+  layout.strategy = c.strategy;
   const std::vector<uint8_t> rows = Pattern(c.width, c.height, c.palette ? 1 : 3, c.kind);
   std::vector<uint8_t> ours;
   ASSERT_TRUE(pngframe::EncodePngWithZlib(layout, rows.data(),
@@ -111,11 +119,18 @@ INSTANTIATE_TEST_SUITE_P(
         // Palette pictures at level 9, and small pictures whose zlib window is narrowed.
         Case{320, 200, true, 9, 2}, Case{64, 64, true, 9, 3}, Case{16, 16, false, -1, 1},
         Case{5, 3, false, -1, 3}, Case{1, 1, false, -1, 3}, Case{1, 40, false, -1, 1},
-        Case{40, 1, false, -1, 1}, Case{7, 2, true, 9, 3}, Case{100, 50, false, -1, 2}),
+        Case{40, 1, false, -1, 1}, Case{7, 2, true, 9, 3}, Case{100, 50, false, -1, 2},
+        // Captured frames in palette form: Up filter, level 1, runs; one row
+        // (where Up falls back to none) and small ones too.
+        Case{320, 200, true, 1, 2, 2, Z_RLE}, Case{1600, 1200, true, 1, 4, 2, Z_RLE},
+        Case{320, 200, true, 1, 3, 2, Z_RLE}, Case{9, 1, true, 1, 3, 2, Z_RLE},
+        Case{12, 12, true, 1, 1, 2, Z_RLE}),
     [](const testing::TestParamInfo<Case>& param) {
       const Case& c = param.param;
       return std::to_string(c.width) + "x" + std::to_string(c.height) +
-             (c.palette ? "_palette_" : "_rgb_") + "pattern" + std::to_string(c.kind);
+             (c.palette ? "_palette_" : "_rgb_") + "pattern" + std::to_string(c.kind) +
+             (c.filter >= 0 ? "_filter" + std::to_string(c.filter) : "") +
+             (c.strategy >= 0 ? "_strategy" + std::to_string(c.strategy) : "");
     });
 
 }  // namespace

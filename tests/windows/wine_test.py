@@ -158,7 +158,7 @@ def wait_exit(proc, timeout):
 
 
 def main():
-    zip_path, native = sys.argv[1], sys.argv[2]
+    zip_path, native = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     native_capture = os.path.join(native, "intro-capture")
     close_window = os.path.join(native, "tests", "e2e", "close_window")
     tmp = tempfile.mkdtemp(prefix="windows-test-")
@@ -234,6 +234,25 @@ def run(zip_path, native_capture, close_window, tmp):
         check(w.returncode == 0 and n.returncode == 0 and same and wine_files,
               f"--png {' '.join(args)}: {len(wine_files)} files, byte for byte",
               f"exit {w.returncode}/{n.returncode}, {wine_files[:3]} vs {native_files[:3]}")
+
+    # Outputs told apart by what they are (Windows has no inode numbers):
+    # two names are two files, one name twice is refused before the run.
+    two = subprocess.run(["wine", capture, "--machine", "host", "--raw", "a.raw", "--rgb",
+                          "b.rgb"], env=env, cwd=elsewhere, capture_output=True)
+    sizes = [os.path.getsize(os.path.join(elsewhere, n)) if os.path.exists(
+        os.path.join(elsewhere, n)) else 0 for n in ("a.raw", "b.rgb")]
+    check(two.returncode == 0 and sizes[0] == 5168 * RECORD and sizes[1] == 5168 * RGB_FRAME,
+          "--raw a.raw --rgb b.rgb writes both files", f"exit {two.returncode}, sizes {sizes}")
+    same = subprocess.run(["wine", capture, "--machine", "host", "--raw", "a.raw", "--rgb",
+                           "a.raw"], env=env, cwd=elsewhere, capture_output=True, text=True)
+    native_same = subprocess.run([native_capture, "--machine", "host", "--raw", "a.raw", "--rgb",
+                                  "a.raw"], cwd=elsewhere, capture_output=True, text=True)
+    check(same.returncode == native_same.returncode != 0 and "same file" in same.stderr,
+          f"--raw a.raw --rgb a.raw is refused as one file (exit {same.returncode}, as on Linux)",
+          f"exit {same.returncode}/{native_same.returncode}: {same.stderr.strip()}")
+    for n in ("a.raw", "b.rgb"):
+        if os.path.exists(os.path.join(elsewhere, n)):
+            os.remove(os.path.join(elsewhere, n))
 
     windowed(intro, native_capture, close_window, tmp, env, elsewhere)
 

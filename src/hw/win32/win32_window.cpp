@@ -25,6 +25,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "hw/backend.h"
 #include "hw/hw.h"
@@ -35,7 +36,7 @@
 #include "hw/window/type_ahead.h"
 #include "hw/window/window.h"
 #include "key_rules.h"
-#include "pngframe/png_frame.h"
+#include "files/png_frame.h"
 #include "win32_clock.h"
 
 namespace hw {
@@ -214,7 +215,14 @@ void TakeScreenshot() {
     }
   }
   std::string why = "no free file name";
-  if (!file.empty() && pngframe::WritePicturePng(file.string(), Shown, 5, 6, &why)) {
+  // Each pixel 5 x 6, for a 4:3 picture.
+  std::vector<uint8_t> scaled(static_cast<size_t>(kRgbFrameBytes) * 30);
+  for (int y = 0; y < kHeight * 6; ++y)
+    for (int x = 0; x < kWidth * 5; ++x)
+      std::memcpy(&scaled[(static_cast<size_t>(y) * kWidth * 5 + x) * 3],
+                  &Rgb[((y / 6) * kWidth + x / 5) * 3], 3);
+  if (!file.empty() &&
+      pngframe::WriteRgb24Png(file.string(), kWidth * 5, kHeight * 6, scaled.data(), &why)) {
     std::fprintf(stderr, "intro: screenshot %s\n", file.string().c_str());
     SetTitle(("Krandolite intro - screenshot " + file.filename().string()).c_str());
     TitleUntil = GetTickCount64() + 2000;

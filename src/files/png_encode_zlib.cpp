@@ -1,4 +1,4 @@
-#include "pngframe/png_encode_zlib.h"
+#include "files/png_encode_zlib.h"
 
 #include <zlib.h>
 
@@ -95,14 +95,16 @@ bool EncodePngWithZlib(const PngLayout& layout, const uint8_t* rows, size_t row_
   const size_t row_bytes = static_cast<size_t>(layout.width) * bpp;
   const size_t height = static_cast<size_t>(layout.height);
 
-  // Filters: none for palette pictures; all five for RGB, less those that
-  // would only look at a row above (one row) or a pixel to the left (one
-  // column) that is not there.
-  unsigned filters = layout.palette ? 1u : 0x1fu;  // bit t: filter type t
-  if (!layout.palette) {
-    if (height == 1) filters &= ~((1u << 2) | (1u << 3) | (1u << 4));
-    if (layout.width == 1) filters &= ~((1u << 1) | (1u << 3) | (1u << 4));
-  }
+  // Filters: the one set, else none for palette pictures and all five for
+  // RGB; less those that would only look at a row above (one row) or a
+  // pixel to the left (one column) that is not there.
+  if (layout.filter > 4) return false;
+  unsigned filters = layout.filter >= 0 ? 1u << layout.filter  // bit t: filter type t
+                     : layout.palette   ? 1u
+                                        : 0x1fu;
+  if (height == 1) filters &= ~((1u << 2) | (1u << 3) | (1u << 4));
+  if (layout.width == 1) filters &= ~((1u << 1) | (1u << 3) | (1u << 4));
+  if (filters == 0) filters = 1u;
 
   // The filtered image: each row its filter type, then its bytes.
   std::vector<uint8_t> data(height * (row_bytes + 1));
@@ -136,7 +138,9 @@ bool EncodePngWithZlib(const PngLayout& layout, const uint8_t* rows, size_t row_
     }
   }
   if (window_bits == 8) window_bits = 9;  // zlib refuses a 256-byte window
-  const int strategy = filters == 1u ? Z_DEFAULT_STRATEGY : Z_FILTERED;
+  const int strategy = layout.strategy >= 0 ? layout.strategy
+                       : filters == 1u        ? Z_DEFAULT_STRATEGY
+                                              : Z_FILTERED;
   z_stream z{};
   if (deflateInit2(&z, layout.level, Z_DEFLATED, window_bits, 8, strategy) != Z_OK) return false;
   std::vector<uint8_t> stream(deflateBound(&z, static_cast<uLong>(data.size())));
