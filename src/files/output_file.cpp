@@ -85,12 +85,14 @@ bool CheckFolderOf(const std::string& path, std::string* error) {
 // ---- Fresh names, removed on the way out -----------------------------------
 
 // The fresh names of the files being written. The signal handler reads
-// only these arrays: a slot's name is complete before it is marked used,
-// and signals are held while a slot changes.
+// only these arrays: a slot's name is complete before it is marked used
+// (the mark is a lock-free atomic, so the handler sees the name whole
+// whichever thread wrote it).
 constexpr int kSlots = 16;
 constexpr size_t kNameBytes = 4096;
 char SlotName[kSlots][kNameBytes];
-volatile sig_atomic_t SlotUsed[kSlots];
+std::atomic<int> SlotUsed[kSlots];
+static_assert(std::atomic<int>::is_always_lock_free);
 std::mutex SlotLock;
 std::once_flag CleanupInstalled;
 constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
@@ -439,7 +441,6 @@ bool WriteFileInFolder(const std::string& path, const void* data, size_t size,
   while (slot < kSlots && SlotUsed[slot]) ++slot;
   if (slot == kSlots) return Fail(error, path, std::strerror(EMFILE));
   std::memcpy(SlotName[slot], path.c_str(), path.size() + 1);
-  std::atomic_signal_fence(std::memory_order_seq_cst);
   SlotUsed[slot] = 1;
   lock.unlock();
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
