@@ -505,12 +505,13 @@ def case_failures(args):
     # A full standard output.
     for argv in ([args.imagetool, "check", args.images],
                  [args.capture, "--machine", "host", "--data", args.images],
-                 [args.capture, "--machine", "host", "--data", args.images, "--raw", "-"]):
+                 [args.capture, "--machine", "host", "--data", args.images, "--raw", "-"],
+                 [args.intro, "--help"], [args.drawpictures, "--help"], [args.imagetool, "--help"]):
         with open("/dev/full", "wb") as full:
             r = subprocess.run(argv, stdout=full, stderr=subprocess.PIPE, timeout=TIME_LIMIT)
         said = [l for l in r.stderr.decode().splitlines() if "refreshes" not in l]
         if r.returncode != 1 or len(said) != 1:
-            failures.append("%s > /dev/full: exit %s, %r" % (" ".join(argv[1:3]), r.returncode,
+            failures.append("%s > /dev/full: exit %s, %r" % (" ".join(argv[:3]), r.returncode,
                                                              r.stderr))
     # SIGTERM at random moments.
     random.seed(18)
