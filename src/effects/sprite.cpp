@@ -59,8 +59,9 @@ void StoreMaskedColumn(uint8_t* target, const uint8_t* src, const uint8_t* mask,
 
 // ---- Whole sprites row by row ---------------------------------------------
 //
-// When no refresh can fall due within a draw, nothing can tell in which
-// order its pixels were stored, so the draw goes row by row, sixteen
+// When nothing can see a draw half done (it goes to a Screen other than the
+// Display, or no row latch or refresh falls within it), nothing can tell in
+// which order its pixels were stored, so the draw goes row by row, sixteen
 // pixels at a time, from a row-major copy of the frame.
 
 // Sixteen bytes as one value (the compilers' generic vectors: SSE2 on
@@ -136,7 +137,7 @@ void DrawRows(const RowMajorFrame& f, int x, int y, int first, int last, int mas
       Store(to + c, Select(shown, p, Load(to + c)));
     }
   }
-  // At most 77 rows, so no lane has counted past 255.
+  // At most 77 rows of three pieces: no lane has counted past 231.
   for (int i = 0; i < kLanes; ++i) {
     *reads += readCount[i];
     *drawn += opaqueCount[i] + drawnCount[i];
