@@ -1,9 +1,11 @@
 // The page backend's C++ half. The page's half (page.js) keeps the canvas,
 // the events and the page's state; the two meet through the EM_JS and
 // EM_ASYNC_JS routines below, which call into the page's IntroPage object,
-// and through the three exported routines the page calls on key presses
+// and through the exported routines the page calls on key presses, taps
 // and visibility changes (never while the show is running, since the show
-// and the page's events share one thread).
+// and the page's events share one thread). Every wait of the show returns
+// to the page; after each the show looks at what the page's events asked
+// for: Escape ends the run there, a hidden or paused page holds the show.
 #include <emscripten.h>
 
 #include <cstring>
@@ -25,7 +27,9 @@ namespace {
 EM_JS(double, PageNowMs, (), { return performance.now(); });
 // Waits about ms milliseconds (the caller checks the clock again).
 EM_ASYNC_JS(void, PageWaitMs, (double ms), { await IntroPage.waitMs(ms); });
-EM_ASYNC_JS(void, PageWaitShown, (), { await IntroPage.whenShown(); });
+// Waits for the page's next event: a key press, a tap, the page hidden or
+// shown.
+EM_ASYNC_JS(void, PageWaitEvent, (), { await IntroPage.nextEvent(); });
 // Whether the show has kept the page's event loop waiting long enough that
 // it should yield once, and the yield itself.
 EM_JS(int, PageYieldDue, (), { return IntroPage.yieldDue() ? 1 : 0; });
@@ -43,8 +47,9 @@ EM_JS(void, PageText, (const uint8_t* pixels, int width, int height, const uint8
       { IntroPage.text(pixels, width, height, palette); });
 EM_JS(void, PageConsole, (const char* text, int length), { IntroPage.console(text, length); });
 EM_JS(void, PageKeyWait, (double refreshes), { IntroPage.keyWait(refreshes); });
-EM_ASYNC_JS(void, PageWaitForKey, (), { await IntroPage.nextKeyPress(); });
 EM_JS(void, PageEnded, (int code), { IntroPage.ended(code); });
+EM_JS(void, PageQuit, (), { IntroPage.quit(); });
+EM_JS(void, PageExplain, (const char* text), { IntroPage.explain(UTF8ToString(text)); });
 
 // ---- The backend ------------------------------------------------------------
 
@@ -57,11 +62,25 @@ Nanos PageNow() { return static_cast<Nanos>(PageNowMs() * 1e6); }
 
 Nanos ShowNow() { return page::ShowClock(PageNow()); }
 
-// Sleeps until the show clock reaches `when`, waiting out hidden stretches.
+// Set by Escape: the run ends at the show's next wait.
+bool QuitAsked = false;
+
+// Ends the run at once when Escape was pressed: exit code 0, the credit
+// line not written, as when the window is closed. The program stays
+// suspended here for good.
+void QuitIfAsked() {
+  if (!QuitAsked) return;
+  PageQuit();
+  for (;;) PageHalt();
+}
+
+// Sleeps until the show clock reaches `when`, waiting out hidden and paused
+// stretches.
 void ShowSleepUntil(Nanos when) {
   for (;;) {
-    if (page::PageIsHidden()) {
-      PageWaitShown();
+    QuitIfAsked();
+    if (page::ShowClockHeld()) {
+      PageWaitEvent();
       continue;
     }
     const Nanos now = PageNow();
@@ -96,6 +115,7 @@ void Refresh(uint64_t index, const uint8_t* record) {
   // A show that has fallen behind (or one on the virtual clock) still lets
   // the page draw and take events now and then.
   if (PageYieldDue()) PageYield();
+  QuitIfAsked();
 }
 
 uint8_t ReadKey() {
@@ -106,8 +126,11 @@ uint8_t ReadKey() {
   }
   PageKeyWait(refreshes);
   uint8_t key = 0;
-  while (!page::TakePageKey(&key)) PageWaitForKey();
-  return key;
+  for (;;) {
+    QuitIfAsked();
+    if (page::TakePageKey(&key)) return key;
+    PageWaitEvent();
+  }
 }
 
 void ConsoleOut(const char* text, size_t length) {
@@ -130,6 +153,8 @@ int RunInPage(int (*show)(), std::optional<uint64_t> stopAt) {
   return show();
 }
 
+void ExplainFailure(const std::string& text) { PageExplain(text.c_str()); }
+
 void ProgramEnded(int code) { PageEnded(code); }
 
 }  // namespace web
@@ -141,14 +166,40 @@ extern "C" {
 // Where the page writes the key value (UTF-8, NUL-terminated) of a press.
 EMSCRIPTEN_KEEPALIVE char* PageKeyValue() { return hw::KeyValue; }
 
-// One key press; returns 1 when it toggles full screen.
-EMSCRIPTEN_KEEPALIVE int PageKeyPressed(int modifiers, int repeat) {
+// What a key press did, for the page: kPageKeyTyped also for a key that
+// yields nothing.
+enum PageKeyAction : int {
+  kPageKeyTyped = 0,
+  kPageKeyFullscreen = 1,
+  kPageKeyQuit = 2,
+  kPageKeyPaused = 3,
+  kPageKeyResumed = 4,
+};
+
+// One key press at nowMs on the page's clock.
+EMSCRIPTEN_KEEPALIVE int PageKeyPressed(int modifiers, int repeat, double nowMs) {
   hw::KeyValue[sizeof hw::KeyValue - 1] = '\0';
-  return hw::page::PageKeyDown(std::string_view(hw::KeyValue), static_cast<uint8_t>(modifiers),
-                               repeat != 0)
-             ? 1
-             : 0;
+  using hw::page::PageKeyMeaning;
+  switch (hw::page::PageKeyDown(std::string_view(hw::KeyValue), static_cast<uint8_t>(modifiers),
+                                repeat != 0)) {
+    case PageKeyMeaning::kFullscreen:
+      return kPageKeyFullscreen;
+    case PageKeyMeaning::kQuit:
+      hw::QuitAsked = true;
+      return kPageKeyQuit;
+    case PageKeyMeaning::kPause:
+      return hw::page::TogglePause(static_cast<hw::Nanos>(nowMs * 1e6)) ? kPageKeyPaused
+                                                                         : kPageKeyResumed;
+    case PageKeyMeaning::kNothing:
+    case PageKeyMeaning::kKey:
+      break;
+  }
+  return kPageKeyTyped;
 }
+
+// One tap or click on the page (a single one: the page has waited out the
+// double-tap time).
+EMSCRIPTEN_KEEPALIVE void PageTapped() { hw::page::PageTapped(); }
 
 // The page was hidden (1) or shown (0) at nowMs on its clock.
 EMSCRIPTEN_KEEPALIVE void PageVisibilityChanged(int hidden, double nowMs) {

@@ -1,12 +1,15 @@
 // The page's show clock: the pacing grid of the refresh stream runs on the
-// page's monotonic clock less the time the page has spent hidden.
+// page's monotonic clock less the time the show has been held, while the
+// page was hidden or the viewer had paused it.
 //
 // A browser tab that is hidden (another tab in front, the window minimised)
 // gets its timers throttled to about one a second. Were the retrace grid on
 // the page's own clock, the show would come back from a hidden stretch
 // with every refresh of that stretch overdue and rush through them. Instead
 // the show clock stops while the page is hidden and goes on from the same
-// instant when it is shown again: the show pauses where it was. The
+// instant when it is shown again: the show pauses where it was. The Pause
+// key holds the clock the same way, until it is pressed again; a stretch
+// both hidden and paused ends when the page is shown and not paused. The
 // arithmetic is pure (the page's clock readings are passed in), so it is
 // tested without wall time.
 #pragma once
@@ -21,15 +24,23 @@ void PageHidden(Nanos pageNow);
 void PageShown(Nanos pageNow);
 bool PageIsHidden();
 
-// The show clock at pageNow: the page clock less every hidden stretch,
-// held still while the page is hidden.
+// The Pause key at pageNow: pauses a running show, resumes a paused one.
+// Returns whether the show is paused now.
+bool TogglePause(Nanos pageNow);
+bool PageIsPaused();
+
+// Whether the show clock stands still (hidden or paused).
+bool ShowClockHeld();
+
+// The show clock at pageNow: the page clock less every held stretch, held
+// still while hidden or paused.
 Nanos ShowClock(Nanos pageNow);
 
-// The page clock reading at which the show clock reaches showTime, the page
-// staying shown from now on.
+// The page clock reading at which the show clock reaches showTime, the
+// clock running from now on.
 Nanos PageTimeOf(Nanos showTime);
 
-// Back to a page that was never hidden (tests).
+// Back to a page that was never hidden nor paused (tests).
 void ResetPageClock();
 
 }  // namespace hw::page
