@@ -21,7 +21,7 @@ namespace {
 constexpr uint64_t kNoRetrace = std::numeric_limits<uint64_t>::max();
 
 void NoMode(uint8_t) {}
-void NoRefresh(uint64_t, const uint8_t*) {}
+void NoRefresh(uint64_t, const uint8_t*, const Picture&) {}
 uint8_t BlankKey() { return ' '; }
 void StandardOutput(const char* text, size_t length) {
   std::fwrite(text, 1, length, stdout);
@@ -34,6 +34,7 @@ uint64_t ClockHz = 70;
 uint64_t Taken = 0;  // refreshes taken since graphics mode
 uint64_t Waits = 0;  // WaitRetrace calls since graphics mode
 uint8_t Record[kRecordBytes];
+Picture Drawn;  // the picture of the refresh being taken
 
 // Retrace k (k = 1, 2, ...) begins at cycle floor(k * f / 70).
 uint64_t RetraceStart(uint64_t k) { return k * ClockHz / kRetracesPerSecond; }
@@ -75,30 +76,16 @@ void LoadDefaultPalette() {
 
 void InstallBackend(const Backend& backend) { Installed = backend; }
 
-uint32_t RecordCrc(const uint8_t* record) {
-  static const auto kTable = [] {
-    struct {
-      uint32_t entry[256];
-    } table{};
-    for (uint32_t n = 0; n < 256; ++n) {
-      uint32_t c = n;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xedb88320u ^ (c >> 1) : c >> 1;
-      table.entry[n] = c;
-    }
-    return table;
-  }();
-  uint32_t crc = 0xffffffffu;
-  for (int i = 0; i < kRecordBytes; ++i) crc = kTable.entry[(crc ^ record[i]) & 0xff] ^ (crc >> 8);
-  return crc ^ 0xffffffffu;
-}
+uint32_t RecordCrc(const uint8_t* record) { return Crc32(0, record, kRecordBytes); }
 
 void TakeDueRefreshes() {
   std::memcpy(Record, DisplayMemory, kDisplayBytes);
   std::memcpy(Record + kDisplayBytes, DacMemory, sizeof DacMemory);
+  PictureOfScreen(DisplayMemory, DacMemory, &Drawn);
   // One operation can pass several retraces: each is a refresh of its own,
   // all with the same contents.
   while (MachineClock >= NextRetraceAt) {
-    Installed.refresh(Taken++, Record);
+    Installed.refresh(Taken++, Record, Drawn);
     NextRetraceAt = RetraceStart(Taken + 1);
   }
 }

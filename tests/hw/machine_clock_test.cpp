@@ -22,7 +22,7 @@ class MachineClockTest : public ::testing::Test {
     hw::headless::Reset();
     ASSERT_TRUE(hw::SelectMachine(machine));
     hw::headless::SetRefreshSink(
-        [this](const uint8_t* record) { shown.emplace_back(record, record + 64768); });
+        [this](const uint8_t* record, const hw::Picture&) { shown.emplace_back(record, record + 64768); });
     SetGraphicsMode();
   }
   void TearDown() override {

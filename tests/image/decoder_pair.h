@@ -56,7 +56,7 @@ inline uint64_t Hash(const uint8_t* record) {
 }
 
 inline void NoMode(uint8_t) {}
-inline void Record(uint64_t, const uint8_t* record) {
+inline void Record(uint64_t, const uint8_t* record, const hw::Picture&) {
   if (Refreshes) Refreshes->push_back(Hash(record));
 }
 inline uint8_t Blank() { return ' '; }

@@ -8,8 +8,6 @@
 namespace hw {
 namespace {
 
-static_assert(headless::kRecordBytes == kRecordBytes);
-
 headless::RefreshSink Sink;
 std::function<void()> KeyWaitHook;
 std::function<void(uint8_t)> ModeHook;
@@ -32,10 +30,10 @@ void ModeChanged(uint8_t mode) {
   if (ModeHook) ModeHook(mode);
 }
 
-void Refresh(uint64_t index, const uint8_t* record) {
+void Refresh(uint64_t index, const uint8_t* record, const Picture& picture) {
   if (Realtime) Lateness.push_back(PaceRefresh(index));
   ++Refreshes;
-  if (Sink) Sink(record);
+  if (Sink) Sink(record, picture);
 }
 
 uint8_t ReadKey() {

@@ -102,7 +102,9 @@ void ModeChanged(uint8_t mode) {
   if (mode != kModeGraphics) ShowTextScreen();
 }
 
-void Refresh(uint64_t index, const uint8_t* record) {
+// The page still draws the adapter's record at the retrace; the picture is
+// what it is to show.
+void Refresh(uint64_t index, const uint8_t* record, const Picture&) {
   if (Deterministic) {
     if (index == StopAt) {
       PageStopped(static_cast<double>(index), record);

@@ -52,7 +52,8 @@ std::atomic<bool> ShowFinished{false};
 int ShowResult = 0;  // read after the show thread is joined
 
 // INTRO_DEBUG=1 says when the key wait begins; INTRO_DEBUG=refreshes also
-// logs every refresh handed to the presenter with its record's CRC-32.
+// logs every refresh handed to the presenter with its picture's CRC-32 (that
+// of the --rgb frame a capture writes for it).
 bool DebugLines = false;
 bool DebugRefreshes = false;
 
@@ -226,12 +227,12 @@ void ModeChanged(uint8_t mode) {
   if (shown == kModeGraphics) StartRefreshPacing(MonotonicClock());
 }
 
-void Refresh(uint64_t index, const uint8_t* record) {
+void Refresh(uint64_t index, const uint8_t*, const Picture& picture) {
   PaceRefresh(index);
-  window::PostRefresh(index, record);
+  window::PostRefresh(index, picture);
   if (DebugRefreshes) {
     std::fprintf(stderr, "intro: refresh %llu crc %08x\n", static_cast<unsigned long long>(index),
-                 static_cast<unsigned>(RecordCrc(record)));
+                 static_cast<unsigned>(PictureCrc(picture)));
   }
 }
 
