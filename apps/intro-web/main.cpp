@@ -57,7 +57,7 @@ int Run(int argc, char** argv) {
       stopAt = n;
     }
   }
-  if (!CheckImagesDat("intro")) {
+  if (!ReadImagesDat("intro")) {
     hw::web::ExplainFailure("The pictures this page carries cannot be used, so the show cannot "
                             "start. The page was built from a damaged images.dat; build it again.");
     return 1;

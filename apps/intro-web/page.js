@@ -20,7 +20,8 @@
 //   refreshes   refreshes taken so far (real-time runs)
 //   takenAt, lateness, crcs
 //               per refresh: the page time (ms) it was handed over, how late
-//               its retrace wait woke (ns), the CRC-32 of its record
+//               its retrace wait woke (ns), the CRC-32 of its picture as RGB
+//               (of the frame intro-capture --rgb writes for it)
 //   computeMs   deterministic mode: milliseconds from the program's start
 //               until it stopped
 //   keyWaitAfter
@@ -35,7 +36,8 @@
 
 var IntroPage = (function () {
   const kTitle = 'Krandolite intro';
-  const kRecordBytes = 64000 + 768;
+  const kWidth = 320, kHeight = 200;
+  const kRgbBytes = kWidth * kHeight * 3;
   const params = new URLSearchParams(location.search);
   const canvas = document.getElementById('screen');
   const messageBox = document.getElementById('message');
@@ -249,11 +251,10 @@ var IntroPage = (function () {
   const source = document.createElement('canvas');  // the picture at its own size
   const context = canvas.getContext('2d', {alpha: false});
   let shown = {x: 0, y: 0, w: 320, h: 240};  // where the picture goes, in device pixels
-  let picture = null;   // {pixels, width, height, palette} of what is shown
+  let picture = null;   // {width, height, rgba()} of what is shown
   let converted = false;
   let drawPending = false;
   let exact = false;    // the deterministic mode's 320x200 canvas
-  let lastRefresh = null;  // the record of the last refresh drawn
 
   function letterbox(width, height) {
     let w = width, h = height;
@@ -262,8 +263,23 @@ var IntroPage = (function () {
     return {x: Math.floor((width - w) / 2), y: Math.floor((height - h) / 2), w, h};
   }
 
-  function toImage(target, pixels, width, height, palette) {
-    const image = target.createImageData(width, height);
+  // A refresh's picture comes from the program as 8-bit RGB; the text
+  // screen as colour indices and a palette of 6-bit components, expanded
+  // here as the program expands them.
+  function imageOfRgb(rgb, width, height) {
+    const image = new ImageData(width, height);
+    const rgba = image.data;
+    for (let i = 0, o = 0; o < rgba.length; i += 3, o += 4) {
+      rgba[o] = rgb[i];
+      rgba[o + 1] = rgb[i + 1];
+      rgba[o + 2] = rgb[i + 2];
+      rgba[o + 3] = 255;
+    }
+    return image;
+  }
+
+  function imageOfIndexed(pixels, width, height, palette) {
+    const image = new ImageData(width, height);
     const rgba = image.data;
     const colours = new Uint8Array(256 * 3);
     for (let i = 0; i < colours.length; ++i) colours[i] = (palette[i] << 2) | (palette[i] >> 4);
@@ -294,13 +310,10 @@ var IntroPage = (function () {
     context.fillRect(0, 0, canvas.width, canvas.height);
   }
 
-  function same(a, b) {
-    for (let i = 0; i < a.length; ++i) if (a[i] !== b[i]) return false;
-    return true;
-  }
-
-  function show(pixels, width, height, palette) {
-    picture = {pixels, width, height, palette};
+  // image() makes the ImageData when the picture is drawn (a refresh the
+  // browser has no frame for is never converted).
+  function show(width, height, image) {
+    picture = {width, height, image};
     converted = false;
     scheduleDraw();
   }
@@ -321,7 +334,7 @@ var IntroPage = (function () {
         source.height = height;
       }
       const sourceContext = source.getContext('2d', {alpha: false});
-      sourceContext.putImageData(toImage(sourceContext, picture.pixels, width, height, picture.palette), 0, 0);
+      sourceContext.putImageData(picture.image(), 0, 0);
       converted = true;
     }
     const factor = Math.max(1, Math.min(kMaxPrescale,
@@ -461,29 +474,28 @@ var IntroPage = (function () {
 
     modeChanged(mode) {
       if (mode === 0x13) {
-        picture = lastRefresh = null;
+        picture = null;
         clear();  // black until the first refresh
       }
     },
-    refresh(index, record, lateness, crc) {
+    // changed is 0 for a refresh whose picture is the one before it (a
+    // held picture), which is not drawn again.
+    refresh(index, rgb, changed, lateness, crc) {
       intro.refreshes = index + 1;
       intro.takenAt.push(performance.now());
       intro.lateness.push(lateness);
       intro.crcs.push(crc >>> 0);
-      // A refresh like the one before it (a held picture) is not drawn again.
-      const bytes = HEAPU8.subarray(record, record + kRecordBytes);
-      if (lastRefresh && same(lastRefresh, bytes)) return;
-      lastRefresh = bytes.slice();
-      show(lastRefresh.subarray(0, 64000), 320, 200, lastRefresh.subarray(64000));
+      if (!changed && picture) return;
+      const copy = HEAPU8.slice(rgb, rgb + kRgbBytes);
+      show(kWidth, kHeight, () => imageOfRgb(copy, kWidth, kHeight));
     },
-    stopped(index, record) {
+    stopped(index, rgb) {
       intro.computeMs = performance.now() - runStart;
       exact = true;
       canvas.width = 320;
       canvas.height = 200;
       canvas.classList.add('exact');
-      const copy = HEAPU8.slice(record, record + kRecordBytes);
-      context.putImageData(toImage(context, copy.subarray(0, 64000), 320, 200, copy.subarray(64000)), 0, 0);
+      context.putImageData(imageOfRgb(HEAPU8.subarray(rgb, rgb + kRgbBytes), kWidth, kHeight), 0, 0);
       layout();
       intro.state = 'stopped';
       document.title = kTitle + ' [refresh ' + index + ']';
@@ -494,7 +506,9 @@ var IntroPage = (function () {
            'for its key.');
     },
     text(pixels, width, height, palette) {
-      show(HEAPU8.slice(pixels, pixels + width * height), width, height, HEAPU8.slice(palette, palette + 768));
+      const indices = HEAPU8.slice(pixels, pixels + width * height);
+      const colours = HEAPU8.slice(palette, palette + 768);
+      show(width, height, () => imageOfIndexed(indices, width, height, colours));
     },
     console(text, length) {
       intro.console += String.fromCharCode.apply(null, HEAPU8.subarray(text, text + length));

@@ -8,10 +8,11 @@ usage: run_page.py CASE --page intro.html --site SITE_FOLDER
 
 CASE is one of:
   exact       the deterministic mode (?stopAt=N) at several refreshes and
-              machines: the canvas holds record N of `intro-capture --raw`,
-              pixel for pixel; from the single file and from the served site
+              machines, some inside the split slide: the canvas holds
+              picture N of `intro-capture --rgb`, pixel for pixel; from the
+              single file and from the served site
   show        the whole show in real time on the default machine: 70
-              refreshes a second, every refresh's CRC-32 as captured, the
+              refreshes a second, every picture's CRC-32 as captured, the
               4:3 layout, a pause while the page is hidden, the key wait, a
               key, the echo and the credit line on the text screen
   type-ahead  keys typed during the show (the host machine): the key wait
@@ -49,17 +50,21 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from page_driver import Browser, Failure, StaticServer, check, find_chromium  # noqa: E402
 
 RECORD = 64000 + 768
+RGB_FRAME = 320 * 200 * 3
 RETRACES_PER_SECOND = 70
 DEFAULT_MACHINE = "pentium"
 # Refreshes the deterministic mode is checked at: (machine, refresh, what it
-# shows, whether the Display is changing across it). "last" is the last
-# refresh before the key wait. The shot is decoded straight onto the
+# shows, whether the Display is changing across it, where the picture the
+# monitor drew is not the adapter's state at one instant). "last" is the
+# last refresh before the key wait. The shot is decoded straight onto the
 # Display; on the default machine that takes less than a retrace, on the
 # 386 several.
 EXACT_CASES = [
     (DEFAULT_MACHINE, 0, "the first refresh", False),
     (DEFAULT_MACHINE, 1, "the first picture", False),
+    (DEFAULT_MACHINE, 1380, "early in the split slide", True),
     (DEFAULT_MACHINE, 1400, "inside the split slide", True),
+    (DEFAULT_MACHINE, 1420, "late in the split slide", True),
     (DEFAULT_MACHINE, 3426, "the first shot just decoded", False),
     (DEFAULT_MACHINE, "last", "the last refresh", False),
     ("386", 7740, "inside the first shot's decode", True),
@@ -69,20 +74,22 @@ EXACT_CASES = [
 
 # ---- The native reference ----------------------------------------------------
 
-def capture_stream(capture, images_dat, machine, wanted):
-    """Runs intro-capture --raw - on a machine and returns (count, crcs,
-    records): the refresh count, every record's CRC-32, and the records whose
-    index is in wanted, and the last one."""
+def capture_stream(capture, images_dat, machine, wanted, form="--rgb"):
+    """Runs intro-capture --rgb - (the pictures) or --raw - (the records)
+    on a machine and returns (count, crcs, frames): the refresh count, every
+    frame's CRC-32, and the frames whose index is in wanted, and the last
+    one."""
+    size = RGB_FRAME if form == "--rgb" else RECORD
     with tempfile.TemporaryDirectory(prefix="intro-capture-") as folder:
         os.symlink(os.path.abspath(images_dat), os.path.join(folder, "images.dat"))
-        process = subprocess.Popen([capture, "--machine", machine, "--raw", "-"], cwd=folder,
+        process = subprocess.Popen([capture, "--machine", machine, form, "-"], cwd=folder,
                                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         crcs, records, last = [], {}, None
         while True:
-            record = process.stdout.read(RECORD)
+            record = process.stdout.read(size)
             if not record:
                 break
-            check(len(record) == RECORD, "a short record from intro-capture")
+            check(len(record) == size, "a short frame from intro-capture")
             if len(crcs) in wanted:
                 records[len(crcs)] = record
             crcs.append(zlib.crc32(record))
@@ -93,7 +100,8 @@ def capture_stream(capture, images_dat, machine, wanted):
 
 
 def expand_rgb(record):
-    """The record as --rgb writes it: each pixel's 6-bit components c as
+    """The record as a still picture, as --rgb would write it were the
+    Display held through the frame: each pixel's 6-bit components c as
     (c << 2) | (c >> 4)."""
     palette = bytes(((c << 2) | (c >> 4)) for c in record[64000:])
     return b"".join(palette[3 * p:3 * p + 3] for p in record[:64000])
@@ -151,7 +159,8 @@ def case_exact(args, browser):
         for machine in dict.fromkeys(case[0] for case in EXACT_CASES):
             cases = [case for case in EXACT_CASES if case[0] == machine]
             around = {n + d for _, n, _, _ in cases if n != "last" for d in (-1, 0, 1)}
-            count, _, records = capture_stream(args.capture, args.images_dat, machine, around)
+            count, _, frames = capture_stream(args.capture, args.images_dat, machine, around)
+            _, _, records = capture_stream(args.capture, args.images_dat, machine, around, "--raw")
             for position, (_, n, what, moving) in enumerate(cases):
                 n = count - 1 if n == "last" else n
                 if moving:  # the fixture still shows what it is meant to
@@ -173,10 +182,10 @@ def case_exact(args, browser):
                 check(shown["canvases"] == 1, "%s: %d canvases" % (url, shown["canvases"]))
                 check((shown["width"], shown["height"]) == (320, 200),
                       "%s: the canvas is %dx%d" % (url, shown["width"], shown["height"]))
-                expected = expand_rgb(records[n])
+                expected = frames[n]
                 got = base64.b64decode(shown["rgb"])
                 wrong = sum(1 for i in range(0, len(expected), 3) if got[i:i + 3] != expected[i:i + 3])
-                check(wrong == 0, "%s: %d of 64000 pixels differ from refresh %d of intro-capture"
+                check(wrong == 0, "%s: %d of 64000 pixels differ from picture %d of intro-capture"
                       % (url, wrong, n))
                 print("exact: %s refresh %d of %d, %s (%s): all pixels equal, %.0f ms"
                       % (machine, n, count, what, "served" if served else "from disk",

@@ -32,7 +32,7 @@ int SheetCommand(int argc, char** argv) {
   }
   // The intro's own start-up check: a sheet of a file the show would not
   // start with would only show black.
-  if (!CheckImagesDat("imagetool sheet", path.c_str())) return 1;
+  if (!ReadImagesDat("imagetool sheet", path.c_str())) return 1;
   constexpr int kScale = 2, kGap = 8, kW = 320 * kScale, kH = 200 * kScale;
   constexpr int kOutW = 3 * kW + 4 * kGap, kOutH = 2 * kH + 3 * kGap;
   // The opening and second pictures are seen after one fade, the rest after two.

@@ -3,7 +3,7 @@
 #include "headless.h"
 #include "hw/backend.h"
 #include "hw/hw.h"
-#include "hw/retrace_clock.h"
+#include "hw/refresh_pacing.h"
 
 namespace hw {
 namespace {
@@ -23,8 +23,8 @@ void ModeChanged(uint8_t mode) {
   if (mode == kModeGraphics) {
     Refreshes = 0;
     if (Realtime) {
-      StartRefreshPacing(MonotonicClock());
-      RunStart = MonotonicClock().now();
+      StartRefreshPacing(MonotonicTime());
+      RunStart = MonotonicTime().now();
     }
   }
   if (ModeHook) ModeHook(mode);
@@ -37,7 +37,7 @@ void Refresh(uint64_t index, const uint8_t* record, const Picture& picture) {
 }
 
 uint8_t ReadKey() {
-  if (Realtime) RunDuration = MonotonicClock().now() - RunStart;
+  if (Realtime) RunDuration = MonotonicTime().now() - RunStart;
   if (KeyWaitHook) KeyWaitHook();
   return KeyAnswer;
 }

@@ -13,7 +13,8 @@
 
 #include "hw/backend.h"
 #include "hw/hw.h"
-#include "hw/retrace_clock.h"
+#include "hw/picture.h"
+#include "hw/refresh_pacing.h"
 #include "page_clock.h"
 #include "page_keys.h"
 #include "text_screen.h"
@@ -37,10 +38,11 @@ EM_ASYNC_JS(void, PageYield, (), { await IntroPage.yieldNow(); });
 EM_ASYNC_JS(void, PageHalt, (), { await new Promise(() => {}); });
 
 EM_JS(void, PageModeChanged, (int mode), { IntroPage.modeChanged(mode); });
-EM_JS(void, PageRefresh, (double index, const uint8_t* record, double lateness, uint32_t crc),
-      { IntroPage.refresh(index, record, lateness, crc); });
-EM_JS(void, PageStopped, (double index, const uint8_t* record),
-      { IntroPage.stopped(index, record); });
+// A refresh's picture as 8-bit RGB, 320x200; changed says whether it
+// differs from the refresh before it.
+EM_JS(void, PageRefresh, (double index, const uint8_t* rgb, int changed, double lateness, uint32_t crc),
+      { IntroPage.refresh(index, rgb, changed, lateness, crc); });
+EM_JS(void, PageStopped, (double index, const uint8_t* rgb), { IntroPage.stopped(index, rgb); });
 EM_JS(void, PageNoSuchRefresh, (double stopAt, double refreshes),
       { IntroPage.noSuchRefresh(stopAt, refreshes); });
 EM_JS(void, PageText, (const uint8_t* pixels, int width, int height, const uint8_t* palette),
@@ -58,9 +60,18 @@ uint64_t StopAt = 0;
 uint8_t Mode = kModeText;
 uint8_t TextPixels[page::kTextWidth * page::kTextHeight];
 
+// The page shows each refresh's picture, what the monitor drew. The RGB
+// frame of the last refresh is kept with its picture, so that a refresh
+// converts only the rows that changed and a held picture is not handed
+// over again.
+Picture LastPicture;
+bool HaveLastPicture = false;
+uint8_t Rgb[kRgbFrameBytes];
+uint32_t RgbCrc = 0;
+
 Nanos PageNow() { return static_cast<Nanos>(PageNowMs() * 1e6); }
 
-Nanos ShowNow() { return page::ShowClock(PageNow()); }
+Nanos ShowNow() { return page::ShowTime(PageNow()); }
 
 // Set by Escape: the run ends at the show's next wait.
 bool QuitAsked = false;
@@ -74,12 +85,12 @@ void QuitIfAsked() {
   for (;;) PageHalt();
 }
 
-// Sleeps until the show clock reaches `when`, waiting out hidden and paused
+// Sleeps until the show time reaches `when`, waiting out hidden and paused
 // stretches.
 void ShowSleepUntil(Nanos when) {
   for (;;) {
     QuitIfAsked();
-    if (page::ShowClockHeld()) {
+    if (page::ShowTimeHeld()) {
       PageWaitEvent();
       continue;
     }
@@ -97,22 +108,37 @@ void ShowTextScreen() {
 
 void ModeChanged(uint8_t mode) {
   Mode = mode;
+  HaveLastPicture = false;
   if (mode == kModeGraphics && !Deterministic) StartRefreshPacing({ShowNow, ShowSleepUntil});
   PageModeChanged(mode);
   if (mode != kModeGraphics) ShowTextScreen();
 }
 
-// The page still draws the adapter's record at the retrace; the picture is
-// what it is to show.
-void Refresh(uint64_t index, const uint8_t* record, const Picture&) {
+// Brings Rgb and RgbCrc to picture; returns whether they changed.
+bool ConvertPicture(const Picture& picture) {
+  if (HaveLastPicture) {
+    if (SamePicture(picture, LastPicture)) return false;
+    UpdatePictureRgb(picture, LastPicture, Rgb);
+  } else {
+    PictureToRgb(picture, Rgb);
+  }
+  CopyPicture(picture, &LastPicture);
+  HaveLastPicture = true;
+  RgbCrc = Crc32(0, Rgb, kRgbFrameBytes);  // PictureCrc, of the frame at hand
+  return true;
+}
+
+void Refresh(uint64_t index, const uint8_t*, const Picture& picture) {
   if (Deterministic) {
     if (index == StopAt) {
-      PageStopped(static_cast<double>(index), record);
+      PictureToRgb(picture, Rgb);
+      PageStopped(static_cast<double>(index), Rgb);
       PageHalt();  // for good: the page holds this refresh
     }
   } else {
     const Nanos late = PaceRefresh(index);
-    PageRefresh(static_cast<double>(index), record, static_cast<double>(late), RecordCrc(record));
+    const bool changed = ConvertPicture(picture);
+    PageRefresh(static_cast<double>(index), Rgb, changed ? 1 : 0, static_cast<double>(late), RgbCrc);
   }
   // A show that has fallen behind (or one on the virtual clock) still lets
   // the page draw and take events now and then.

@@ -3,15 +3,15 @@
 namespace hw::page {
 namespace {
 
-Nanos HeldTotal = 0;  // page time the clock stood still before the current stretch
+Nanos HeldTotal = 0;  // page time held before the current stretch
 Nanos HeldSince = 0;  // start of the current held stretch
 bool Hidden = false;
 bool Paused = false;
 
 bool Held() { return Hidden || Paused; }
 
-// Sets one of the two reasons to hold the clock, starting or ending a held
-// stretch when the clock's state changes.
+// Sets one of the two reasons to hold the show time, starting or ending a held
+// stretch when its state changes.
 void Hold(bool* reason, bool value, Nanos pageNow) {
   const bool before = Held();
   *reason = value;
@@ -33,9 +33,9 @@ bool TogglePause(Nanos pageNow) {
 
 bool PageIsPaused() { return Paused; }
 
-bool ShowClockHeld() { return Held(); }
+bool ShowTimeHeld() { return Held(); }
 
-Nanos ShowClock(Nanos pageNow) { return (Held() ? HeldSince : pageNow) - HeldTotal; }
+Nanos ShowTime(Nanos pageNow) { return (Held() ? HeldSince : pageNow) - HeldTotal; }
 
 Nanos PageTimeOf(Nanos showTime) { return showTime + HeldTotal; }
 

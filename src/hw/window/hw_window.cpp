@@ -23,7 +23,7 @@
 
 #include "hw/backend.h"
 #include "hw/hw.h"
-#include "hw/retrace_clock.h"
+#include "hw/refresh_pacing.h"
 #include "keys.h"
 #include "mailbox.h"
 #include "presenter.h"
@@ -112,7 +112,7 @@ void ApplyRequestedMode() {
   ModeApplied.notify_all();
 }
 
-Nanos Now() { return MonotonicClock().now(); }
+Nanos Now() { return MonotonicTime().now(); }
 
 // The presenter wakes this long after each refresh's instant, by when the
 // show's thread has posted it.
@@ -224,7 +224,7 @@ void ModeChanged(uint8_t mode) {
   const uint8_t shown = mode == kModeGraphics ? kModeGraphics : kModeText;
   RequestedMode.store(shown);
   WaitForWindowMode(shown);
-  if (shown == kModeGraphics) StartRefreshPacing(MonotonicClock());
+  if (shown == kModeGraphics) StartRefreshPacing(MonotonicTime());
 }
 
 void Refresh(uint64_t index, const uint8_t*, const Picture& picture) {
