@@ -12,7 +12,7 @@
 #include "hw/picture.h"
 #include "mailbox.h"
 #include "no_display.h"
-#include "pngframe/png_frame.h"
+#include "files/png_frame.h"
 #include "x_errors.h"
 
 namespace hw::window {
