@@ -1,7 +1,6 @@
 #include "sprite.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 #include "runs.h"
@@ -78,8 +77,15 @@ Lanes Load(const uint8_t* at) {
 }
 void Store(uint8_t* at, Lanes v) { std::memcpy(at, &v, sizeof v); }
 Lanes Fill(uint8_t c) { return Lanes{} + c; }
+// A mask's lanes as bytes (0 or 255); the page's compiler has no
+// std::bit_cast.
+Lanes Bits(LaneMask m) {
+  Lanes v;
+  std::memcpy(&v, &m, sizeof v);
+  return v;
+}
 Lanes Select(LaneMask m, Lanes a, Lanes b) {
-  const Lanes bits = std::bit_cast<Lanes>(m);
+  const Lanes bits = Bits(m);
   return (a & bits) | (b & ~bits);
 }
 
@@ -128,11 +134,11 @@ void DrawRows(const RowMajorFrame& f, int x, int y, int first, int last, int mas
       const Lanes p = Load(f.rows[r] + c);
       LaneMask shown = p != transparent;
       if (r >= maskFrom) {
-        readCount -= std::bit_cast<Lanes>(shown);
+        readCount -= Bits(shown);
         shown &= Load(BackgroundScreen + offset + c) == mask;
-        drawnCount -= std::bit_cast<Lanes>(shown);
+        drawnCount -= Bits(shown);
       } else {
-        opaqueCount -= std::bit_cast<Lanes>(shown);
+        opaqueCount -= Bits(shown);
       }
       Store(to + c, Select(shown, p, Load(to + c)));
     }
