@@ -59,11 +59,12 @@ std::unique_ptr<hw::Picture> RgbSource;
 bool RgbValid = false;
 
 void WriteRgbFrame(const hw::Picture& picture) {
-  if (RgbValid)
-    hw::UpdatePictureRgb(picture, *RgbSource, RgbFrame.data());
-  else
+  if (RgbValid) {
+    hw::UpdatePictureRgb(picture, RgbSource.get(), RgbFrame.data());
+  } else {
     hw::PictureToRgb(picture, RgbFrame.data());
-  hw::CopyPicture(picture, RgbSource.get());
+    hw::CopyPicture(picture, RgbSource.get());
+  }
   RgbValid = true;
   WriteOrFail(RgbOut, RgbFrame.data(), hw::kRgbFrameBytes, Choice.rgb);
 }
@@ -80,18 +81,25 @@ struct PngPicture {
   bool failed = false;
 };
 
-std::vector<uint8_t> PngPictureBefore;  // the packed picture of the last PNG refresh taken
-std::vector<uint8_t> PngBytesBefore;   // the bytes of the last picture written
+std::unique_ptr<hw::Picture> PngShownBefore;  // the picture of the last PNG refresh taken
+bool PngShownValid = false;
+std::vector<uint8_t> PngBytesBefore;  // the bytes of the last picture written (the writer's)
 
-// Shared with the encoders, under PngLock: the pictures not yet written in
-// refresh order, and those of them that no encoder has taken yet.
+// Shared with the encoders and the writer, under PngLock: the pictures not
+// yet written, in refresh order, and those of them that no encoder has
+// taken yet.
 std::mutex PngLock;
 std::condition_variable PngWork;     // a picture to encode, or the end
-std::condition_variable PngEncoded;  // a picture encoded
+std::condition_variable PngEncoded;  // a picture encoded, or the end
+std::condition_variable PngWritten;  // a picture written, or the writer stopped
 std::deque<std::unique_ptr<PngPicture>> PngQueue;
 std::deque<PngPicture*> PngToEncode;
-bool PngStopping = false;
+bool PngStopping = false;   // the encoders and the writer end now
+bool PngClosing = false;    // no more pictures: the writer ends when the queue is empty
+std::string PngFailure;     // why the writer stopped ("" while it has not)
+bool PngWriterDone = false;
 std::vector<std::thread> PngEncoders;
+std::thread PngWriter;
 size_t PngQueueLimit = 0;  // pictures queued before the show waits for the oldest
 
 // The processors this process may run on (an affinity mask counts).
@@ -160,8 +168,10 @@ void StopEncoders() {
     PngToEncode.clear();
   }
   PngWork.notify_all();
+  PngEncoded.notify_all();
   for (std::thread& encoder : PngEncoders) encoder.join();
   PngEncoders.clear();
+  if (PngWriter.joinable()) PngWriter.join();
   PngQueue.clear();
 }
 
@@ -171,57 +181,72 @@ std::string PngName(uint64_t refresh) {
   return name;
 }
 
-// Writes one file of the PNG folder: made whole or not at all (see
-// outfile::WriteFileInFolder), so that a failed or interrupted run never
-// leaves a half frame. A name that holds anything already is refused.
-void WritePngFile(uint64_t refresh, const std::vector<uint8_t>& bytes) {
-  std::string error;
-  if (!outfile::WriteFileInFolder(Choice.png + "/" + PngName(refresh), bytes.data(), bytes.size(),
-                                  &error))
-    Fail(error);
-}
-
-// Writes the encoded pictures at the head of the queue, in order; waits for
-// the oldest while more than `keep` pictures are queued.
-void WritePictures(size_t keep) {
+// Writes the encoded pictures in refresh order, each file made whole or not
+// at all (see outfile::WriteFileInFolder), so that a failed or interrupted
+// run never leaves a half frame; one thread, so that the folder always
+// holds frames 0 ... n with no gap. Stops at the first file that cannot be
+// written (the last one tried) and leaves the reason in PngFailure for the
+// show's thread, which ends the run.
+void WritePictures() {
   std::unique_lock<std::mutex> lock(PngLock);
-  while (!PngQueue.empty()) {
-    if (!PngQueue.front()->encoded) {
-      if (PngQueue.size() <= keep) return;
-      PngEncoded.wait(lock);
-      continue;
-    }
+  for (;;) {
+    PngEncoded.wait(lock, [] {
+      return PngStopping || (!PngQueue.empty() && PngQueue.front()->encoded) ||
+             (PngClosing && PngQueue.empty());
+    });
+    if (PngStopping || PngQueue.empty()) break;
     std::unique_ptr<PngPicture> picture = std::move(PngQueue.front());
     PngQueue.pop_front();
+    PngWritten.notify_all();
     lock.unlock();
-    if (picture->failed) Fail("cannot encode " + Choice.png + "/" + PngName(picture->refresh));
-    if (picture->png.empty())
-      WritePngFile(picture->refresh, PngBytesBefore);
-    else {
-      WritePngFile(picture->refresh, picture->png);
-      PngBytesBefore = std::move(picture->png);
+    const std::string path = Choice.png + "/" + PngName(picture->refresh);
+    std::string error;
+    if (picture->failed) {
+      error = "cannot encode " + path;
+    } else {
+      if (!picture->png.empty()) PngBytesBefore = std::move(picture->png);
+      outfile::WriteFileInFolder(path, PngBytesBefore.data(), PngBytesBefore.size(), &error);
     }
     lock.lock();
+    if (!error.empty()) {
+      PngFailure = error;
+      break;
+    }
   }
+  PngWriterDone = true;
+  PngWritten.notify_all();
+}
+
+// Ends the run when the writer has stopped on a failure.
+void CheckWriter() {
+  std::string failure;
+  {
+    std::lock_guard<std::mutex> lock(PngLock);
+    failure = PngFailure;
+  }
+  if (!failure.empty()) Fail(failure);
 }
 
 void QueuePicture(const hw::Picture& shown) {
   auto picture = std::make_unique<PngPicture>();
   picture->refresh = Refresh;
-  std::vector<uint8_t> packed = hw::PackPicture(shown);
-  const bool repeat = packed == PngPictureBefore;
+  const bool repeat = PngShownValid && hw::SamePicture(shown, *PngShownBefore);
   if (!repeat) {
-    PngPictureBefore = std::move(packed);
-    picture->picture = PngPictureBefore;
+    hw::CopyPicture(shown, PngShownBefore.get());
+    PngShownValid = true;
+    picture->picture = hw::PackPicture(shown);
   }
   {
-    std::lock_guard<std::mutex> lock(PngLock);
+    std::unique_lock<std::mutex> lock(PngLock);
     picture->encoded = repeat;
     if (!repeat) PngToEncode.push_back(picture.get());
     PngQueue.push_back(std::move(picture));
+    if (repeat) PngEncoded.notify_all();
+    // The show waits while the writer is far behind.
+    PngWritten.wait(lock, [] { return PngWriterDone || PngQueue.size() <= PngQueueLimit; });
   }
   if (!repeat) PngWork.notify_one();
-  WritePictures(PngQueueLimit);
+  CheckWriter();
 }
 
 void OpenPngDirectory() {
@@ -237,12 +262,16 @@ void OpenPngDirectory() {
 #endif
   const unsigned encoders = UsableProcessors();
   PngQueueLimit = 4 * encoders;
-  PngStopping = false;
-  // The encoders hold back the signals that end a run for good, so that the
-  // thread writing the files is the one that removes their fresh names.
+  PngStopping = PngClosing = PngWriterDone = false;
+  PngFailure.clear();
+  if (!PngShownBefore) PngShownBefore = std::make_unique<hw::Picture>();
+  PngShownValid = false;
+  // The encoders and the writer hold back the signals that end a run for
+  // good: the show's thread takes them and removes the file being written.
   sigset_t before;
   outfile::HoldSignals(&before);
   for (unsigned i = 0; i < encoders; ++i) PngEncoders.emplace_back(EncodePictures);
+  PngWriter = std::thread(WritePictures);
   outfile::ReleaseSignals(before);
 }
 
@@ -261,7 +290,6 @@ void OpenSinks(const SinkChoice& choice) {
   Choice = choice;
   Refresh = 0;
   RgbValid = false;
-  PngPictureBefore.clear();
   PngBytesBefore.clear();
   if (!Choice.png.empty()) OpenPngDirectory();
   if (!Choice.raw.empty()) RawOut = OpenStream(Choice.raw, &Raw);
@@ -289,7 +317,13 @@ void EndStreams() {
 void FinishSinks() {
   EndStreams();
   if (!Choice.png.empty()) {
-    WritePictures(0);
+    {
+      std::lock_guard<std::mutex> lock(PngLock);
+      PngClosing = true;
+    }
+    PngEncoded.notify_all();
+    PngWriter.join();
+    CheckWriter();
     StopEncoders();
   }
   std::string error;

@@ -85,12 +85,21 @@ bool CheckFolderOf(const std::string& path, std::string* error) {
 // ---- Fresh names, removed on the way out -----------------------------------
 
 // The fresh names of the files being written. The signal handler reads
-// only these arrays: a slot's name is complete before it is marked used,
-// and signals are held while a slot changes.
+// only these arrays: a slot's name is complete before it is marked used
+// (the mark is a lock-free atomic, so the handler sees the name whole
+// whichever thread wrote it).
 constexpr int kSlots = 16;
 constexpr size_t kNameBytes = 4096;
 char SlotName[kSlots][kNameBytes];
-volatile sig_atomic_t SlotUsed[kSlots];
+std::atomic<int> SlotUsed[kSlots];
+static_assert(std::atomic<int>::is_always_lock_free);
+// A thread that holds none of the cleanup signals (a folder's writer while
+// the handler runs on another thread) creates a file only while Creating
+// counts it and Ending is not set; the handler sets Ending, waits for
+// Creating to drop to 0, and only then removes the names, so a file made
+// at that moment is either not made or already entered.
+std::atomic<int> Creating{0};
+std::atomic<int> Ending{0};
 std::mutex SlotLock;
 std::once_flag CleanupInstalled;
 constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
@@ -105,6 +114,9 @@ void RemoveFreshNames() {
 // is delivered when the handler returns).
 void OnSignal(int signal) {
   const int saved = errno;
+  Ending = 1;
+  const struct timespec pause = {0, 100 * 1000};
+  for (int waited = 0; Creating != 0 && waited < 10000; ++waited) nanosleep(&pause, nullptr);
   RemoveFreshNames();
   raise(signal);
   errno = saved;
@@ -246,11 +258,13 @@ bool CheckOutput(const std::string& path, bool binary, Target* target, std::stri
     if (!CheckFolderOf(path, error)) return false;
   } else if (S_ISLNK(info.st_mode)) {
     struct stat led {};
-    if (stat(path.c_str(), &led) != 0 || !(S_ISFIFO(led.st_mode) || S_ISCHR(led.st_mode)))
-      return Fail(error, path, KindOf(info.st_mode));
-    if (haveStandard && SameNode(led, standard)) {
+    const bool leads = stat(path.c_str(), &led) == 0;
+    if (leads && haveStandard && SameNode(led, standard)) {
+      // /dev/stdout, whatever standard output is.
       if (binary && isatty(STDOUT_FILENO)) return Fail(error, path, kTerminal);
       kind = Target::kStandardOutput;
+    } else if (!leads || !(S_ISFIFO(led.st_mode) || S_ISCHR(led.st_mode))) {
+      return Fail(error, path, KindOf(info.st_mode));
     } else {
       if (binary && IsTerminalDevice(led)) return Fail(error, path, "a terminal");
       kind = Target::kStream;
@@ -436,20 +450,25 @@ bool WriteFileInFolder(const std::string& path, const void* data, size_t size,
                        std::string* error) {
   std::call_once(CleanupInstalled, InstallCleanup);
   if (path.size() >= kNameBytes) return Fail(error, path, std::strerror(ENAMETOOLONG));
-  // The name is entered before the file is made and left after it is
-  // closed: a signal before the open removes nothing (nothing of that name
-  // was there: the open is exclusive), one after the close at worst a
-  // whole frame of a run being ended, so no signals need holding.
+  // The file is made and its name entered under Creating (see OnSignal),
+  // and the name left only after the file is closed.
   std::unique_lock<std::mutex> lock(SlotLock);
   int slot = 0;
   while (slot < kSlots && SlotUsed[slot]) ++slot;
   if (slot == kSlots) return Fail(error, path, std::strerror(EMFILE));
-  std::memcpy(SlotName[slot], path.c_str(), path.size() + 1);
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  SlotUsed[slot] = 1;
-  lock.unlock();
+  ++Creating;
+  if (Ending) {
+    --Creating;
+    return Fail(error, path, "the program is ending");
+  }
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   int failed = fd < 0 ? errno : 0;
+  if (fd >= 0) {
+    std::memcpy(SlotName[slot], path.c_str(), path.size() + 1);
+    SlotUsed[slot] = 1;
+  }
+  --Creating;
+  lock.unlock();
   const uint8_t* bytes = static_cast<const uint8_t*>(data);
   for (size_t done = 0; fd >= 0 && !failed && done < size;) {
     const ssize_t n = write(fd, bytes + done, size - done);
