@@ -93,8 +93,9 @@ std::optional<long> ParseNumber(std::string_view text, long low, long high) {
   return value;
 }
 
-// "host, pentium, 486 or 386".
-std::string MachineChoices() {
+// The machines are the presets of hw (hw::MachinePresets); the texts here
+// only read them. For messages, in words: "host, pentium, 486 or 386".
+std::string MachinesInWords() {
   const auto presets = hw::MachinePresets();
   std::string text;
   for (size_t i = 0; i < presets.size(); ++i) {
@@ -190,7 +191,7 @@ std::string ResolveMachine(const char* machineEnv, std::string* machine) {
   if (machine->empty() && machineEnv && *machineEnv) {
     if (!IsMachine(machineEnv))
       return "INTRO_MACHINE=" + std::string(machineEnv) + " is not a machine (choose " +
-             MachineChoices() + ")";
+             MachinesInWords() + ")";
     *machine = machineEnv;
   }
   if (machine->empty()) *machine = hw::kDefaultMachine;
@@ -200,7 +201,7 @@ std::string ResolveMachine(const char* machineEnv, std::string* machine) {
 template <class Options>
 std::string SetMachine(std::string_view value, Options* options) {
   if (!IsMachine(value))
-    return "--machine " + Quoted(value) + " is not a machine (choose " + MachineChoices() + ")";
+    return "--machine " + Quoted(value) + " is not a machine (choose " + MachinesInWords() + ")";
   options->machine = value;
   return "";
 }
@@ -321,11 +322,8 @@ std::string ParseCapture(std::span<const std::string_view> args, const char* mac
     return std::string(every ? "--every" : "--aspect") + " applies to --png frames; give --png DIR";
   if (options->raw == "-" && options->rgb == "-")
     return "--raw and --rgb cannot both go to standard output";
-  const std::string* files[] = {&options->raw, &options->rgb, &options->png, &options->sheet};
-  for (size_t a = 0; a < 4; ++a)
-    for (size_t b = a + 1; b < 4; ++b)
-      if (!files[a]->empty() && *files[a] != "-" && *files[a] == *files[b])
-        return "two outputs name the same file " + Quoted(*files[a]);
+  // Outputs that lead to the same file are told by what they lead to, not
+  // by their spelling, when the program checks them (outfile::FindClash).
   return ResolveMachine(machineEnv, &options->machine);
 }
 

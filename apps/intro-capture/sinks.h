@@ -4,11 +4,15 @@
 // order, EndStreams at the show's key wait, FinishSinks after the show. Any
 // failure (a path that cannot be written, a full disk, a closed pipe) prints
 // one line "intro-capture: ..." on standard error and ends the program with
-// exit code 1; files written up to that point stay.
+// exit code 1; the PNG frames written whole up to that point stay, a
+// stream's file is renamed into place only when the stream is complete.
+// The outputs are checked before the show (the program's PrepareRun).
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "hw/picture.h"
 
 namespace capture {
 
@@ -24,18 +28,20 @@ struct SinkChoice {
 // Opens the streams and the PNG directory, and starts the PNG encoders.
 void OpenSinks(const SinkChoice& choice);
 
-// One refresh record (hw::kRecordBytes: the Display bytes, then the DAC),
-// numbered from 0 in the order of the calls.
+// One refresh, numbered from 0 in the order of the calls: its record
+// (hw::kRecordBytes: the Display bytes, then the DAC, at the retrace), which
+// --raw writes, and its picture (what the monitor drew), which --rgb, --png
+// and --sheet show.
 //
-// The RGB stream converts only what changed since the refresh before (the
-// show holds a picture still for many refreshes, and a fade changes the
-// palette but no pixel). PNG pictures are encoded on all the processors the
-// program may run on, and the files are written in refresh order by the
+// The RGB stream converts only the rows that changed since the refresh
+// before (the show holds a picture still for many refreshes). PNG pictures
+// (palette PNGs when the picture has one palette, else RGB) are encoded on
+// all the processors the program may run on, and the files are written in refresh order by the
 // calling thread, so that the directory always holds frames 0 ... n with no
 // gap and the first file that cannot be written is the last one tried. A
 // refresh the same as the PNG refresh before it is written with that
 // refresh's bytes, without encoding it again.
-void TakeRefresh(const uint8_t* record);
+void TakeRefresh(const uint8_t* record, const hw::Picture& picture);
 
 // Ends the two streams (closes them, or flushes standard output).
 void EndStreams();

@@ -16,6 +16,7 @@ import re
 import shutil
 import signal
 import subprocess
+import struct
 import sys
 import tempfile
 import threading
@@ -34,7 +35,7 @@ RETRACES_PER_SECOND = 70
 # The paced waits of the whole show, from its first picture to the key wait:
 # on the host machine, one refresh each.
 SHOW_RETRACES = 5168
-RECORD = 64000 + 768
+RGB_FRAME = 320 * 200 * 3  # one picture as intro-capture --rgb writes it
 
 
 class Failure(Exception):
@@ -252,15 +253,16 @@ def check_normal_end(intro, code, echo, credit):
 
 
 def captured_crcs(capture, machine, count=None):
-    """The CRC-32 of every record intro-capture writes for the machine."""
+    """The CRC-32 of every picture (--rgb frame) intro-capture writes for
+    the machine."""
     with tempfile.TemporaryDirectory() as tmp:
-        raw = os.path.join(tmp, "show.raw")
-        subprocess.run([capture, "--machine", machine, "--raw", raw], check=True,
+        rgb = os.path.join(tmp, "show.rgb")
+        subprocess.run([capture, "--machine", machine, "--rgb", rgb], check=True,
                        capture_output=True, timeout=120)
         crcs = []
-        with open(raw, "rb") as stream:
+        with open(rgb, "rb") as stream:
             while count is None or len(crcs) < count:
-                record = stream.read(RECORD)
+                record = stream.read(RGB_FRAME)
                 if not record:
                     break
                 crcs.append(zlib.crc32(record))
@@ -526,6 +528,48 @@ def case_window_options(args, display):
         manager.close()
 
 
+def png_pixels(path):
+    """The size and 8-bit RGB pixels of an 8-bit RGB or palette PNG."""
+    data = open(path, "rb").read()
+    check(data[:8] == b"\x89PNG\r\n\x1a\n", "%s: not a PNG" % path)
+    at, chunks, idat = 8, {}, b""
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if kind == b"IDAT":
+            idat += body
+        else:
+            chunks[kind] = body
+        at += 12 + length
+    width, height, depth, colour = struct.unpack(">IIBB", chunks[b"IHDR"][:10])
+    check(depth == 8 and colour in (2, 3), "%s: not 8-bit RGB or palette" % path)
+    step = 3 if colour == 2 else 1
+    raw, stride = zlib.decompress(idat), width * step
+    rows, before = [], bytearray(stride)
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for x in range(stride):
+            a = line[x - step] if x >= step else 0
+            b, c = before[x], before[x - step] if x >= step else 0
+            if kind == 1:
+                line[x] = (line[x] + a) & 255
+            elif kind == 2:
+                line[x] = (line[x] + b) & 255
+            elif kind == 3:
+                line[x] = (line[x] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[x] = (line[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(bytes(line))
+        before = line
+    pixels = b"".join(rows)
+    if colour == 3:
+        table = chunks[b"PLTE"]
+        pixels = b"".join(table[3 * i:3 * i + 3] for i in pixels)
+    return width, height, pixels
+
+
 def case_screenshot(args, display):
     # F12 writes the refresh on screen as a 4:3 PNG in the working
     # directory, exactly as intro-capture --aspect writes that refresh, and
@@ -554,9 +598,11 @@ def case_screenshot(args, display):
         subprocess.run([args.capture, "--machine", "host", "--png", frames, "--every",
                         str(index), "--aspect"], check=True, capture_output=True, cwd=tmp,
                        timeout=120)
-        with open(os.path.join(tmp, name), "rb") as shot, \
-                open(os.path.join(frames, "frame-%05d.png" % index), "rb") as frame:
-            check(shot.read() == frame.read(), "%s differs from the capture's refresh" % name)
+        # The capture writes palette PNGs, the window RGB ones: the pixels
+        # must be the same.
+        check(png_pixels(os.path.join(tmp, name)) ==
+              png_pixels(os.path.join(frames, "frame-%05d.png" % index)),
+              "%s differs from the capture's refresh" % name)
 
 
 CASES = {

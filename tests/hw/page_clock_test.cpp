@@ -1,8 +1,9 @@
-// The page's show clock: hidden stretches of the page are left out of the
-// pacing grid, so the show pauses while hidden instead of rushing after.
+// The page's show clock: hidden and paused stretches of the page are left
+// out of the pacing grid, so the show stands still through them instead of
+// rushing after.
 #include <gtest/gtest.h>
 
-#include "hw/retrace_clock.h"
+#include "hw/refresh_pacing.h"
 #include "hw/web/page_clock.h"
 
 namespace {
@@ -11,7 +12,7 @@ using hw::Nanos;
 using hw::page::PageHidden;
 using hw::page::PageShown;
 using hw::page::PageTimeOf;
-using hw::page::ShowClock;
+using hw::page::ShowTime;
 
 class PageClockTest : public testing::Test {
  protected:
@@ -20,30 +21,59 @@ class PageClockTest : public testing::Test {
 };
 
 TEST_F(PageClockTest, HiddenStretchesAreLeftOut) {
-  EXPECT_EQ(ShowClock(500), 500);
+  EXPECT_EQ(ShowTime(500), 500);
   EXPECT_EQ(PageTimeOf(500), 500);
 
   PageHidden(1000);
   PageHidden(1500);  // the stretch began at the first report
   EXPECT_TRUE(hw::page::PageIsHidden());
-  EXPECT_EQ(ShowClock(1200), 1000);  // held still
-  EXPECT_EQ(ShowClock(2900), 1000);
+  EXPECT_EQ(ShowTime(1200), 1000);  // held still
+  EXPECT_EQ(ShowTime(2900), 1000);
   PageShown(3000);
   PageShown(3500);  // already shown: no stretch
   EXPECT_FALSE(hw::page::PageIsHidden());
-  EXPECT_EQ(ShowClock(3000), 1000);
-  EXPECT_EQ(ShowClock(4000), 2000);
+  EXPECT_EQ(ShowTime(3000), 1000);
+  EXPECT_EQ(ShowTime(4000), 2000);
   EXPECT_EQ(PageTimeOf(2000), 4000);
 
   PageHidden(5000);
   PageShown(5100);
-  EXPECT_EQ(ShowClock(6000), 3900);
+  EXPECT_EQ(ShowTime(6000), 3900);
   EXPECT_EQ(PageTimeOf(3900), 6000);
+}
+
+TEST_F(PageClockTest, PauseHoldsTheClockAndOverlapsAHiddenStretch) {
+  using hw::page::TogglePause;
+  EXPECT_TRUE(TogglePause(1000));
+  EXPECT_TRUE(hw::page::ShowTimeHeld());
+  EXPECT_EQ(ShowTime(1800), 1000);
+  EXPECT_FALSE(TogglePause(2000));  // resumed: 1000 held
+  EXPECT_EQ(ShowTime(2500), 1500);
+
+  // Paused at 3000, hidden 4000 ... 5000, resumed at 6000: one stretch of
+  // 3000, neither the showing nor the second reason ending it early.
+  EXPECT_TRUE(TogglePause(3000));
+  PageHidden(4000);
+  PageShown(5000);
+  EXPECT_TRUE(hw::page::ShowTimeHeld());
+  EXPECT_EQ(ShowTime(5500), 2000);
+  EXPECT_FALSE(TogglePause(6000));
+  EXPECT_EQ(ShowTime(7000), 3000);
+  EXPECT_EQ(PageTimeOf(3000), 7000);
+
+  // Hidden first, paused while hidden, shown while paused: held until resumed.
+  PageHidden(8000);
+  EXPECT_TRUE(TogglePause(8500));
+  PageShown(9000);
+  EXPECT_EQ(ShowTime(9500), 4000);
+  EXPECT_FALSE(TogglePause(10000));
+  EXPECT_FALSE(hw::page::ShowTimeHeld());
+  EXPECT_EQ(ShowTime(10000), 4000);
 }
 
 // The page clock of the pacing test below, moved only by the sleeps.
 Nanos FakePageTime = 0;
-Nanos FakeShowNow() { return ShowClock(FakePageTime); }
+Nanos FakeShowNow() { return ShowTime(FakePageTime); }
 void FakeShowSleepUntil(Nanos when) { FakePageTime = PageTimeOf(when); }
 
 TEST_F(PageClockTest, AfterAHiddenStretchNoRefreshIsOverdue) {

@@ -14,6 +14,8 @@
 
 namespace {
 
+using fixtures::ReadAll;
+
 int RunDecode(std::vector<std::string> args, std::string* message = nullptr) {
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
@@ -22,15 +24,6 @@ int RunDecode(std::vector<std::string> args, std::string* message = nullptr) {
   const std::string printed = testing::internal::GetCapturedStderr();
   if (message) *message = printed;
   return code;
-}
-
-std::vector<uint8_t> ReadAll(const std::string& path) {
-  std::vector<uint8_t> bytes;
-  std::FILE* in = std::fopen(path.c_str(), "rb");
-  if (!in) return bytes;
-  for (int c; (c = std::fgetc(in)) != EOF;) bytes.push_back(static_cast<uint8_t>(c));
-  std::fclose(in);
-  return bytes;
 }
 
 TEST(DecodeCommand, WritesScreenAndPalette) {
@@ -101,11 +94,10 @@ TEST(DecodeCommand, ExitCodes) {
       {{"/dev/zero", "0", out}, 1, "Not a regular file (a character device)"},
       {{"", "0", out}, 2, "FILE is empty"},
       // Outputs: checked before anything is decoded; never written through
-      // a link or into a FIFO.
+      // a link (a FIFO is a stream: see the programs' output tests).
       {{in, "0", dir.path() + "/no/such/dir/out.bin"}, 1, "No such file or directory"},
       {{in, "0", dir.Link("link.bin", victim)}, 1, "a symbolic link"},
       {{in, "0", dir.Link("dangling.bin", dir.path() + "/made.bin")}, 1, "a symbolic link"},
-      {{in, "0", dir.Fifo("out.fifo")}, 1, "Not a regular file (a FIFO)"},
       {{in, "0", dir.path()}, 1, "Is a directory"},
       {{in, "0", ""}, 2, "OUT is empty"},
       {{in, "0"}, 2, "usage"},

@@ -7,8 +7,8 @@
 #include "files/output_file.h"
 
 #include "palette.h"
-#include "pictures.h"
-#include "pngframe/png_frame.h"
+#include "drawings.h"
+#include "files/png_frame.h"
 #include "show/choreography.h"
 
 namespace {
@@ -44,7 +44,10 @@ constexpr const char* kOutputs[] = {"1-opening.png", "2-second.png",      "3-bac
 int main(int argc, char** argv) {
   if (argc == 2 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
     std::fputs(kUsage, stdout);
-    return 0;
+    std::string error;
+    if (outfile::CloseStandardOutput(&error)) return 0;
+    std::fprintf(stderr, "drawpictures: %s\n", error.c_str());
+    return 1;
   }
   if (argc != 2 || !*argv[1]) {
     std::fputs(kUsage, stderr);
@@ -81,7 +84,7 @@ int main(int argc, char** argv) {
                 kShotPicture.offset, art::kShotLeft, art::kShotTop, kFigureSheet.offset,
                 kVictimRect.x0, kVictimRect.y0);
   std::string error;
-  if (!outfile::ReplaceFile(dir + "/" + kOutputs[6], layout, std::strlen(layout), &error)) {
+  if (!outfile::WriteOutput(dir + "/" + kOutputs[6], layout, std::strlen(layout), &error)) {
     std::fprintf(stderr, "drawpictures: %s\n", error.c_str());
     ok = false;
   }

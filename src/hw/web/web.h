@@ -5,7 +5,7 @@
 // show yields to the browser until then (Asyncify turns the waits into
 // returns to the page's event loop and back), so the page draws the
 // refreshes as they come, takes key presses into the type-ahead buffer and
-// stays responsive. The pacing grid runs on the page's show clock
+// stays responsive. The pacing grid runs on the page's show time
 // (page_clock.h), which stands still while the page is hidden.
 //
 // In the deterministic mode (a refresh number to stop at) the show runs on
@@ -15,11 +15,17 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace hw::web {
 
 // Installs the page backend and runs show(); returns its result.
 int RunInPage(int (*show)(), std::optional<uint64_t> stopAt);
+
+// What the page tells the viewer when the program ends with an error, in
+// the page's terms (its address, its data); what the program wrote to
+// standard error is shown below it as the details.
+void ExplainFailure(const std::string& text);
 
 // Tells the page that the program ended with this exit code (every exit of
 // the page program passes here, before graphics mode or after the show).

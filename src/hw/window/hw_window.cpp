@@ -23,7 +23,7 @@
 
 #include "hw/backend.h"
 #include "hw/hw.h"
-#include "hw/retrace_clock.h"
+#include "hw/refresh_pacing.h"
 #include "keys.h"
 #include "mailbox.h"
 #include "presenter.h"
@@ -52,7 +52,8 @@ std::atomic<bool> ShowFinished{false};
 int ShowResult = 0;  // read after the show thread is joined
 
 // INTRO_DEBUG=1 says when the key wait begins; INTRO_DEBUG=refreshes also
-// logs every refresh handed to the presenter with its record's CRC-32.
+// logs every refresh handed to the presenter with its picture's CRC-32 (that
+// of the --rgb frame a capture writes for it).
 bool DebugLines = false;
 bool DebugRefreshes = false;
 
@@ -111,7 +112,7 @@ void ApplyRequestedMode() {
   ModeApplied.notify_all();
 }
 
-Nanos Now() { return MonotonicClock().now(); }
+Nanos Now() { return MonotonicTime().now(); }
 
 // The presenter wakes this long after each refresh's instant, by when the
 // show's thread has posted it.
@@ -223,15 +224,15 @@ void ModeChanged(uint8_t mode) {
   const uint8_t shown = mode == kModeGraphics ? kModeGraphics : kModeText;
   RequestedMode.store(shown);
   WaitForWindowMode(shown);
-  if (shown == kModeGraphics) StartRefreshPacing(MonotonicClock());
+  if (shown == kModeGraphics) StartRefreshPacing(MonotonicTime());
 }
 
-void Refresh(uint64_t index, const uint8_t* record) {
+void Refresh(uint64_t index, const uint8_t*, const Picture& picture) {
   PaceRefresh(index);
-  window::PostRefresh(index, record);
+  window::PostRefresh(index, picture);
   if (DebugRefreshes) {
     std::fprintf(stderr, "intro: refresh %llu crc %08x\n", static_cast<unsigned long long>(index),
-                 static_cast<unsigned>(RecordCrc(record)));
+                 static_cast<unsigned>(PictureCrc(picture)));
   }
 }
 

@@ -6,20 +6,20 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "geometry.h"
-#include "hw/backend.h"
+#include "hw/picture.h"
 #include "mailbox.h"
 #include "no_display.h"
-#include "pngframe/png_frame.h"
+#include "files/png_frame.h"
 #include "x_errors.h"
 
 namespace hw::window {
 namespace {
 
-constexpr int kWidth = 320;
-constexpr int kHeight = 200;
-constexpr int kSampleBytes = kRecordBytes;
+constexpr int kWidth = kScreenWidth;
+constexpr int kHeight = kScreenHeight;
 
 SDL_Window* Window = nullptr;
 SDL_Renderer* Renderer = nullptr;
@@ -27,27 +27,15 @@ SDL_Texture* Frame = nullptr;       // 320x200, nearest neighbour
 SDL_Texture* Prescaled = nullptr;   // 320k x 200k render target, filtered
 int PrescaledFactor = 0;
 
-uint8_t Sample[kSampleBytes];       // the newest refresh taken: Display bytes, then the DAC
-uint8_t LastShown[kSampleBytes];
+Picture Sample;                     // the newest refresh taken
+Picture LastShown;
 uint64_t SampleIndex = 0;
 uint64_t LastShownIndex = 0;
 bool HaveSample = false;
 bool HaveShown = false;
 PresentMode Presenting = PresentMode::kDosRate;
 int ScreenHz = 0;
-uint32_t Pixels[kWidth * kHeight];
-
-// 6-bit DAC components to 8 bits, 63 becoming 255.
-uint32_t Expand(uint8_t component) { return (component << 2) | (component >> 4); }
-
-void ConvertSample() {
-  uint32_t colours[kPaletteEntries];
-  const uint8_t* dac = Sample + kDisplayBytes;
-  for (int i = 0; i < kPaletteEntries; ++i)
-    colours[i] = 0xff000000u | Expand(dac[3 * i]) << 16 | Expand(dac[3 * i + 1]) << 8 |
-                 Expand(dac[3 * i + 2]);
-  for (int i = 0; i < kWidth * kHeight; ++i) Pixels[i] = colours[Sample[i]];
-}
+uint8_t Pixels[kRgbFrameBytes];     // LastShown as 8-bit r, g, b
 
 void DestroyTextures() {
   if (Prescaled) SDL_DestroyTexture(Prescaled);
@@ -57,7 +45,7 @@ void DestroyTextures() {
 }
 
 bool CreateFrameTexture() {
-  Frame = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+  Frame = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
                             kWidth, kHeight);
   if (!Frame) return false;
   SDL_SetTextureScaleMode(Frame, SDL_ScaleModeNearest);
@@ -167,15 +155,19 @@ std::string SaveScreenshot(std::string* error) {
       return "";
     }
   }
-  if (!pngframe::WriteRgbPng(name, kWidth, kHeight, LastShown, LastShown + kDisplayBytes, 5, 6,
-                             error))
-    return "";
+  // Each pixel 5 x 6, for a 4:3 picture.
+  std::vector<uint8_t> scaled(static_cast<size_t>(kRgbFrameBytes) * 30);
+  for (int y = 0; y < kHeight * 6; ++y)
+    for (int x = 0; x < kWidth * 5; ++x)
+      std::memcpy(&scaled[(static_cast<size_t>(y) * kWidth * 5 + x) * 3],
+                  &Pixels[((y / 6) * kWidth + x / 5) * 3], 3);
+  if (!pngframe::WriteRgb24Png(name, kWidth * 5, kHeight * 6, scaled.data(), error)) return "";
   return name;
 }
 
 void PresentFrame(bool force) {
   uint64_t index = 0;
-  if (TakeNewestRefresh(Sample, &index)) {
+  if (TakeNewestRefresh(&Sample, &index)) {
     SampleIndex = index;
     HaveSample = true;
   } else if (!force) {
@@ -184,14 +176,14 @@ void PresentFrame(bool force) {
   if (!HaveSample) return;  // nothing due yet: the window stays black
   // A refresh like the one on screen is not drawn again (most of the show
   // holds still between its retraces), unless the window needs it.
-  const bool same = HaveShown && std::memcmp(Sample, LastShown, kSampleBytes) == 0;
+  const bool same = HaveShown && SamePicture(Sample, LastShown);
   LastShownIndex = SampleIndex;
   if (same && !force) return;
-  std::memcpy(LastShown, Sample, kSampleBytes);
+  CopyPicture(Sample, &LastShown);
   HaveShown = true;
+  PictureToRgb(LastShown, Pixels);
   if (!Frame && !CreateFrameTexture()) return;
-  ConvertSample();
-  SDL_UpdateTexture(Frame, nullptr, Pixels, kWidth * 4);
+  SDL_UpdateTexture(Frame, nullptr, Pixels, kWidth * 3);
 
   int width = 0, height = 0;
   SDL_GetRendererOutputSize(Renderer, &width, &height);

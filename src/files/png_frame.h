@@ -1,4 +1,5 @@
 // PNG files of indexed pictures: what a Screen looks like through a palette.
+// Every file goes to its name by the one output rule (output_file.h).
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,18 @@ bool WriteRgbPng(const std::string& path, int width, int height, const uint8_t* 
 // once. Returns false when libpng fails.
 bool EncodeRgbPng(int width, int height, const uint8_t* pixels, const uint8_t* palette6,
                   int scale_x, int scale_y, std::vector<uint8_t>* png);
+
+// The same picture as an 8-bit palette PNG of 256 entries (each 6-bit
+// component expanded as Expand6To8): the same pixels as EncodeRgbPng's,
+// several times faster to make and smaller. For captured frames, where one
+// palette holds for the whole picture.
+bool EncodePalettePng(int width, int height, const uint8_t* pixels, const uint8_t* palette6,
+                      int scale_x, int scale_y, std::vector<uint8_t>* png);
+
+// 8-bit RGB pixels (width*height*3 bytes) encoded as a PNG into png
+// (replacing what it held): the bytes WriteRgb24Png would write. Safe to
+// call from several threads at once.
+bool EncodeRgb24Png(int width, int height, const uint8_t* rgb, std::vector<uint8_t>* png);
 
 // Writes 8-bit RGB pixels (width*height*3 bytes) as a PNG.
 bool WriteRgb24Png(const std::string& path, int width, int height, const uint8_t* rgb,
