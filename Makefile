@@ -8,7 +8,7 @@ WEB_BUILD ?= build-web
 WINDOWS_BUILD ?= build-windows
 
 .PHONY: all deps test-deps configure build run test install uninstall sanitize asan tsan \
-  fuzz web web-test windows windows-test deb clean
+  fuzz web web-test windows windows-test deb deb-test clean
 
 all: build
 
@@ -104,11 +104,18 @@ windows-test:
 	cmake --build $(BUILD) -j $(JOBS) --target close_window
 	scripts/windows-test.sh $(WINDOWS_BUILD) $(BUILD)
 
-# The Debian package, ../krandolite-intro_VERSION_amd64.deb beside the
-# tree as dpkg-buildpackage leaves it, copied into build-deb/.
+# The Debian package: build-deb/krandolite-intro_VERSION_amd64.deb, built
+# by dpkg-buildpackage from debian/ in a copy of the tree.
 deb:
 	@scripts/install-deps.sh deb
-	scripts/make-deb.sh
+	scripts/make-deb.sh build-deb
+
+# The package built twice (the same bytes), checked by lintian, installed
+# with apt-get, run and removed again (tests/deb).
+deb-test:
+	@scripts/install-deps.sh deb
+	tests/deb/deb_test.sh
 
 clean:
-	rm -rf $(BUILD) build-asan build-tsan build-fuzz build-fuzz-coverage $(WEB_BUILD) $(WINDOWS_BUILD) build-deb
+	rm -rf $(BUILD) build-asan build-tsan build-fuzz build-fuzz-coverage $(WEB_BUILD) $(WINDOWS_BUILD) \
+	  build-deb build-deb-again
