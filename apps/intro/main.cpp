@@ -10,6 +10,7 @@
 #include "hw/hw.h"
 #include "hw/window/window.h"
 #include "image/load_image.h"
+#include "pngframe/png_frame.h"
 #include "show/show.h"
 
 namespace {
@@ -63,5 +64,6 @@ int main(int argc, char** argv) {
   window.width = options.windowWidth;
   window.height = options.windowHeight;
   window.present = PresentMode(options.present);
+  hw::window::SetPictureWriter(pngframe::WriteRgb24Png);  // F12's screenshots
   return hw::window::RunWithWindow("intro", RunProgram, window);
 }

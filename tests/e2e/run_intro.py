@@ -12,14 +12,17 @@ length in real time is known.
 """
 import argparse
 import os
+import pty
 import re
 import shutil
 import signal
 import subprocess
 import sys
 import tempfile
+import struct
 import threading
 import time
+import tty
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -27,14 +30,17 @@ TITLE = "Krandolite intro"
 WAIT_LINE = re.compile(rb"^intro: waiting for key after (\d+) refreshes$")
 REFRESH_LINE = re.compile(rb"^intro: refresh (\d+) crc ([0-9a-f]{8})$")
 PRESENT_LINE = re.compile(rb"^intro: presenting at (dos|host)-rate \(screen \d+ Hz\)$")
-SCREENSHOT_LINE = re.compile(rb"^intro: screenshot (intro-refresh-(\d{5})\.png)$")
+SCREENSHOT_LINE = re.compile(rb"^intro: screenshot saved to (.*/intro-refresh-(\d{5})(?:-\d+)?\.png)$")
+PRESENTED_LINE = re.compile(rb"^intro: presented refresh (\d+) as (.*-window\.png)$")
+LOST_LINE = re.compile(rb"^intro: lost the connection to the display$")
 # The intro's own debug lines, expected on standard error.
-DEBUG_LINES = [WAIT_LINE, REFRESH_LINE, PRESENT_LINE, SCREENSHOT_LINE]
+DEBUG_LINES = [WAIT_LINE, REFRESH_LINE, PRESENT_LINE, SCREENSHOT_LINE, PRESENTED_LINE]
 RETRACES_PER_SECOND = 70
 # The paced waits of the whole show, from its first picture to the key wait:
 # on the host machine, one refresh each.
 SHOW_RETRACES = 5168
 RECORD = 64000 + 768
+RGB_FRAME = 320 * 200 * 3
 
 
 class Failure(Exception):
@@ -109,10 +115,19 @@ class WindowManager:
 class Intro:
     """The intro as a child process; its stderr lines are stamped on arrival."""
 
-    def __init__(self, program, env, args=(), cwd=None):
+    def __init__(self, program, env, args=(), cwd=None, terminal=False):
+        """With terminal, standard output is a terminal (a pty in raw mode,
+        so the bytes read are the bytes written)."""
         self.start = time.monotonic()
-        self.process = subprocess.Popen([program, *args], stdout=subprocess.PIPE,
+        self.terminal = None
+        out = subprocess.PIPE
+        if terminal:
+            self.terminal, out = os.openpty()
+            tty.setraw(out)
+        self.process = subprocess.Popen([program, *args], stdout=out,
                                         stderr=subprocess.PIPE, env=env, cwd=cwd)
+        if terminal:
+            os.close(out)
         self.stdout = b""
         self.lines = []  # (seconds since start, line)
         self.arrived = threading.Condition()
@@ -122,7 +137,18 @@ class Intro:
             reader.start()
 
     def _read_stdout(self):
-        self.stdout = self.process.stdout.read()
+        if self.terminal is None:
+            self.stdout = self.process.stdout.read()
+            return
+        while True:
+            try:
+                chunk = os.read(self.terminal, 4096)
+            except OSError:  # the terminal's far end closed
+                chunk = b""
+            if not chunk:
+                break
+            self.stdout += chunk
+        os.close(self.terminal)
 
     def _read_stderr(self):
         for line in self.process.stderr:
@@ -140,7 +166,8 @@ class Intro:
                         return stamp, match
                 left = deadline - time.monotonic()
                 check(left > 0 and self.process.poll() is None,
-                      "no line matching %r; stderr so far: %r" % (pattern.pattern, self.stderr()))
+                      "no line matching %r; stderr so far ends: %r"
+                      % (pattern.pattern, self.stderr()[-2000:]))
                 self.arrived.wait(min(left, 0.2))
 
     def finish(self, timeout):
@@ -526,42 +553,221 @@ def case_window_options(args, display):
         manager.close()
 
 
+def read_png(path):
+    """(width, height, RGB bytes) of an 8-bit RGB or palette PNG."""
+    with open(path, "rb") as f:
+        data = f.read()
+    check(data[:8] == b"\x89PNG\r\n\x1a\n", path + " is no PNG")
+    at, chunks, palette, header = 8, [], None, None
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        at += 12 + length
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"PLTE":
+            palette = body
+        elif kind == b"IDAT":
+            chunks.append(body)
+    width, height, depth, colour, _, _, interlace = header
+    check(depth == 8 and colour in (2, 3) and interlace == 0, path + ": kind of PNG not read here")
+    step = 3 if colour == 2 else 1
+    raw = zlib.decompress(b"".join(chunks))
+    stride = width * step
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for x in range(stride):
+            left = line[x - step] if x >= step else 0
+            up = previous[x]
+            corner = previous[x - step] if x >= step else 0
+            if kind == 1:
+                line[x] = (line[x] + left) & 255
+            elif kind == 2:
+                line[x] = (line[x] + up) & 255
+            elif kind == 3:
+                line[x] = (line[x] + (left + up) // 2) & 255
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                line[x] = (line[x] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
+        rows.append(bytes(line))
+        previous = line
+    pixels = b"".join(rows)
+    if colour == 3:
+        pixels = b"".join(palette[3 * i:3 * i + 3] for i in pixels)
+    return width, height, pixels
+
+
+def captured_rgb(capture, machine, index):
+    """The RGB frame of refresh index, as intro-capture --rgb writes it."""
+    process = subprocess.Popen([capture, "--machine", machine, "--rgb", "-"],
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    try:
+        left = index * RGB_FRAME
+        while left > 0:
+            chunk = process.stdout.read(min(left, 1 << 20))
+            check(chunk, "the capture ended before refresh %d" % index)
+            left -= len(chunk)
+        frame = process.stdout.read(RGB_FRAME)
+        check(len(frame) == RGB_FRAME, "no refresh %d in the capture" % index)
+        return frame
+    finally:
+        process.kill()
+        process.wait()
+
+
+def letterbox(width, height):
+    """The largest 4:3 rectangle of the window, rounded to the nearest
+    pixel, centred: (x, y, w, h)."""
+    if width * 3 > height * 4:
+        w, h = min((height * 4 + 1) // 3, width), height
+    else:
+        w, h = width, min((width * 3 + 2) // 4, height)
+    return (width - w) // 2, (height - h) // 2, w, h
+
+
+def taps(source, out):
+    """Window pixel i covers [i * source / out, (i + 1) * source / out) of
+    the picture: (first picture pixel, its share in 256ths, rounded)."""
+    result = []
+    for i in range(out):
+        start, end = i * source, (i + 1) * source  # in 1/out of a pixel
+        first = start // out
+        share = min((first + 1) * out, end) - start
+        weight = (share * 256 + source // 2) // source
+        result.append((first, weight) if weight else (first + 1, 256))
+    return result
+
+
+def mix(a, b, weight):
+    return bytes((x * weight + y * (256 - weight) + 128) >> 8 for x, y in zip(a, b))
+
+
+def presented_window(rgb, width, height):
+    """The window's pixels for a 320x200 RGB picture: black, and the
+    picture in its letterbox, each window pixel taking the picture pixels
+    it covers in proportion."""
+    x0, y0, w, h = letterbox(width, height)
+    across, down = taps(320, w), taps(200, h)
+    rows = []
+    for y in range(200):
+        line = rgb[y * 960:(y + 1) * 960]
+        pixels = [line[3 * x:3 * x + 3] for x in range(320)]
+        rows.append(b"".join(pixels[f] if wt == 256 else mix(pixels[f], pixels[f + 1], wt)
+                             for f, wt in across))
+    black = bytes(3 * width)
+    side, other = bytes(3 * x0), bytes(3 * (width - x0 - w))
+    out = [black] * y0
+    for first, weight in down:
+        row = rows[first] if weight == 256 else mix(rows[first], rows[first + 1], weight)
+        out.append(side + row + other)
+    out += [black] * (height - y0 - h)
+    return b"".join(out)
+
+
+def first_difference(a, b, width):
+    for i in range(0, min(len(a), len(b)), 3):
+        if a[i:i + 3] != b[i:i + 3]:
+            return "(%d, %d): %r, expected %r" % (i // 3 % width, i // 3 // width,
+                                                  tuple(a[i:i + 3]), tuple(b[i:i + 3]))
+    return "sizes %d and %d" % (len(a), len(b))
+
+
+def screenshot_run(args, display, tmp, env_extra=None, flags=(), home=None):
+    """Runs the intro to refresh 300, presses F12 and ends the run; returns
+    the intro and the screenshot's line."""
+    env = intro_env(display, debug="refreshes")
+    env.pop("INTRO_SCREENSHOTS", None)
+    env.pop("XDG_CONFIG_HOME", None)
+    env.pop("XDG_PICTURES_DIR", None)
+    if home:
+        env["HOME"] = home
+    env.update(env_extra or {})
+    intro = Intro(args.intro, env, flags, cwd=tmp)
+    try:
+        window = find_window(display)
+        intro.wait_for_line(re.compile(rb"^intro: refresh 300 crc "), 30)
+        send_keys(display, window, "F12")
+        _, match = intro.wait_for_line(SCREENSHOT_LINE, 20)
+        title = xdotool(display, "getwindowname", window).strip()
+        intro.process.send_signal(signal.SIGTERM)
+        code, _ = intro.finish(10)
+    finally:
+        intro.kill()
+    check(code == 128 + signal.SIGTERM, "exit code %d" % code)
+    check(intro.stdout == b"", "stdout %r: F12 reached the show" % intro.stdout)
+    check_clean_stderr(intro, DEBUG_LINES)
+    return intro, match, title
+
+
 def case_screenshot(args, display):
-    # F12 writes the refresh on screen as a 4:3 PNG in the working
-    # directory, exactly as intro-capture --aspect writes that refresh, and
+    # F12 writes the refresh on screen as a 4:3 PNG (each pixel 5 x 6) in
+    # the user's pictures folder, as xdg-user-dir resolves it, or where
+    # INTRO_SCREENSHOTS says; it says where on stderr and in the title, and
     # the key never reaches the show.
     with tempfile.TemporaryDirectory() as tmp:
         shutil.copy("images.dat", tmp)
-        intro = Intro(args.intro, intro_env(display, debug="refreshes"), cwd=tmp)
-        try:
-            window = find_window(display)
-            intro.wait_for_line(re.compile(rb"^intro: refresh 300 crc "), 30)
-            send_keys(display, window, "F12")
-            _, match = intro.wait_for_line(SCREENSHOT_LINE, 20)
-            intro.process.send_signal(signal.SIGTERM)
-            code, _ = intro.finish(10)
-        finally:
-            intro.kill()
-        check(code == 128 + signal.SIGTERM, "exit code %d" % code)
-        check(intro.stdout == b"", "stdout %r: F12 reached the show" % intro.stdout)
-        check_clean_stderr(intro, DEBUG_LINES)
-        name, index = match.group(1).decode(), int(match.group(2))
-        # The window shows the newest refresh due when it draws, so the one
-        # on screen at the key may be a frame behind the log; any refresh
-        # will do, as long as it is exactly the capture's.
-        check(index > 0, "screenshot of refresh %d" % index)
-        frames = os.path.join(tmp, "frames")
-        subprocess.run([args.capture, "--machine", "host", "--png", frames, "--every",
-                        str(index), "--aspect"], check=True, capture_output=True, cwd=tmp,
-                       timeout=120)
-        with open(os.path.join(tmp, name), "rb") as shot, \
-                open(os.path.join(frames, "frame-%05d.png" % index), "rb") as frame:
-            check(shot.read() == frame.read(), "%s differs from the capture's refresh" % name)
+        home = os.path.join(tmp, "home")
+        os.makedirs(os.path.join(home, ".config"))
+        os.makedirs(os.path.join(home, "Bilder"))
+        with open(os.path.join(home, ".config", "user-dirs.dirs"), "w") as f:
+            f.write('XDG_PICTURES_DIR="$HOME/Bilder"\n')
+        chosen = os.path.join(tmp, "chosen")
+        os.makedirs(chosen)
+        for what, extra, folder in (("pictures folder", {}, os.path.join(home, "Bilder")),
+                                    ("INTRO_SCREENSHOTS", {"INTRO_SCREENSHOTS": chosen}, chosen)):
+            _, match, title = screenshot_run(args, display, tmp, extra, home=home)
+            path, index = match.group(1).decode(), int(match.group(2))
+            check(os.path.dirname(path) == folder, "%s: screenshot in %s" % (what, path))
+            check(title == TITLE + " - screenshot saved to " + path, "%s: title %r" % (what, title))
+            # The window shows the newest refresh due when it draws, so the one
+            # on screen at the key may be a frame behind the log; any refresh
+            # will do, as long as it is exactly the capture's.
+            check(index > 0, "screenshot of refresh %d" % index)
+            width, height, pixels = read_png(path)
+            frame = captured_rgb(args.capture, "host", index)
+            expected = b"".join(b"".join(frame[y * 960 + 3 * x:y * 960 + 3 * x + 3] * 5
+                                         for x in range(320)) * 6 for y in range(200))
+            check((width, height) == (1600, 1200), "%s: %dx%d" % (what, width, height))
+            check(pixels == expected, "%s: %s differs from the capture's refresh at %s"
+                  % (what, path, first_difference(pixels, expected, width)))
+
+
+def case_presented(args, display):
+    # The pixels the window presents, read back from the frame before it is
+    # shown (INTRO_DEBUG=refreshes with F12), are the capture's picture of
+    # that refresh in its 4:3 letterbox: crisp, each window pixel taking the
+    # picture pixels it covers in proportion, at a whole multiple (1600x1200)
+    # and at sizes between; through the window's own pixels (the default on
+    # this software GL) and through renderers a user names.
+    rows = [("1000x700", None), ("1600x1200", None), ("900x720", "opengl"),
+            ("700x600", "software")]
+    with tempfile.TemporaryDirectory() as tmp:
+        shutil.copy("images.dat", tmp)
+        for size, driver in rows:
+            what = "%s, %s" % (size, driver or "default")
+            extra = {"INTRO_SCREENSHOTS": tmp}
+            if driver:
+                extra["SDL_RENDER_DRIVER"] = driver
+            intro, screenshot, _ = screenshot_run(args, display, tmp, extra, ["--window", size])
+            os.remove(screenshot.group(1).decode())
+            shown = [PRESENTED_LINE.match(line) for _, line in intro.lines
+                     if PRESENTED_LINE.match(line)]
+            check(len(shown) == 1, "%s: no read-back: %r" % (what, intro.stderr()))
+            index, path = int(shown[0].group(1)), shown[0].group(2).decode()
+            width, height, pixels = read_png(path)
+            check("%dx%d" % (width, height) == size, "%s: window %dx%d" % (what, width, height))
+            expected = presented_window(captured_rgb(args.capture, "host", index), width, height)
+            check(pixels == expected, "%s: refresh %d presented differs at %s"
+                  % (what, index, first_difference(pixels, expected, width)))
+            os.remove(path)
 
 
 CASES = {
     "key": case_key,
     "screenshot": case_screenshot,
+    "presented": case_presented,
     "period": case_period,
     "close": case_close,
     "signal": case_signal,
@@ -583,8 +789,8 @@ def main():
     parser.add_argument("--show-header", required=True)
     args = parser.parse_args()
     args.credit = credit_line(args.show_header)
-    server = None if args.case == "no-display" else XServer(
-        "1000x700" if args.case == "window-options" else "640x480")
+    sizes = {"window-options": "1000x700", "presented": "1700x1300"}
+    server = None if args.case == "no-display" else XServer(sizes.get(args.case, "640x480"))
     try:
         CASES[args.case](args, server.display if server else None)
     except (Failure, subprocess.SubprocessError) as error:
