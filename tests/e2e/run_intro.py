@@ -764,6 +764,162 @@ def case_presented(args, display):
             os.remove(path)
 
 
+def in_parallel(*runs):
+    """Runs each function on a thread of its own; the first failure fails
+    the case once all are done."""
+    failures = []
+
+    def run(function):
+        try:
+            function()
+        except (Failure, subprocess.SubprocessError) as error:
+            failures.append(error)
+
+    threads = [threading.Thread(target=run, args=(f,)) for f in runs]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    if failures:
+        raise Failure("; ".join(str(f) for f in failures))
+
+
+def case_esc(args, display):
+    # Esc quits at once, whatever the show is doing: exit code 0 and no
+    # credit line, as when the window is closed.
+    intro = Intro(args.intro, intro_env(display, debug="refreshes"))
+    try:
+        window = find_window(display)
+        intro.wait_for_line(re.compile(rb"^intro: refresh 100 crc "), 30)
+        send_keys(display, window, "Escape")
+        pressed = time.monotonic() - intro.start
+        code, ended = intro.finish(10)
+    finally:
+        intro.kill()
+    check_clean_stderr(intro, DEBUG_LINES)
+    check(code == 0, "exit code %d" % code)
+    check(intro.stdout == b"", "stdout %r" % intro.stdout)
+    check(ended - pressed < 0.2, "ended %.0f ms after Esc" % (1000 * (ended - pressed)))
+
+
+def case_pause(args, display):
+    # Pause holds the show where it is and Pause again goes on from there:
+    # no refresh handed on while paused, none lost, and the grid moved on
+    # by the pause instead of hurrying through the refreshes it missed.
+    intro = Intro(args.intro, intro_env(display, debug="refreshes"))
+    last = 400
+    try:
+        window = find_window(display)
+        intro.wait_for_line(re.compile(rb"^intro: refresh 200 crc "), 30)
+        send_keys(display, window, "Pause")
+        paused = time.monotonic() - intro.start
+        time.sleep(1.5)
+        resuming = time.monotonic() - intro.start
+        send_keys(display, window, "Pause")
+        resumed = time.monotonic() - intro.start
+        stamp, _ = intro.wait_for_line(re.compile(rb"^intro: refresh %d crc " % last), 30)
+    finally:
+        intro.kill()
+    during = [line for at, line in intro.lines
+              if paused + 0.1 < at < resuming and REFRESH_LINE.match(line)]
+    check(during == [], "%d refreshes handed on during the pause" % len(during))
+    check_same_stream(shown_crcs(intro)[:last + 1], captured_crcs(args.capture, "host", last + 1))
+    expected = (last + 1) / RETRACES_PER_SECOND + (resuming - paused)
+    check(expected - 0.3 <= stamp <= expected + 5,
+          "refresh %d after %.2f s, expected %.2f s with the pause" % (last, stamp, expected))
+
+
+def case_control_keys(args, display):
+    # A control key at the key wait ends the run like any key but echoes
+    # nothing: the terminal gets the credit line intact.
+    def run(key):
+        server = XServer()
+        try:
+            intro = Intro(args.intro, intro_env(server.display), terminal=True)
+            try:
+                window = find_window(server.display)
+                wait_for_key_wait(intro)
+                xdotool(server.display, "keydown", "--window", window, key)
+                code, _ = intro.finish(10)
+            finally:
+                intro.kill()
+        finally:
+            server.close()
+        check_clean_stderr(intro, DEBUG_LINES)
+        check(code == 0, "%s: exit code %d" % (key, code))
+        check(intro.stdout == args.credit, "%s: the terminal got %r" % (key, intro.stdout))
+
+    in_parallel(*(lambda key=key: run(key) for key in ("BackSpace", "Tab", "Left", "Return")))
+
+
+# The window's last moments: however the window or its display ends, the
+# run ends within this long of it.
+LAST_MOMENT_END = 0.5
+CANNOT_OPEN = re.compile(rb"^intro: cannot open a window: ")
+ENDINGS = {
+    # how: (exit code, the one line it says, or None)
+    "destroy": (0, None),  # another client destroys the window
+    "kill": (1, LOST_LINE),  # another client kills the intro's connection
+    "server": (1, LOST_LINE),  # the X server dies
+}
+
+
+def end_at(args, how, moment):
+    """One run, ended by how at moment: seconds after the window appears
+    (after the start, for the server), "mid-show" or "key wait"."""
+    server = XServer()
+    intro = None
+    try:
+        intro = Intro(args.intro, intro_env(server.display))
+        if how == "server" and moment not in ("mid-show", "key wait"):
+            time.sleep(moment)
+        else:
+            window = find_window(server.display)
+            if moment == "key wait":
+                wait_for_key_wait(intro)
+            else:
+                time.sleep(2.0 if moment == "mid-show" else moment)
+        if how == "server":
+            server.process.kill()
+        else:
+            xdotool(server.display, "windowclose" if how == "destroy" else "windowkill", window)
+        acted = time.monotonic() - intro.start
+        code, ended = intro.finish(10)
+    finally:
+        if intro:
+            intro.kill()
+        server.close()
+    what = "%s at %s" % (how, moment if isinstance(moment, str) else "%.0f ms" % (1000 * moment))
+    expected_code, line = ENDINGS[how]
+    own = [l for _, l in intro.lines if l.startswith(b"intro: ")
+           and not any(p.match(l) for p in DEBUG_LINES)]
+    if line is None:
+        check(own == [], "%s: stderr %r" % (what, own))
+    else:
+        # A server gone before the window opened: it says so instead.
+        check(len(own) == 1 and (line.match(own[0]) or CANNOT_OPEN.match(own[0])),
+              "%s: exit code %d, stderr %r" % (what, code, intro.stderr()[-2000:]))
+    check(not any(TROUBLE.search(l) for _, l in intro.lines
+                  if l not in own and not any(p.match(l) for p in DEBUG_LINES)),
+          "%s: stderr %r" % (what, intro.stderr()[-2000:]))
+    check(code == expected_code, "%s: exit code %d" % (what, code))
+    check(intro.stdout == b"", "%s: stdout %r" % (what, intro.stdout))
+    check(ended - acted < LAST_MOMENT_END, "%s: ended %.0f ms later" % (what, 1000 * (ended - acted)))
+    print("note: %s ended the run %.0f ms later" % (what, 1000 * (ended - acted)))
+
+
+def ends_by(how):
+    def case(args, _display):
+        for moment in (0, 0.05, 0.15, 0.3, "mid-show"):
+            for _ in range(3):
+                end_at(args, how, moment)
+    return case
+
+
+def case_ends_at_key_wait(args, _display):
+    in_parallel(*(lambda how=how: end_at(args, how, "key wait") for how in ENDINGS))
+
+
 CASES = {
     "key": case_key,
     "screenshot": case_screenshot,
@@ -777,7 +933,17 @@ CASES = {
     "destroy": case_destroy,
     "destroy-at-key-wait": case_destroy_at_key_wait,
     "early-signal": case_early_signal,
+    "esc": case_esc,
+    "pause": case_pause,
+    "control-keys": case_control_keys,
+    "ends-destroy": ends_by("destroy"),
+    "ends-kill": ends_by("kill"),
+    "ends-server": ends_by("server"),
+    "ends-at-key-wait": case_ends_at_key_wait,
 }
+# Cases that start X servers of their own.
+OWN_SERVERS = {"no-display", "control-keys", "ends-destroy", "ends-kill", "ends-server",
+               "ends-at-key-wait"}
 
 
 def main():
@@ -790,7 +956,7 @@ def main():
     args = parser.parse_args()
     args.credit = credit_line(args.show_header)
     sizes = {"window-options": "1000x700", "presented": "1700x1300"}
-    server = None if args.case == "no-display" else XServer(sizes.get(args.case, "640x480"))
+    server = None if args.case in OWN_SERVERS else XServer(sizes.get(args.case, "640x480"))
     try:
         CASES[args.case](args, server.display if server else None)
     except (Failure, subprocess.SubprocessError) as error:

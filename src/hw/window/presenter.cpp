@@ -238,11 +238,13 @@ bool OpenPresenter(const char* title, const WindowOptions& options, const char**
     // A display connection lost by now ends the run here, with its line,
     // rather than inside the graphics driver.
     CheckDisplayConnection(Window);
-    Renderer = SDL_CreateRenderer(Window, -1, vsync);
-    // The renderer a user names is used as it is; otherwise one that draws
-    // on the CPU gives way to the window's own pixels.
+    // The renderer a user names is used as it is; otherwise one that would
+    // draw on the CPU gives way to the window's own pixels, and on a
+    // display without a graphics card GL is not even started.
     const char* chosen = SDL_getenv("SDL_RENDER_DRIVER");
-    if (!Renderer || ((!chosen || !*chosen) && DrawsOnTheCpu(Renderer))) {
+    const bool named = chosen && *chosen;
+    if (named || !NoGraphicsCard(Window)) Renderer = SDL_CreateRenderer(Window, -1, vsync);
+    if (!Renderer || (!named && DrawsOnTheCpu(Renderer))) {
       if (Renderer) SDL_DestroyRenderer(Renderer);
       Renderer = nullptr;
       // The window's pixels go to the display as they are, not through a

@@ -50,6 +50,16 @@ void CheckDisplayConnection(SDL_Window* window) {
     XSync(info.info.x11.display, False);
 }
 
+bool NoGraphicsCard(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  int opcode = 0, event = 0, error = 0;
+  for (const char* direct : {"DRI3", "DRI2", "NV-GLX"})
+    if (XQueryExtension(info.info.x11.display, direct, &opcode, &event, &error)) return false;
+  return true;
+}
+
 void WatchForOutsideDestroy(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
@@ -71,6 +81,7 @@ bool DestroyedFromOutside(const SDL_Event& event) {
 
 void WatchDisplayConnection() {}
 void CheckDisplayConnection(SDL_Window*) {}
+bool NoGraphicsCard(SDL_Window*) { return false; }
 void WatchForOutsideDestroy(SDL_Window*) {}
 bool DestroyedFromOutside(const SDL_Event&) { return false; }
 

@@ -24,6 +24,13 @@ void WatchDisplayConnection();
 // a later call of the graphics driver. Elsewhere it does nothing.
 void CheckDisplayConnection(SDL_Window* window);
 
+// Under X11: true when the X server offers no direct rendering (DRI3,
+// DRI2, or the NVIDIA driver's own): Xvfb, VNC and remote X servers, where
+// GL would be Mesa's software rasterizer, costing more than the picture's
+// own scaling, and where a connection lost while the GL renderer starts
+// crashes inside Mesa's GLX. Elsewhere false.
+bool NoGraphicsCard(SDL_Window* window);
+
 // Under X11, once the window is final (SDL makes it again for a GL
 // renderer): takes an error naming window's X window as its destruction,
 // which ends the process with exit code 0 at once, and asks SDL for the
