@@ -6,48 +6,63 @@ PREFIX ?= /usr/local
 
 WEB_BUILD ?= build-web
 
-.PHONY: all deps configure build run test install sanitize asan tsan fuzz web web-test clean
+.PHONY: all deps test-deps configure build run test install uninstall sanitize asan tsan \
+  fuzz web web-test deb clean
 
 all: build
 
+# The packages building and running need (compiler, CMake, SDL2, giflib,
+# libpng, zlib), and those the tests need besides.
 deps:
 	@scripts/install-deps.sh
+
+test-deps:
+	@scripts/install-deps.sh test
 
 configure: deps
 	cmake -S . -B $(BUILD) -DINTRO_WERROR=ON $(CMAKE_FLAGS)
 
+# The programs, images.dat and the rest of what `make install` installs;
+# the tests, tools and benchmarks are built by `make test`.
 build: configure
-	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build $(BUILD) -j $(JOBS) --target programs
 
 # Builds and runs the intro in a window (it reads build/images.dat).
 run: build
 	cd $(BUILD) && ./intro
 
 # Installs the programs, images.dat, the manual pages, the desktop entry,
-# the metainfo and the icons under PREFIX (DESTDIR stages the install).
+# the metainfo and the icons under PREFIX (DESTDIR stages the install), and
+# a list of what it installed, for `make uninstall`.
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
-# Builds and runs the whole test suite.
-test: build
+# Removes what the last `make install` to PREFIX installed there.
+uninstall:
+	@scripts/uninstall.sh "$(DESTDIR)$(PREFIX)"
+
+# Builds everything and runs the whole test suite.
+test: test-deps
+	cmake -S . -B $(BUILD) -DINTRO_WERROR=ON -DINTRO_TESTS_REQUIRED=ON $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # The suite again under AddressSanitizer + UndefinedBehaviorSanitizer, and
 # under ThreadSanitizer.
-asan: deps
-	cmake -S . -B build-asan -DINTRO_WERROR=ON -DINTRO_SANITIZE=address -DINTRO_BENCHMARKS=OFF
+asan: test-deps
+	cmake -S . -B build-asan -DINTRO_WERROR=ON -DINTRO_TESTS_REQUIRED=ON -DINTRO_SANITIZE=address -DINTRO_BENCHMARKS=OFF
 	cmake --build build-asan -j $(JOBS)
 	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 
-tsan: deps
-	cmake -S . -B build-tsan -DINTRO_WERROR=ON -DINTRO_SANITIZE=thread -DINTRO_BENCHMARKS=OFF
+tsan: test-deps
+	cmake -S . -B build-tsan -DINTRO_WERROR=ON -DINTRO_TESTS_REQUIRED=ON -DINTRO_SANITIZE=thread -DINTRO_BENCHMARKS=OFF
 	cmake --build build-tsan -j $(JOBS)
 	ctest --test-dir build-tsan --output-on-failure -j $(JOBS)
 
 sanitize: asan tsan
 
 # A bounded fuzzing run of the image loader's two targets (clang, libFuzzer).
-fuzz: deps
+fuzz: test-deps
 	scripts/fuzz.sh
 
 # The browser page: $(WEB_BUILD)/intro.html, one self-contained file, and
@@ -67,5 +82,11 @@ web:
 web-test: web
 	ctest --test-dir $(WEB_BUILD) --output-on-failure -j $(JOBS)
 
+# The Debian package, ../krandolite-intro_VERSION_amd64.deb beside the
+# tree as dpkg-buildpackage leaves it, copied into build-deb/.
+deb:
+	@scripts/install-deps.sh deb
+	scripts/make-deb.sh
+
 clean:
-	rm -rf $(BUILD) build-asan build-tsan build-fuzz build-fuzz-coverage $(WEB_BUILD)
+	rm -rf $(BUILD) build-asan build-tsan build-fuzz build-fuzz-coverage $(WEB_BUILD) build-deb

@@ -1,5 +1,6 @@
 // libFuzzer target: LoadImage over arbitrary file contents and offsets, with
-// the fast decoder held to the plain one.
+// the loader's decoder held to the reference decoder of the tests' support
+// library.
 //
 // Input: byte 0-1 the offset (little-endian, taken modulo the file's size
 // plus 8, so that offsets past the end come up too), byte 2 xOffset and
@@ -7,9 +8,9 @@
 // setPalette, bit 1 a load under the machine clock, bit 2 onto the Display
 // (else onto a Screen of its own), bits 3-4 the costs and bits 5-7 where
 // the clock stands when the load begins; the rest is the file. The load
-// runs with the plain decoder and then with the fast one, from the same
-// start; any difference in what they leave (target, DAC, code table,
-// state) or in the refreshes they take is a finding. The target Screen is a
+// runs with the reference decoder and then with the loader's, from the same
+// start; any difference in what they leave (target, DAC, clock, pixels
+// yielded, how decoding ended) or in the refreshes they take is a finding. The target Screen is a
 // heap block of exactly 64000 bytes, so AddressSanitizer sees any write
 // beside it; a pixel changed outside the picture's columns, or above its
 // top row, is a finding too.
@@ -17,15 +18,17 @@
 #include <cstdlib>
 #include <vector>
 
-#include "decoder_pair.h"
 #include "image/loader_state.h"
+#include "reference_decoder.h"
 
 namespace {
+
+constexpr uint8_t kFill = 0xA5;  // what reference::Run fills the target with
 
 // Pixels land only in the picture's columns and from its top row down.
 void CheckPlacement(const std::vector<uint8_t>& screen, int16_t xOffset, int16_t yOffset) {
   for (int at = 0; at < kScreenBytes; ++at) {
-    if (screen[at] == decoder_pair::kFill) continue;
+    if (screen[at] == kFill) continue;
     const int32_t x = at % kScreenWidth - xOffset, y = at / kScreenWidth - yOffset;
     if (x < image_loader::ImageLeft || x > image_loader::LastX || y < image_loader::ImageTop)
       std::abort();
@@ -59,15 +62,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto xOffset = static_cast<int16_t>(static_cast<int8_t>(data[2]));
   const auto yOffset = static_cast<int16_t>(static_cast<int8_t>(data[3]));
   const uint8_t setPalette = data[4] & 1;
-  decoder_pair::Clocking clocking;
+  reference::Clocking clocking;
   clocking.clocked = (data[4] & 2) != 0;
   clocking.onDisplay = clocking.clocked && (data[4] & 4) != 0;
   clocking.costs = Costs((data[4] >> 3) & 3);
   clocking.startCycle = (data[4] >> 5) * 160'000u;
 
-  const decoder_pair::Pair pair =
-      decoder_pair::LoadBoth(file, offset, xOffset, yOffset, setPalette, clocking);
-  if (!(pair.fast == pair.plain)) std::abort();
-  CheckPlacement(pair.fast.target, xOffset, yOffset);
+  const reference::Outcome expected = reference::Run(reference::Decoder::kReference, file, offset,
+                                                     xOffset, yOffset, setPalette, clocking);
+  const reference::Outcome loader = reference::Run(reference::Decoder::kLoader, file, offset,
+                                                   xOffset, yOffset, setPalette, clocking);
+  if (!(loader == expected)) std::abort();
+  CheckPlacement(loader.target, xOffset, yOffset);
   return 0;
 }

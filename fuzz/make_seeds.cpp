@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "giflib_peer.h"
+#include "image/pictures.h"
 
 namespace {
 
@@ -31,13 +32,11 @@ void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::fclose(file);
 }
 
-constexpr int kOffsets[6] = {0, 4725, 9691, 14325, 16488, 20671};
-
 // Six streams at the show's offsets, zeros between them.
 std::vector<uint8_t> SixPictures(const std::vector<peer::Picture>& pictures) {
   std::vector<uint8_t> file;
-  for (int i = 0; i < 6; ++i) {
-    file.resize(static_cast<size_t>(kOffsets[i]), 0);
+  for (int i = 0; i < choreography::kPictureCount; ++i) {
+    file.resize(static_cast<size_t>(choreography::kPictures[i].offset), 0);
     const std::vector<uint8_t> stream = peer::Encode(pictures[i]);
     file.insert(file.end(), stream.begin(), stream.end());
   }

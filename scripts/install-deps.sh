@@ -1,25 +1,32 @@
 #!/usr/bin/env bash
-# Installs the Debian/Ubuntu packages the build and the tests need, if any
+# Installs the Debian/Ubuntu packages a group of make targets needs, if any
 # are missing. As root it runs apt-get; otherwise it prints the command to
 # run and stops. Other systems: see README.md for the package names.
 #
-#   install-deps.sh        the native build and its tests
-#   install-deps.sh web    those, and the browser page's compiler and the
-#                          browser its tests drive
+#   install-deps.sh          building and running the programs (make build,
+#                            make run, make install)
+#   install-deps.sh test     those, and the test tools (make test)
+#   install-deps.sh web      those, and the browser page's compiler and the
+#                            browser its tests drive (make web)
+#   install-deps.sh deb      those, and the Debian packaging tools (make deb)
+#
+# Groups combine: `install-deps.sh test web`.
 set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  libsdl2-dev libgif-dev libpng-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool openbox python3 libx11-dev
-  desktop-file-utils appstream ffmpeg
-  clang libclang-rt-dev
+  libsdl2-dev libgif-dev libpng-dev zlib1g-dev
 )
 for group in "$@"; do
   case "$group" in
-    web) packages+=(emscripten chromium) ;;
-    *) echo "install-deps: unknown package group '$group' (known: web)" >&2; exit 2 ;;
+    test) packages+=(
+            libgtest-dev libgmock-dev libbenchmark-dev
+            xvfb xauth xdotool openbox python3 libx11-dev
+            desktop-file-utils appstream man-db ffmpeg
+            clang libclang-rt-dev) ;;
+    web) packages+=(emscripten chromium python3) ;;
+    deb) packages+=(debhelper dpkg-dev fakeroot lintian) ;;
+    *) echo "install-deps: unknown package group '$group' (known: test, web, deb)" >&2; exit 2 ;;
   esac
 done
 

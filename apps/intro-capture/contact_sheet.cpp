@@ -1,9 +1,10 @@
 #include "contact_sheet.h"
 
+#include <cstring>
 #include <iterator>
+#include <memory>
 #include <vector>
 
-#include "hw/backend.h"
 #include "hw/hw.h"
 #include "pngframe/png_frame.h"
 #include "show/timeline.h"
@@ -18,7 +19,7 @@ constexpr int kStretches = static_cast<int>(std::size(ShowTimeline));
 struct Cell {
   uint64_t index = 0;
   uint64_t seen = 0;            // refreshes of the stretch so far
-  std::vector<uint8_t> record;  // the one kept, empty if none
+  std::vector<uint8_t> picture;  // the one kept, packed; empty if none
 };
 std::vector<Cell> Cells(2 * kStretches);
 uint64_t LastWaits = 0;
@@ -55,7 +56,7 @@ void DrawLabel(std::vector<uint8_t>& rgb, int width, int left, int top, const st
 
 }  // namespace
 
-void ContactSheetRefresh(uint64_t index, uint64_t waits, const uint8_t* record) {
+void ContactSheetRefresh(uint64_t index, uint64_t waits, const hw::Picture& picture) {
   const bool waited = waits != LastWaits;
   LastWaits = waits;
   int cell;
@@ -74,27 +75,28 @@ void ContactSheetRefresh(uint64_t index, uint64_t waits, const uint8_t* record) 
   const uint64_t place = c.seen++;
   if (cell % 2 == 0 && place != 0 && (place & (place - 1)) != 0) return;
   c.index = index;
-  c.record.assign(record, record + hw::kRecordBytes);
+  c.picture = hw::PackPicture(picture);
 }
 
 bool WriteContactSheet(const std::string& path, std::string* error) {
   std::vector<int> shown;
   for (int i = 0; i < 2 * kStretches; ++i)
-    if (!Cells[i].record.empty()) shown.push_back(i);
+    if (!Cells[i].picture.empty()) shown.push_back(i);
   const int count = static_cast<int>(shown.size());
   const int rows = count == 0 ? 1 : (count + kSheetColumns - 1) / kSheetColumns;
   const int width = kSheetColumns * 320, cell = 200 + kLabelHeight, height = rows * cell;
   std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3, 40);
+  auto picture = std::make_unique<hw::Picture>();
+  std::vector<uint8_t> frame(hw::kRgbFrameBytes);
   for (int n = 0; n < count; ++n) {
     const Cell& c = Cells[shown[n]];
     const TimelineStretch& stretch = ShowTimeline[shown[n] / 2];
     const int left = (n % kSheetColumns) * 320, top = (n / kSheetColumns) * cell;
-    const uint8_t* record = c.record.data();
+    hw::UnpackPicture(c.picture, picture.get());
+    hw::PictureToRgb(*picture, frame.data());
     for (int y = 0; y < 200; ++y)
-      for (int x = 0; x < 320; ++x)
-        for (int k = 0; k < 3; ++k)
-          rgb[(static_cast<size_t>(top + y) * width + left + x) * 3 + k] =
-              pngframe::Expand6To8(record[64000 + record[y * 320 + x] * 3 + k]);
+      std::memcpy(&rgb[(static_cast<size_t>(top + y) * width + left) * 3], &frame[y * 320 * 3],
+                  320 * 3);
     const std::string_view step = shown[n] % 2 == 0 ? stretch.drawnBefore : stretch.step;
     DrawLabel(rgb, width, left + 2, top + 200,
               "refresh " + std::to_string(c.index) + ", " + std::string(stretch.scene));

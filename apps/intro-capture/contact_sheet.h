@@ -10,9 +10,11 @@
 #include <cstdint>
 #include <string>
 
+#include "hw/picture.h"
+
 // Called with every refresh of the run, in order: its number, the retrace
-// waits made so far (hw::RetraceWaits()) and its record.
-void ContactSheetRefresh(uint64_t index, uint64_t waits, const uint8_t* record);
+// waits made so far (hw::RetraceWaits()) and its picture.
+void ContactSheetRefresh(uint64_t index, uint64_t waits, const hw::Picture& picture);
 
 // Writes the sheet of the refreshes seen, five cells to a row, each
 // labelled in the adapter's font; a stretch that took no refresh has no cell.

@@ -54,8 +54,7 @@ void PrepareRun(const Options& options) {
   std::string error;
   const std::string data = cli::FindDataFile(options.data, &error);
   if (data.empty()) Fail(error);
-  if (!CheckImagesDat("intro-capture", data.c_str())) std::exit(1);
-  SetImagesDatPath(data.c_str());
+  if (!ReadImagesDat("intro-capture", data.c_str())) std::exit(1);
   for (const std::string* file : {&options.raw, &options.rgb, &options.sheet})
     if (!file->empty() && *file != "-")
       if (std::string problem = cli::CheckOutputFile(*file); !problem.empty()) Fail(problem);

@@ -24,10 +24,6 @@
 namespace capture {
 namespace {
 
-constexpr int kPixels = hw::kDisplayBytes;
-constexpr int kPaletteBytes = hw::kRecordBytes - hw::kDisplayBytes;
-constexpr int kRgbBytes = kPixels * 3;
-
 SinkChoice Choice;
 uint64_t Refresh = 0;  // the number of the next refresh
 std::FILE* RawOut = nullptr;
@@ -55,67 +51,36 @@ void CloseStream(std::FILE* out, const std::string& name) {
 
 // ---- RGB frames ------------------------------------------------------------
 
-// The frame last written and the record it was made from. Each palette
-// entry is kept as four bytes r, g, b, 0, so that a pixel is one 4-byte
-// store; the frame has one spare byte for the last pixel's fourth.
+// The frame last written and the picture it was made from: a frame is
+// converted only where its picture differs from the one before.
 std::vector<uint8_t> RgbFrame;
-std::vector<uint8_t> RgbSource;
+std::unique_ptr<hw::Picture> RgbSource;
 bool RgbValid = false;
-uint32_t RgbEntry[256];
 
-void SetRgbPalette(const uint8_t* palette6) {
-  for (int i = 0; i < 256; ++i) {
-    const uint8_t bytes[4] = {pngframe::Expand6To8(palette6[3 * i]),
-                              pngframe::Expand6To8(palette6[3 * i + 1]),
-                              pngframe::Expand6To8(palette6[3 * i + 2]), 0};
-    std::memcpy(&RgbEntry[i], bytes, 4);
-  }
-}
-
-// Converts the eight pixels from pixel `first` on. The last one is stored
-// as three bytes, so that the pixel after the eight keeps its red.
-inline void ConvertEight(const uint8_t* pixels, int first) {
-  uint8_t* out = RgbFrame.data() + 3 * first;
-  for (int k = 0; k < 7; ++k) std::memcpy(out + 3 * k, &RgbEntry[pixels[first + k]], 4);
-  std::memcpy(out + 21, &RgbEntry[pixels[first + 7]], 3);
-}
-
-void WriteRgbFrame(const uint8_t* record) {
-  const uint8_t* palette = record + kPixels;
-  uint8_t* const seen = RgbSource.data();
-  if (!RgbValid || std::memcmp(palette, seen + kPixels, kPaletteBytes) != 0) {
-    SetRgbPalette(palette);
-    for (int i = 0; i < kPixels; i += 8) ConvertEight(record, i);
-    std::memcpy(seen, record, hw::kRecordBytes);
-    RgbValid = true;
-  } else {
-    // The same palette: only the pixels that changed, eight at a time.
-    for (int i = 0; i < kPixels; i += 8) {
-      uint64_t now, before;
-      std::memcpy(&now, record + i, 8);
-      std::memcpy(&before, seen + i, 8);
-      if (now == before) continue;
-      ConvertEight(record, i);
-      std::memcpy(seen + i, &now, 8);
-    }
-  }
-  WriteOrFail(RgbOut, RgbFrame.data(), kRgbBytes, Choice.rgb);
+void WriteRgbFrame(const hw::Picture& picture) {
+  if (RgbValid)
+    hw::UpdatePictureRgb(picture, *RgbSource, RgbFrame.data());
+  else
+    hw::PictureToRgb(picture, RgbFrame.data());
+  hw::CopyPicture(picture, RgbSource.get());
+  RgbValid = true;
+  WriteOrFail(RgbOut, RgbFrame.data(), hw::kRgbFrameBytes, Choice.rgb);
 }
 
 // ---- PNG pictures ----------------------------------------------------------
 
-// One PNG refresh on its way to disk. A picture without a record is the
-// same as the one before it in the queue.
+// One PNG refresh on its way to disk, its picture packed. A refresh
+// without a picture is the same as the one before it in the queue.
 struct PngPicture {
   uint64_t refresh = 0;
-  std::vector<uint8_t> record;
+  std::vector<uint8_t> picture;
   std::vector<uint8_t> png;
   bool encoded = false;  // png holds the bytes (or failed says why not)
   bool failed = false;
 };
 
 int PngDirectory = -1;
-std::vector<uint8_t> PngRecordBefore;  // the record of the last PNG refresh taken
+std::vector<uint8_t> PngPictureBefore;  // the packed picture of the last PNG refresh taken
 std::vector<uint8_t> PngBytesBefore;   // the bytes of the last picture written
 
 // Shared with the encoders, under PngLock: the pictures not yet written in
@@ -147,10 +112,10 @@ void EncodePictures() {
     PngToEncode.pop_front();
     lock.unlock();
     const int sx = Choice.aspect ? 5 : 1, sy = Choice.aspect ? 6 : 1;
-    const bool ok = pngframe::EncodeRgbPng(320, 200, picture->record.data(),
-                                           picture->record.data() + kPixels, sx, sy,
-                                           &picture->png);
-    std::vector<uint8_t>().swap(picture->record);
+    auto unpacked = std::make_unique<hw::Picture>();
+    hw::UnpackPicture(picture->picture, unpacked.get());
+    const bool ok = pngframe::EncodePicturePng(*unpacked, sx, sy, &picture->png);
+    std::vector<uint8_t>().swap(picture->picture);
     lock.lock();
     picture->encoded = true;
     picture->failed = !ok;
@@ -228,14 +193,14 @@ void WritePictures(size_t keep) {
   }
 }
 
-void QueuePicture(const uint8_t* record) {
+void QueuePicture(const hw::Picture& shown) {
   auto picture = std::make_unique<PngPicture>();
   picture->refresh = Refresh;
-  const bool repeat = !PngRecordBefore.empty() &&
-                      std::memcmp(record, PngRecordBefore.data(), hw::kRecordBytes) == 0;
+  std::vector<uint8_t> packed = hw::PackPicture(shown);
+  const bool repeat = packed == PngPictureBefore;
   if (!repeat) {
-    PngRecordBefore.assign(record, record + hw::kRecordBytes);
-    picture->record = PngRecordBefore;
+    PngPictureBefore = std::move(packed);
+    picture->picture = PngPictureBefore;
   }
   {
     std::lock_guard<std::mutex> lock(PngLock);
@@ -271,22 +236,22 @@ void OpenSinks(const SinkChoice& choice) {
   Choice = choice;
   Refresh = 0;
   RgbValid = false;
-  PngRecordBefore.clear();
+  PngPictureBefore.clear();
   PngBytesBefore.clear();
   if (!Choice.png.empty()) OpenPngDirectory();
   if (!Choice.raw.empty()) RawOut = OpenStream(Choice.raw);
   if (!Choice.rgb.empty()) {
     RgbOut = OpenStream(Choice.rgb);
-    RgbFrame.assign(kRgbBytes + 1, 0);
-    RgbSource.assign(hw::kRecordBytes, 0);
+    RgbFrame.assign(hw::kRgbFrameBytes, 0);
+    if (!RgbSource) RgbSource = std::make_unique<hw::Picture>();
   }
 }
 
-void TakeRefresh(const uint8_t* record) {
+void TakeRefresh(const uint8_t* record, const hw::Picture& picture) {
   if (RawOut) WriteOrFail(RawOut, record, hw::kRecordBytes, Choice.raw);
-  if (RgbOut) WriteRgbFrame(record);
-  if (!Choice.png.empty() && Refresh % Choice.every == 0) QueuePicture(record);
-  if (!Choice.sheet.empty()) ContactSheetRefresh(Refresh, hw::RetraceWaits(), record);
+  if (RgbOut) WriteRgbFrame(picture);
+  if (!Choice.png.empty() && Refresh % Choice.every == 0) QueuePicture(picture);
+  if (!Choice.sheet.empty()) ContactSheetRefresh(Refresh, hw::RetraceWaits(), picture);
   ++Refresh;
 }
 

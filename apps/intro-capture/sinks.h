@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+#include "hw/picture.h"
+
 namespace capture {
 
 struct SinkChoice {
@@ -24,18 +26,19 @@ struct SinkChoice {
 // Opens the streams and the PNG directory, and starts the PNG encoders.
 void OpenSinks(const SinkChoice& choice);
 
-// One refresh record (hw::kRecordBytes: the Display bytes, then the DAC),
-// numbered from 0 in the order of the calls.
+// One refresh, numbered from 0 in the order of the calls: its record
+// (hw::kRecordBytes: the Display bytes, then the DAC, at the retrace), which
+// --raw writes, and its picture (what the monitor drew), which --rgb, --png
+// and --sheet show.
 //
-// The RGB stream converts only what changed since the refresh before (the
-// show holds a picture still for many refreshes, and a fade changes the
-// palette but no pixel). PNG pictures are encoded on all the processors the
+// The RGB stream converts only the rows that changed since the refresh
+// before (the show holds a picture still for many refreshes). PNG pictures are encoded on all the processors the
 // program may run on, and the files are written in refresh order by the
 // calling thread, so that the directory always holds frames 0 ... n with no
 // gap and the first file that cannot be written is the last one tried. A
 // refresh the same as the PNG refresh before it is written with that
 // refresh's bytes, without encoding it again.
-void TakeRefresh(const uint8_t* record);
+void TakeRefresh(const uint8_t* record, const hw::Picture& picture);
 
 // Ends the two streams (closes them, or flushes standard output).
 void EndStreams();

@@ -39,7 +39,7 @@ int Run(int argc, char** argv) {
       stopAt = n;
     }
   }
-  if (!CheckImagesDat("intro")) return 1;
+  if (!ReadImagesDat("intro")) return 1;
   return hw::web::RunInPage(RunProgram, stopAt);
 }
 

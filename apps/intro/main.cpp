@@ -56,8 +56,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "intro: %s\n", error.c_str());
     return 1;
   }
-  if (!CheckImagesDat("intro", data.c_str())) return 1;
-  SetImagesDatPath(data.c_str());
+  if (!ReadImagesDat("intro", data.c_str())) return 1;
 
   hw::window::WindowOptions window;
   window.fullscreen = options.fullscreen;

@@ -1,5 +1,5 @@
 // What the effects cost: the unpaced split slide against the fastest way to
-// produce the same 321 states, one scope frame, one sprite draw and one
+// produce the same 321 states, one scope frame, one sprite draw and capture, and one
 // pass of the palette fade without its retrace waits.
 #include <benchmark/benchmark.h>
 
@@ -10,6 +10,7 @@
 #include "effects/lens.h"
 #include "effects/slide.h"
 #include "effects/sprite.h"
+#include "hw/hw.h"
 #include "video/palette.h"
 #include "video/screens.h"
 
@@ -82,19 +83,58 @@ void BM_DrawScope(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawScope)->Arg(160)->Arg(5)->Unit(benchmark::kMicrosecond);
 
-// The walker: 46 columns of 61 rows, the lower 22 masked.
-void BM_DrawSpriteMasked(benchmark::State& state) {
+// The clock of the machine named by the benchmark's second argument: host
+// (nothing charged) or pentium (refreshes falling among the pixels, handed
+// to no backend).
+void StartMachine(int64_t pentium) {
+  hw::SelectMachine(pentium ? "pentium" : "host");
+  SetGraphicsMode();
+}
+
+// One DrawSprite call as the show makes them: the walker (46 columns of 61
+// rows, the lower 22 masked against a background with the mask colour in
+// every other column) and an actor (46 columns of 71 rows, unmasked, with a
+// transparent surround).
+void BM_DrawSprite(benchmark::State& state) {
   AllocScreens();
   FillPictures();
+  StartMachine(state.range(1));
+  for (int i = 0; i < kScreenBytes; i += 2) BackgroundScreen[i] = MaskColor;
   static uint8_t frame[kSpriteFrameBytes];
   CaptureSprite(frame, WorkScreen, 10, 2, 55, 78);
+  const bool masked = state.range(0) != 0;
+  if (!masked)
+    for (int k = 0; k < kSpriteColumns; ++k)
+      for (int r = 0; r < kSpriteRows; ++r)
+        if (k < 6 || k > 40 || r < 4) frame[k * kSpriteRows + r] = TransparentColor;
+  const int16_t lastRow = masked ? 60 : 70;
   for (auto _ : state) {
-    DrawSprite(frame, 140, 100, 60, WorkScreen, 1);
+    DrawSprite(frame, 140, 100, lastRow, WorkScreen, masked ? 1 : 0);
     benchmark::ClobberMemory();
   }
+  state.SetLabel(masked ? "walker, masked" : "actor, unmasked");
+  SetTextMode();
   FreeScreens();
 }
-BENCHMARK(BM_DrawSpriteMasked)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawSprite)
+    ->ArgNames({"masked", "pentium"})
+    ->ArgsProduct({{1, 0}, {0, 1}})
+    ->Unit(benchmark::kNanosecond);
+
+// One capture of a walker frame, 46 columns of 77 rows.
+void BM_CaptureSprite(benchmark::State& state) {
+  AllocScreens();
+  FillPictures();
+  StartMachine(state.range(0));
+  static uint8_t frame[kSpriteFrameBytes];
+  for (auto _ : state) {
+    CaptureSprite(frame, WorkScreen, 10, 2, 55, 78);
+    benchmark::ClobberMemory();
+  }
+  SetTextMode();
+  FreeScreens();
+}
+BENCHMARK(BM_CaptureSprite)->ArgName("pentium")->Arg(0)->Arg(1)->Unit(benchmark::kNanosecond);
 
 // RunFade's arithmetic: without a refresh sink the headless retrace wait
 // only counts, so the time is the 255 passes' subtractions, truncations and

@@ -24,7 +24,7 @@ void BM_WholeShow(benchmark::State& state) {
   }
   // Show seconds (refreshes / 70) per second of computing.
   state.counters["x_realtime"] =
-      benchmark::Counter(static_cast<double>(refreshes) / 70.0, benchmark::Counter::kIsRate);
+      benchmark::Counter(static_cast<double>(refreshes) / hw::kRetracesPerSecond, benchmark::Counter::kIsRate);
   state.counters["refreshes"] =
       static_cast<double>(refreshes) / static_cast<double>(state.iterations());
   state.SetLabel(kMachines[state.range(0)]);

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "runs.h"
+
 uint16_t LensTable[kLensCells];
 uint16_t LensScratch[kLensCells];
 
@@ -85,15 +87,21 @@ void BuildLensTable(uint16_t (&table)[kLensCells]) {
 void DrawScope(int16_t x, int16_t y, Screen screen) {
   if (SquareInside(x, y)) {
     // Copy the square aside first, so every cell shows the picture as it
-    // was before this call, then write it back through the table.
+    // was before this call, then write it back through the table: 2500
+    // GetPixel calls as one run, then each row's 50 PutPixel calls as one.
+    // Reads change nothing a refresh shows, so the square is copied first
+    // and the run charged after it.
+    const uint8_t* from = screen + (y - kHalf) * kScreenWidth + (x - kHalf);
     for (int row = 0; row < kLensSize; ++row)
       for (int col = 0; col < kLensSize; ++col)
-        LensScratch[row * kLensSize + col] = GetPixel(
-            static_cast<int16_t>(x + col - kHalf), static_cast<int16_t>(y + row - kHalf), screen);
-    for (int row = 0; row < kLensSize; ++row)
+        LensScratch[row * kLensSize + col] = from[row * kScreenWidth + col];
+    effects::InPieces(kLensCells, effects::GetPixelCost(screen), [](int, int) {});
+    for (int row = 0; row < kLensSize; ++row) {
+      uint8_t colours[kLensSize];
       for (int col = 0; col < kLensSize; ++col)
-        PutPixel(static_cast<int16_t>(x + col - kHalf), static_cast<int16_t>(y + row - kHalf),
-                 static_cast<uint8_t>(LensScratch[LensTable[row * kLensSize + col]]), screen);
+        colours[col] = static_cast<uint8_t>(LensScratch[LensTable[row * kLensSize + col]]);
+      PutPixelRun((y + row - kHalf) * kScreenWidth + (x - kHalf), colours, kLensSize, screen);
+    }
   } else {
     DrawClippedScope(x, y, screen);
   }

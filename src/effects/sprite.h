@@ -15,10 +15,17 @@ using SpriteFrame = uint8_t*;
 inline constexpr uint8_t TransparentColor = 173;
 inline constexpr uint8_t MaskColor = 129;
 
+// DrawSprite shows frame columns 0 ... 45 whatever width was captured, and
+// masks frame rows from 39 on.
+inline constexpr int kSpriteDrawnColumns = 46;
+inline constexpr int kSpriteMaskRow = 39;
+
 // Copies columns x0 ... x1, rows y0 ... y1 of screen into frame.
 void CaptureSprite(SpriteFrame frame, Screen screen, int16_t x0, int16_t y0, int16_t x1,
                    int16_t y1);
-// Draws frame columns 0 ... 45, rows 0 ... lastRow at (x, y); masked: rows
-// from 39 on only over MaskColor pixels of the BackgroundScreen.
+// Draws frame columns 0 ... kSpriteDrawnColumns - 1, rows 0 ... lastRow at
+// (x, y); masked: rows from kSpriteMaskRow on only over MaskColor pixels of
+// the BackgroundScreen. Both routines charge the clock one PutPixel or
+// GetPixel call for each pixel their loops draw or read, column by column.
 void DrawSprite(const uint8_t* frame, int16_t x, int16_t y, int16_t lastRow, Screen screen,
                 uint8_t masked);

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "hw.h"
+#include "picture.h"
 
 namespace hw {
 
@@ -18,9 +19,11 @@ inline constexpr int kRecordBytes = kDisplayBytes + 3 * kPaletteEntries;
 struct Backend {
   // After the stand-in has applied a BIOS mode (kModeGraphics, kModeText).
   void (*modeChanged)(uint8_t mode);
-  // Every refresh in order, numbered from 0 at graphics mode; the record is
-  // valid during the call only.
-  void (*refresh)(uint64_t index, const uint8_t* record);
+  // Every refresh in order, numbered from 0 at graphics mode: the record
+  // (the adapter's state at the start of the retrace, what --raw writes) and
+  // the picture (what the monitor drew in the frame that ends there, what
+  // everything a person looks at shows). Both are valid during the call only.
+  void (*refresh)(uint64_t index, const uint8_t* record, const Picture& picture);
   // The key wait: blocks until one key is available and returns it (the
   // stand-in echoes it).
   uint8_t (*readKey)();

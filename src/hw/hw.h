@@ -11,9 +11,10 @@
 // refreshed the picture 70 times a second whatever the program was doing, so
 // an unpaced stretch (the split slide, a picture decoding onto the Display)
 // was seen as it went. The stand-in models that time instead of measuring
-// it: every drawing routine advances MachineClock by the modelled cost of
-// what it did (in cycles of the chosen machine), and retrace k begins at
-// cycle floor(k * clockHz / 70). A refresh (the Display and the DAC as they
+// it: every drawing routine charges the clock the modelled cost of what it
+// did (in cycles of the chosen machine), and retrace k begins at cycle
+// floor(k * clockHz / 70). (The machine clock counts modelled cycles; the
+// real-time pacing of refresh_pacing.h only decides when a refresh is shown.) A refresh (the Display and the DAC as they
 // are at that moment) is taken as soon as the clock reaches or passes the
 // start of the next retrace not yet taken: after the operation that brought
 // it there, before the next one. WaitRetrace moves the clock to that
@@ -81,30 +82,76 @@ std::string_view MachineChoices();
 bool SelectMachine(std::string_view name);
 const MachinePreset& SelectedMachine();
 
-// The selected machine's costs, the clock (cycles since graphics mode was
-// set) and the cycle at which the next retrace not yet taken begins (the
-// largest value outside graphics mode, so nothing before it is a refresh).
-extern MachineCosts Cost;
-extern uint64_t MachineClock;
-extern uint64_t NextRetraceAt;
+// The selected machine's costs (all zero outside graphics mode is not
+// promised: they are those of the machine that set graphics mode last).
+const MachineCosts& Costs();
 
-// Takes every refresh whose retrace the clock has reached.
-void TakeDueRefreshes();
+// The clock: cycles since graphics mode was set.
+uint64_t MachineCycles();
 
-// Advances the clock by an operation that has just taken effect.
-inline void Charge(uint64_t cycles) {
-  MachineClock += cycles;
-  if (MachineClock >= NextRetraceAt) TakeDueRefreshes();
-}
+// Cycles from now to the next event of the clock (the next row latch or
+// refresh, see above): at least 1 between operations, the largest value
+// outside graphics mode.
+uint64_t CyclesToNextEvent();
+
+// Advances the clock by an operation that has just taken effect; the row
+// latches and the refresh it reaches fall here.
+void Charge(uint64_t cycles);
 
 // Of `count` equal operations of `costEach` cycles, how many can take effect
-// before the next refresh falls due: all of them when the clock stays short
-// of the next retrace, otherwise up to and including the one that reaches
-// it. Lets a bulk copy run in pieces and still be seen at the exact unit.
-inline int64_t UnitsBeforeRefresh(int64_t count, uint64_t costEach) {
+// before the next event falls due: all of them when the clock stays short
+// of it, otherwise up to and including the one that reaches it.
+int64_t UnitsBeforeNextEvent(int64_t count, uint64_t costEach);
+
+// Runs `count` equal units of `costEach` cycles in pieces: doUnits(first, n)
+// makes units first ... first + n - 1 take effect, and each piece is charged
+// after it, so that every row latch and refresh falls at the exact unit
+// that reaches it. Every bulk path (copies, clears, runs of pixels, the
+// decoder's runs) goes through it.
+template <typename DoUnits>
+void RunInPieces(int64_t count, uint64_t costEach, DoUnits&& doUnits) {
+  for (int64_t done = 0; done < count;) {
+    const int64_t now = UnitsBeforeNextEvent(count - done, costEach);
+    doUnits(done, now);
+    Charge(static_cast<uint64_t>(now) * costEach);
+    done += now;
+  }
+}
+
+// The seam for tests of one routine: the costs the clock charges from now
+// until the next switch to graphics mode (which takes the selected
+// machine's again). The clock itself is moved only by Charge and the waits.
+void UseCostsForTest(const MachineCosts& costs);
+
+// The clock's state, kept here only so that the routines above that run for
+// every pixel are inline; hw_common.cpp owns it and nothing else touches it.
+class MachineClockState {
+  static MachineCosts costs;
+  static uint64_t cycles;
+  static uint64_t nextEvent;  // the next row latch or refresh not yet taken
+  static void TakeDueEvents();
+  friend const MachineCosts& Costs();
+  friend uint64_t MachineCycles();
+  friend uint64_t CyclesToNextEvent();
+  friend void Charge(uint64_t cycles);
+  friend struct MachineClockOwner;  // hw_common.cpp
+};
+
+inline const MachineCosts& Costs() { return MachineClockState::costs; }
+inline uint64_t MachineCycles() { return MachineClockState::cycles; }
+inline uint64_t CyclesToNextEvent() {
+  return MachineClockState::nextEvent - MachineClockState::cycles;
+}
+
+inline void Charge(uint64_t cycles) {
+  MachineClockState::cycles += cycles;
+  if (MachineClockState::cycles >= MachineClockState::nextEvent) MachineClockState::TakeDueEvents();
+}
+
+inline int64_t UnitsBeforeNextEvent(int64_t count, uint64_t costEach) {
   if (costEach == 0 || count <= 0) return count;
-  // The clock is always short of the next retrace between operations.
-  const uint64_t units = (NextRetraceAt - MachineClock - 1) / costEach + 1;
+  // The clock is always short of the next event between operations.
+  const uint64_t units = (CyclesToNextEvent() - 1) / costEach + 1;
   return units < static_cast<uint64_t>(count) ? static_cast<int64_t>(units) : count;
 }
 

@@ -12,16 +12,32 @@ namespace hw {
 alignas(64) uint8_t DisplayMemory[kDisplayBytes];
 uint8_t DacMemory[3 * kPaletteEntries];
 
-MachineCosts Cost{};
-uint64_t MachineClock = 0;
-uint64_t NextRetraceAt = std::numeric_limits<uint64_t>::max();
+namespace {
+constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();
+}  // namespace
+
+MachineCosts MachineClockState::costs{};
+uint64_t MachineClockState::cycles = 0;
+uint64_t MachineClockState::nextEvent = kNever;
+
+// The writer of the clock's state: the mode switch, the waits, the test
+// seam.
+struct MachineClockOwner {
+  static void Start(const MachineCosts& costs, uint64_t firstEvent) {
+    MachineClockState::costs = costs;
+    MachineClockState::cycles = 0;
+    MachineClockState::nextEvent = firstEvent;
+  }
+  static void SetCosts(const MachineCosts& costs) { MachineClockState::costs = costs; }
+  static void MoveTo(uint64_t cycle) { MachineClockState::cycles = cycle; }
+  static void SetNextEvent(uint64_t cycle) { MachineClockState::nextEvent = cycle; }
+  static uint64_t NextEvent() { return MachineClockState::nextEvent; }
+};
 
 namespace {
 
-constexpr uint64_t kNoRetrace = std::numeric_limits<uint64_t>::max();
-
 void NoMode(uint8_t) {}
-void NoRefresh(uint64_t, const uint8_t*) {}
+void NoRefresh(uint64_t, const uint8_t*, const Picture&) {}
 uint8_t BlankKey() { return ' '; }
 void StandardOutput(const char* text, size_t length) {
   std::fwrite(text, 1, length, stdout);
@@ -30,13 +46,16 @@ void StandardOutput(const char* text, size_t length) {
 
 Backend Installed = {NoMode, NoRefresh, BlankKey, StandardOutput};
 
-uint64_t ClockHz = 70;
+uint64_t ClockHz = kRetracesPerSecond;
 uint64_t Taken = 0;  // refreshes taken since graphics mode
 uint64_t Waits = 0;  // WaitRetrace calls since graphics mode
 uint8_t Record[kRecordBytes];
+Picture Drawn;  // the picture of the refresh being taken
 
 // Retrace k (k = 1, 2, ...) begins at cycle floor(k * f / 70).
 uint64_t RetraceStart(uint64_t k) { return k * ClockHz / kRetracesPerSecond; }
+
+bool InGraphicsMode() { return MachineClockOwner::NextEvent() != kNever; }
 
 void WriteEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
   uint8_t* entry = &DacMemory[3 * index];
@@ -75,52 +94,40 @@ void LoadDefaultPalette() {
 
 void InstallBackend(const Backend& backend) { Installed = backend; }
 
-uint32_t RecordCrc(const uint8_t* record) {
-  static const auto kTable = [] {
-    struct {
-      uint32_t entry[256];
-    } table{};
-    for (uint32_t n = 0; n < 256; ++n) {
-      uint32_t c = n;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xedb88320u ^ (c >> 1) : c >> 1;
-      table.entry[n] = c;
-    }
-    return table;
-  }();
-  uint32_t crc = 0xffffffffu;
-  for (int i = 0; i < kRecordBytes; ++i) crc = kTable.entry[(crc ^ record[i]) & 0xff] ^ (crc >> 8);
-  return crc ^ 0xffffffffu;
-}
+uint32_t RecordCrc(const uint8_t* record) { return Crc32(0, record, kRecordBytes); }
 
-void TakeDueRefreshes() {
+void MachineClockState::TakeDueEvents() {
   std::memcpy(Record, DisplayMemory, kDisplayBytes);
   std::memcpy(Record + kDisplayBytes, DacMemory, sizeof DacMemory);
+  PictureOfScreen(DisplayMemory, DacMemory, &Drawn);
   // One operation can pass several retraces: each is a refresh of its own,
   // all with the same contents.
-  while (MachineClock >= NextRetraceAt) {
-    Installed.refresh(Taken++, Record);
-    NextRetraceAt = RetraceStart(Taken + 1);
+  while (cycles >= nextEvent) {
+    Installed.refresh(Taken++, Record, Drawn);
+    nextEvent = RetraceStart(Taken + 1);
   }
 }
+
+void UseCostsForTest(const MachineCosts& costs) { MachineClockOwner::SetCosts(costs); }
 
 uint64_t RefreshesTaken() { return Taken; }
 uint64_t RetraceWaits() { return Waits; }
 
 void DacWrite(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
-  Charge(Cost.dacComponent);  // red, latched
-  Charge(Cost.dacComponent);  // green, latched
+  Charge(Costs().dacComponent);  // red, latched
+  Charge(Costs().dacComponent);  // green, latched
   WriteEntry(index, red, green, blue);
-  Charge(Cost.dacComponent);  // blue: the entry changes
+  Charge(Costs().dacComponent);  // blue: the entry changes
 }
 
 void DacRead(uint8_t index, uint8_t* red, uint8_t* green, uint8_t* blue) {
   const uint8_t* entry = &DacMemory[3 * index];
   *red = entry[0];
-  Charge(Cost.dacComponent);
+  Charge(Costs().dacComponent);
   *green = entry[1];
-  Charge(Cost.dacComponent);
+  Charge(Costs().dacComponent);
   *blue = entry[2];
-  Charge(Cost.dacComponent);
+  Charge(Costs().dacComponent);
 }
 
 void SetVideoMode(uint8_t mode) {
@@ -128,27 +135,25 @@ void SetVideoMode(uint8_t mode) {
     std::memset(DisplayMemory, 0, sizeof DisplayMemory);
     LoadDefaultPalette();
     const MachinePreset& machine = SelectedMachine();
-    Cost = machine.costs;
     ClockHz = machine.clockHz;
-    MachineClock = 0;
     Taken = 0;
     Waits = 0;
-    NextRetraceAt = RetraceStart(1);
+    MachineClockOwner::Start(machine.costs, RetraceStart(1));
   } else {
-    NextRetraceAt = kNoRetrace;
+    MachineClockOwner::SetNextEvent(kNever);
   }
   Installed.modeChanged(mode);
 }
 
 void WaitRetrace() {
-  if (NextRetraceAt == kNoRetrace) return;  // no retraces outside graphics mode
+  if (!InGraphicsMode()) return;  // no retraces outside graphics mode
   ++Waits;
-  MachineClock = NextRetraceAt;
-  TakeDueRefreshes();
+  MachineClockOwner::MoveTo(RetraceStart(Taken + 1));
+  Charge(0);
 }
 
 uint8_t ReadKeyWithEcho() {
-  NextRetraceAt = kNoRetrace;  // the key wait ends the refresh stream
+  MachineClockOwner::SetNextEvent(kNever);  // the key wait ends the refresh stream
   const uint8_t key = Installed.readKey();
   // A printable key is echoed; a control key (Enter, Backspace, Tab, Esc)
   // or one without a character echoes nothing, so that what follows (the

@@ -18,7 +18,7 @@ namespace {
 
 //                                      put  get  dByte cpyD dispD lzwC lzwB lzwP dac  fade
 constexpr MachinePreset kPresets[] = {
-    {"host", "the host computer: drawing takes no time", 70,
+    {"host", "the host computer: drawing takes no time", kRetracesPerSecond,
      {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
     {"pentium", "Pentium 90 with a PCI card", 90'000'000,
      {35, 33, 8, 3, 11, 40, 12, 8, 40, 10}},

@@ -1,5 +1,10 @@
-// NextDataByte: the image data through the 18000-byte ReadBuffer, with the
-// sub-block length bytes taken out.
+// The bytes the loader reads, and NextDataByte: the image data through the
+// 18000-byte ReadBuffer, with the sub-block length bytes taken out.
+//
+// The bytes are images.dat as the programs read it once before the show
+// (or the file a tool names), read here as the file would be: a load of
+// ReadBuffer brings up to 18000 bytes from the read position and fewer at
+// the end, exactly as a read of the file would.
 //
 // Behaviour on input the loader does not expect, decided here:
 // - The last load of ReadBuffer may come back short. Positions it did not
@@ -8,9 +13,45 @@
 //   end of the file instead of decoding stale bytes of an earlier load.
 // - A sub-block length of 0 is the block terminator: the data end there.
 //   A well-formed picture's end code always comes before it.
+#include <cstring>
+
 #include "image/loader_state.h"
 
 namespace image_loader {
+
+namespace {
+const uint8_t* SourceBytes;
+int64_t SourceSize;
+int64_t SourcePosition;
+}  // namespace
+
+void OpenSource(const uint8_t* bytes, int64_t size) {
+  SourceBytes = bytes;
+  SourceSize = size;
+  SourcePosition = 0;
+}
+
+bool SeekSource(int64_t position) {
+  if (position < 0) return false;
+  SourcePosition = position;
+  return true;
+}
+
+void SkipSource(int64_t count) { SourcePosition += count; }
+
+bool ReadSourceByte(uint8_t* value) {
+  if (SourcePosition >= SourceSize) return false;
+  *value = SourceBytes[SourcePosition++];
+  return true;
+}
+
+int64_t ReadSource(uint8_t* to, int64_t count) {
+  const int64_t left = SourcePosition < SourceSize ? SourceSize - SourcePosition : 0;
+  const int64_t got = count < left ? count : left;
+  if (got > 0) std::memcpy(to, SourceBytes + SourcePosition, static_cast<size_t>(got));
+  SourcePosition += got;
+  return got;
+}
 
 uint8_t ReadBuffer[kReadBufferBytes + 1];
 int16_t BufferLeft;
@@ -18,7 +59,6 @@ uint16_t BufferIndex;
 uint16_t BufferFilled;
 uint16_t BlockPos;
 uint16_t BlockEnd;
-std::FILE* ImageFile;
 bool DataEnded;
 uint16_t FastStart;
 uint16_t FastEnd;
@@ -29,8 +69,7 @@ namespace {
 // of the previous load (length bytes included) have been taken.
 inline uint8_t TakeByte() {
   if (--BufferLeft <= 0) {
-    BufferFilled = static_cast<uint16_t>(
-        std::fread(ReadBuffer + 1, 1, kReadBufferBytes, ImageFile));
+    BufferFilled = static_cast<uint16_t>(ReadSource(ReadBuffer + 1, kReadBufferBytes));
     BufferLeft = kReadBufferBytes;
     BufferIndex = 0;
   }

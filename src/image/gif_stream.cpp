@@ -4,10 +4,11 @@
 // colour table comes in.
 //
 // Behaviour on input the loader does not expect, decided here:
-// - images.dat missing or unopenable, not a regular file (a directory, a
-//   FIFO, a device: it is opened without blocking and refused), or an
-//   offset before the start of the file: the call returns at once; target
-//   and DAC stay untouched.
+// - images.dat not read (the programs read it before the show and do not
+//   start without it), a tool's file missing or unopenable, not a regular
+//   file (a directory, a FIFO, a device: it is opened without blocking and
+//   refused), or an offset before the start of the file: the call returns
+//   at once; target and DAC stay untouched.
 // - The file ends (or a read fails) inside the header, a colour table or the
 //   descriptor: the call ends there. Palette entries written up to that
 //   point stay written; no pixel is placed.
@@ -23,15 +24,18 @@
 // - Position and size fields are unsigned 16-bit values; all placement
 //   arithmetic is 32-bit, so no descriptor value can overflow it.
 // - An LZW minimum code size outside 2 ... 11 would make codes wider than
-//   12 bits or clear codes beyond the code table: such a picture is not
-//   decoded (nothing is placed).
+//   12 bits or clear codes beyond the code table, and a colour table with
+//   more entries than the code size has root codes would make the clear
+//   and end codes root codes too: such a picture is not decoded (nothing is
+//   placed).
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "image/load_image.h"
 #include "image/loader_state.h"
-#include "video/palette.h"
 #include "image/regular_file.h"
+#include "video/palette.h"
 
 namespace image_loader {
 
@@ -41,6 +45,7 @@ int16_t WidthLimitTable[12];
 int16_t PixelMaskTable[9];
 
 int16_t ColorBits;
+int16_t MinCodeSize;
 int32_t ImageLeft, ImageTop, ImageHeight, LastX;
 bool Interlaced;
 
@@ -55,17 +60,9 @@ int32_t Power(int32_t base, int n) {
   return result;
 }
 
-// One field straight from the file; false at the end of the file.
-bool ReadByte(uint8_t* value) {
-  const int c = std::getc(ImageFile);
-  if (c == EOF) return false;
-  *value = static_cast<uint8_t>(c);
-  return true;
-}
-
 bool ReadWord(uint16_t* value) {
   uint8_t low, high;
-  if (!ReadByte(&low) || !ReadByte(&high)) return false;
+  if (!ReadSourceByte(&low) || !ReadSourceByte(&high)) return false;
   *value = static_cast<uint16_t>(low | (high << 8));
   return true;
 }
@@ -76,12 +73,11 @@ bool ReadWord(uint16_t* value) {
 bool ReadColorTable(int bits, uint8_t setPalette) {
   const int32_t entries = Power(2, bits);
   uint8_t table[3 * 256];
-  const auto whole = static_cast<int32_t>(
-      std::fread(table, 1, 3 * static_cast<size_t>(entries), ImageFile) / 3);
+  const auto whole = static_cast<int32_t>(ReadSource(table, 3 * int64_t{entries}) / 3);
   if (setPalette)
     for (int32_t i = 0; i < whole; ++i)
       SetPaletteEntry(static_cast<uint8_t>(i), table[3 * i] >> 2, table[3 * i + 1] >> 2,
-                   table[3 * i + 2] >> 2);
+                      table[3 * i + 2] >> 2);
   return whole == entries;
 }
 
@@ -89,14 +85,15 @@ bool ReadColorTable(int bits, uint8_t setPalette) {
 // and yields the byte that follows them, taken as the image separator.
 bool ReadSeparator() {
   uint8_t separator;
-  if (!ReadByte(&separator)) return false;
+  if (!ReadSourceByte(&separator)) return false;
   while (separator == kExtensionIntroducer) {
     uint8_t label, length;
-    if (!ReadByte(&label) || !ReadByte(&length)) return false;
+    if (!ReadSourceByte(&label) || !ReadSourceByte(&length)) return false;
     while (length != 0) {
-      if (std::fseek(ImageFile, length, SEEK_CUR) != 0 || !ReadByte(&length)) return false;
+      SkipSource(length);
+      if (!ReadSourceByte(&length)) return false;
     }
-    if (!ReadByte(&separator)) return false;
+    if (!ReadSourceByte(&separator)) return false;
   }
   return true;
 }
@@ -113,33 +110,31 @@ void FillTables() {
   for (int b = 1; b <= 8; ++b) PixelMaskTable[b] = static_cast<int16_t>(PixelMaskTable[b - 1] * 2 + 1);
 }
 
-void LoadFromStream(std::FILE* file, int64_t fileOffset, Screen target, int16_t xOffset,
-                    int16_t yOffset, uint8_t setPalette) {
+HeaderProblem ReadPictureHeader(int64_t fileOffset, uint8_t setPalette) {
   FillTables();
-  ImageFile = file;
-  if (fileOffset < 0 || std::fseek(file, static_cast<long>(fileOffset), SEEK_SET) != 0) return;
+  if (!SeekSource(fileOffset)) return HeaderProblem::kBeforeFile;
 
   uint8_t signature[6];
   for (uint8_t& byte : signature)
-    if (!ReadByte(&byte)) return;
+    if (!ReadSourceByte(&byte)) return HeaderProblem::kCutShort;
   uint16_t screenWidth, screenHeight;
   uint8_t screenFields, background, aspect;
-  if (!ReadWord(&screenWidth) || !ReadWord(&screenHeight) || !ReadByte(&screenFields) ||
-      !ReadByte(&background) || !ReadByte(&aspect))
-    return;
+  if (!ReadWord(&screenWidth) || !ReadWord(&screenHeight) || !ReadSourceByte(&screenFields) ||
+      !ReadSourceByte(&background) || !ReadSourceByte(&aspect))
+    return HeaderProblem::kCutShort;
   // The global colour table is read whatever the flag says.
   ColorBits = static_cast<int16_t>((screenFields & 7) + 1);
-  if (!ReadColorTable(ColorBits, setPalette)) return;
+  if (!ReadColorTable(ColorBits, setPalette)) return HeaderProblem::kCutShort;
 
-  if (!ReadSeparator()) return;
+  if (!ReadSeparator()) return HeaderProblem::kCutShort;
   uint16_t left, top, width, height;
   uint8_t imageFields, codeSize;
   if (!ReadWord(&left) || !ReadWord(&top) || !ReadWord(&width) || !ReadWord(&height) ||
-      !ReadByte(&imageFields))
-    return;
+      !ReadSourceByte(&imageFields))
+    return HeaderProblem::kCutShort;
   if (imageFields & 0x80) {
     ColorBits = static_cast<int16_t>((imageFields & 7) + 1);
-    if (!ReadColorTable(ColorBits, setPalette)) return;
+    if (!ReadColorTable(ColorBits, setPalette)) return HeaderProblem::kCutShort;
   }
   Interlaced = (imageFields & 0x40) != 0;
   ImageLeft = left;
@@ -147,35 +142,35 @@ void LoadFromStream(std::FILE* file, int64_t fileOffset, Screen target, int16_t 
   ImageHeight = height;
   LastX = ImageLeft + width - 1;
 
-  if (!ReadByte(&codeSize)) return;
-  if (codeSize < 2 || codeSize > 11) return;
+  if (!ReadSourceByte(&codeSize)) return HeaderProblem::kCutShort;
   MinCodeSize = codeSize;
-  StartCodes();
+  if (codeSize < 2 || codeSize > 11) return HeaderProblem::kCodeSize;
+  if (ColorBits > MinCodeSize) return HeaderProblem::kTableOverRoots;
+  return HeaderProblem::kNone;
+}
 
+Loaded LoadFromBytes(const uint8_t* bytes, int64_t size, int64_t fileOffset, Screen target,
+                     int16_t xOffset, int16_t yOffset, uint8_t setPalette) {
+  OpenSource(bytes, size);
+  Loaded loaded;
+  loaded.header = ReadPictureHeader(fileOffset, setPalette);
+  if (loaded.header != HeaderProblem::kNone) return loaded;
   uint8_t firstLength;
-  if (!ReadByte(&firstLength)) return;
+  if (!ReadSourceByte(&firstLength)) {
+    loaded.header = HeaderProblem::kCutShort;
+    return loaded;
+  }
   StartData(firstLength);
-  DecodeImage(target, xOffset, yOffset);
+  loaded.decoded = DecodeImage(target, xOffset, yOffset);
+  return loaded;
 }
 
 }  // namespace image_loader
 
-namespace {
-std::string ImagesDatPath = "images.dat";
-}  // namespace
-
-void SetImagesDatPath(const char* path) { ImagesDatPath = path; }
-
 void LoadImageFile(const char* path, int32_t fileOffset, Screen target, int16_t xOffset,
                    int16_t yOffset, uint8_t setPalette) {
-  std::FILE* file = OpenRegularFile(path, nullptr);
-  if (!file) return;
-  image_loader::LoadFromStream(file, fileOffset, target, xOffset, yOffset, setPalette);
-  std::fclose(file);
-}
-
-void LoadImage(Screen target, int16_t fileOffset, int16_t xOffset, int16_t yOffset,
-               uint8_t setPalette) {
-  // The offset is sign-extended: a negative one lies before the file.
-  LoadImageFile(ImagesDatPath.c_str(), int32_t{fileOffset}, target, xOffset, yOffset, setPalette);
+  std::vector<uint8_t> bytes;
+  if (!ReadInputFile(path, &bytes, nullptr)) return;
+  image_loader::LoadFromBytes(bytes.data(), static_cast<int64_t>(bytes.size()), fileOffset, target,
+                              xOffset, yOffset, setPalette);
 }

@@ -2,6 +2,16 @@
 // expanded through the code table and placed straight into the target, row
 // by row, as they are decoded.
 //
+// Decoding always runs to the end code, or to the end of the data when
+// there is none: every code is read, however many rows have passed the
+// bottom of the Screen. On the machine clock each code read (clear and end
+// codes included) costs lzwCode plus lzwBit per bit of its width, charged
+// before the pixels it yields; each pixel stored costs lzwPixel, plus
+// displayByte when it lands on the Display; a pixel that falls outside the
+// Screen is dropped and costs lzwPixel alone, also after the rows have
+// passed the bottom. A code cut short by the end of the data is not read
+// and not charged.
+//
 // Behaviour on data that break the rules of a well-formed picture, decided
 // here (each keeps the decoder inside its tables and the target, and makes
 // it end):
@@ -10,34 +20,31 @@
 // - A code after a clear code that is not a root code: placed as its value
 //   AND PixelMask, as a root code would be.
 // - Any code >= NextCode is taken as the code not yet in the table.
+// - A code that names a slot this picture has not filled reads it as the
+//   code table holds it: empty (prefix 0, suffix 0) at the start of every
+//   call, so that nothing of one picture reaches the next.
 // - A string longer than OutputStack (only garbage data chain one up) is cut
 //   to what fits: the walk down its prefixes stops when the stack is full.
 // - Codes after slot 4095 has been filled, without a clear code: the table
 //   stays as it is and the codes go on being decoded against it; the width
 //   stays 12 bits.
-// - A missing end code: decoding ends with the data (end of file, read
-//   error or block terminator); a code cut short there is not used.
+// - A missing end code: decoding ends with the data (end of file or block
+//   terminator).
 // - Pixels whose column or row, after the offsets, falls outside the
 //   Screen are dropped (a picture too wide does not wrap onto the next
-//   row). Once the rows have passed the bottom of the Screen nothing more
-//   can land, and decoding ends.
+//   row). A picture without width places each pixel in a row of its own,
+//   none on the Screen. Interlaced rows go in the four-pass order within
+//   the image height; pixels after the last pass fall on no row.
 //
-// On the machine clock each code read (clear and end codes included) costs
-// lzwCode plus lzwBit per bit, charged before the pixels it yields, and each
-// pixel stored costs lzwPixel, plus displayByte when it lands on the
-// Display; a pixel dropped off the Screen costs lzwPixel alone. A code cut
-// short by the end of the data is not charged.
-//
-// Two decoders give these same pixels, table entries and charges. The plain
-// one follows the codes one pixel at a time through OutputStack; it is kept
-// as the reference that the fuzz target holds the other to. The fast one,
-// which LoadImage uses, takes codes from a 64-bit bit buffer, copies strings
-// forward eight pixels at a time from a second form of the code table, and
-// builds each row in a line buffer that goes onto the target in one move.
-// Its charges are gathered and made in one sum wherever the clock cannot
-// reach the next retrace before they are all made; the one code during
-// which it can is decoded pixel by pixel, as the plain decoder would, so a
-// refresh shows the target exactly as the plain decoder would leave it.
+// The decoder is fast where the rule is plain: it takes codes from a 64-bit
+// bit buffer, copies strings forward eight pixels at a time from a second
+// form of the code table, and builds each row in a line buffer that goes
+// onto the target in one move. Its charges are gathered and made in one
+// sum wherever the clock cannot reach the next retrace before they are all
+// made; the one code during which it can is placed pixel by pixel, each
+// charged as it lands, so a refresh shows the target exactly as a decoder
+// placing one pixel at a time would leave it. The tests hold it to a
+// reference that follows the algorithm bit by bit.
 #include <algorithm>
 #include <bit>
 #include <cstddef>
@@ -48,26 +55,29 @@
 
 namespace image_loader {
 
-int16_t MinCodeSize;
-int16_t ClearCode;
-int16_t EndCode;
-int16_t FirstFreeCode;
-int16_t CodeWidth;
-int16_t WidthLimit;
-int16_t NextCode;
-int16_t PixelMask;
-int16_t OldCode;
-int16_t InCode;
-int16_t FirstPixel;
-int16_t BitPos;
-uint8_t CurrentByte;
-CodeEntry CodeTable[kTableSlots];
-uint8_t OutputStack[kStackEntries];
-int16_t StackDepth;
-int32_t X, Y;
-int16_t InterlacePass;
-
 namespace {
+
+// The code table: for a string code, the code of the same string without
+// its last pixel (prefix) and that last pixel (suffix), side by side so
+// that an entry is made with one store. Cleared by every call.
+struct CodeEntry {
+  int16_t prefix;
+  int16_t suffix;
+};
+CodeEntry CodeTable[kTableSlots];
+// The pixels of a string expanded through CodeTable, last pixel first.
+uint8_t OutputStack[kStackEntries];
+
+// The code values of the picture.
+int ClearCode, FirstFreeCode, PixelMask;
+
+// The next pixel's column and row in picture coordinates; the rows
+// completed so far (pixels yielded are RowsDone rows and the current one up
+// to Column); the interlace pass, 4 after the last.
+int32_t Column;
+int64_t Row;
+int64_t RowsDone;
+int InterlacePass;
 
 constexpr int kMaxCodeWidth = 12;
 constexpr int32_t kPassStart[4] = {0, 4, 2, 1};
@@ -84,198 +94,46 @@ int32_t RowBase, RowFirstX, RowLastX;
 uint64_t DroppedPixelCost, StoredPixelCost;
 
 void SetRow() {
-  const int32_t row = Y + RowOffset;
-  RowBase = row * kScreenWidth + ColumnOffset;
+  const int64_t row = Row + RowOffset;
   RowFirstX = ImageLeft > -ColumnOffset ? ImageLeft : -ColumnOffset;
   RowLastX = LastX < kScreenWidth - 1 - ColumnOffset ? LastX : kScreenWidth - 1 - ColumnOffset;
-  if (row < 0 || row >= kScreenHeight || DataEnded) RowLastX = RowFirstX - 1;
+  RowBase = 0;
+  if (row < 0 || row >= kScreenHeight || InterlacePass == 4)
+    RowLastX = RowFirstX - 1;
+  else
+    RowBase = static_cast<int32_t>(row) * kScreenWidth + ColumnOffset;
 }
 
 // Moves to the next row: the row below, or for interlaced pictures the next
 // row of the current pass, then the first row of the next pass.
 void NextRow() {
-  X = ImageLeft;
+  Column = ImageLeft;
+  ++RowsDone;
   if (!Interlaced) {
-    ++Y;
-    if (Y + RowOffset >= kScreenHeight) DataEnded = true;
-  } else if (InterlacePass < 4) {  // after the last pass the row stays invisible
-    int32_t row = Y - ImageTop + kPassStep[InterlacePass];
+    ++Row;
+  } else if (InterlacePass < 4) {  // after the last pass the row stays off the Screen
+    int64_t row = Row - ImageTop + kPassStep[InterlacePass];
     while (row >= ImageHeight) {
-      if (++InterlacePass == 4) {
-        DataEnded = true;
-        break;
-      }
+      if (++InterlacePass == 4) break;
       row = kPassStart[InterlacePass];
     }
-    Y = ImageTop + row;
+    Row = ImageTop + row;
   }
   SetRow();
 }
 
-inline void PlacePixel(uint8_t colour) {
-  uint64_t cost = DroppedPixelCost;
-  if (X >= RowFirstX && X <= RowLastX) {
-    Target[RowBase + X] = colour;
-    cost = StoredPixelCost;
-  }
-  ChargeCycles(cost);
-  if (++X > LastX) NextRow();
-}
-
-// Pops the stack from top down to its bottom, placing each pixel. A string
-// that lies wholly inside the visible part of the current row is written
-// in runs, one between two refreshes.
-void PlaceString(uint8_t* top) {
-  const int32_t length = static_cast<int32_t>(top - OutputStack);
-  int32_t x = X;
-  if (x >= RowFirstX && x + length - 1 <= RowLastX) {
-    while (top > OutputStack) {
-      const int64_t run = UnitsBeforeRefresh(top - OutputStack, StoredPixelCost);
-      for (int64_t i = 0; i < run; ++i) Target[RowBase + x++] = *--top;
-      ChargeCycles(static_cast<uint64_t>(run) * StoredPixelCost);
-    }
-    X = x;
-    if (x > LastX) NextRow();
-    return;
-  }
-  while (top > OutputStack) PlacePixel(*--top);
-}
-
-void ResetCodes() {
-  CodeWidth = static_cast<int16_t>(MinCodeSize + 1);
-  WidthLimit = WidthLimitTable[CodeWidth - 2];
-  NextCode = FirstFreeCode;
-}
-
-}  // namespace
-
-void StartCodes() {
-  BitPos = 8;  // no bits of a byte taken yet
-  CurrentByte = 0;
-  StackDepth = 0;
-  ClearCode = PowerTable[MinCodeSize];
-  EndCode = static_cast<int16_t>(ClearCode + 1);
-  FirstFreeCode = static_cast<int16_t>(ClearCode + 2);
-  PixelMask = PixelMaskTable[ColorBits];
-  ResetCodes();
-}
-
-// The next CodeWidth bits, least significant first, taken a byte at a time:
-// the unused high bits of CurrentByte, then as many further bytes as the
-// width needs. BitPos (bits of CurrentByte used) and the codes come out as
-// a bit-by-bit reader would leave and yield them, and a byte is fetched
-// only when a bit of it is needed.
-namespace {
-
-inline uint16_t TakeCode(int width, uint8_t& currentByte, int& bitPos) {
-  uint32_t code = static_cast<uint32_t>(currentByte) >> bitPos;
-  int got = 8 - bitPos;
-  while (got < width) {
-    currentByte = NextDataByte();
-    code |= static_cast<uint32_t>(currentByte) << got;
-    got += 8;
-  }
-  bitPos = 8 - (got - width);
-  return static_cast<uint16_t>(code & ((1u << width) - 1));
-}
-
-}  // namespace
-
-uint16_t ReadCode() {
-  int bitPos = BitPos;
-  const uint16_t code = TakeCode(CodeWidth, CurrentByte, bitPos);
-  BitPos = static_cast<int16_t>(bitPos);
-  return code;
-}
-
-bool PlainDecoder = false;
-
-namespace {
-
-// Sets up the placement of a picture's pixels; false when there is no row
-// to place them in.
-bool StartPlacement(Screen target, int16_t xOffset, int16_t yOffset) {
+// Sets up the placement of a picture's pixels.
+void StartPlacement(Screen target, int16_t xOffset, int16_t yOffset) {
   Target = target;
   DroppedPixelCost = MachineCost().lzwPixel;
   StoredPixelCost = MachineCost().lzwPixel + (target == Display ? MachineCost().displayByte : 0);
   ColumnOffset = xOffset;
   RowOffset = yOffset;
-  X = ImageLeft;
-  Y = ImageTop;
-  InterlacePass = 0;
-  StackDepth = 0;
-  if (Interlaced && ImageHeight == 0) return false;  // no rows to place
+  Column = ImageLeft;
+  Row = ImageTop;
+  RowsDone = 0;
+  InterlacePass = Interlaced && ImageHeight == 0 ? 4 : 0;  // no rows to place
   SetRow();
-  return true;
-}
-
-// ---- The plain decoder -----------------------------------------------------
-
-// The loop keeps the code state in locals (the pixel writes would otherwise
-// make the compiler reload it from static storage at every pixel) and
-// leaves it in the static variables when it ends.
-[[gnu::noinline]] void DecodePlain() {
-  const int clearCode = ClearCode, endCode = EndCode, pixelMask = PixelMask;
-  int codeWidth = CodeWidth, widthLimit = WidthLimit, nextCode = NextCode;
-  int oldCode = OldCode, firstPixel = FirstPixel, inCode = InCode, bitPos = BitPos;
-  uint8_t currentByte = CurrentByte;
-  uint8_t* const full = OutputStack + kStackEntries - 1;  // room for the first pixel
-  bool tableEmpty = true;  // at the start and after every clear code
-  for (;;) {
-    const int code = TakeCode(codeWidth, currentByte, bitPos);
-    if (DataEnded) break;
-    ChargeCycles(MachineCost().lzwCode + static_cast<uint64_t>(codeWidth) * MachineCost().lzwBit);
-    if (code == endCode) break;
-    if (code == clearCode) {
-      codeWidth = MinCodeSize + 1;
-      widthLimit = WidthLimitTable[codeWidth - 2];
-      nextCode = FirstFreeCode;
-      tableEmpty = true;
-      continue;
-    }
-    if (tableEmpty) {
-      // The code after a clear code: one pixel, no table entry.
-      oldCode = code;
-      firstPixel = code & pixelMask;
-      PlacePixel(static_cast<uint8_t>(firstPixel));
-      tableEmpty = false;
-      continue;
-    }
-
-    inCode = code;
-    int current = code;
-    uint8_t* top = OutputStack;
-    if (code >= nextCode) {
-      // Not yet in the table: OldCode's string and its own first pixel.
-      current = oldCode;
-      *top++ = static_cast<uint8_t>(firstPixel);
-    }
-    while (current > pixelMask && top < full) {
-      *top++ = static_cast<uint8_t>(CodeTable[current].suffix);
-      current = CodeTable[current].prefix;
-    }
-    firstPixel = current & pixelMask;
-    *top++ = static_cast<uint8_t>(firstPixel);
-    PlaceString(top);
-
-    if (nextCode <= kMaxCode) {
-      CodeTable[nextCode] = {static_cast<int16_t>(oldCode), static_cast<int16_t>(firstPixel)};
-      ++nextCode;
-    }
-    oldCode = inCode;
-    if (nextCode >= widthLimit && codeWidth < kMaxCodeWidth) {
-      ++codeWidth;
-      widthLimit += widthLimit;
-    }
-  }
-  CodeWidth = static_cast<int16_t>(codeWidth);
-  WidthLimit = static_cast<int16_t>(widthLimit);
-  NextCode = static_cast<int16_t>(nextCode);
-  OldCode = static_cast<int16_t>(oldCode);
-  FirstPixel = static_cast<int16_t>(firstPixel);
-  InCode = static_cast<int16_t>(inCode);
-  BitPos = static_cast<int16_t>(bitPos);
-  CurrentByte = currentByte;
 }
 
 // ---- The fast decoder ------------------------------------------------------
@@ -290,8 +148,7 @@ bool StartPlacement(Screen target, int16_t xOffset, int16_t yOffset) {
 // for every other code: a slot at or past NextCode, a slot this picture
 // never fills (between the root codes and the first free code, the clear
 // and end codes among them), a string built on such a code or too long for
-// the stack. Those strings are expanded through OutputStack, exactly as the
-// plain decoder does.
+// the stack. Those strings are expanded through CodeTable and OutputStack.
 constexpr uint32_t kLengthBits = 11, kLengthMask = (1u << kLengthBits) - 1;  // 1025 fits
 constexpr uint32_t kTailPrefixShift = kLengthBits + 8;
 
@@ -380,8 +237,8 @@ void ChargeRun(int64_t count, uint64_t costEach) {
   }
 }
 
-// Places the pixels from Line[Placed] up to Line[end] as the plain decoder
-// does, each charged as it lands, so that a refresh can fall between any
+// Places the pixels from Line[Placed] up to Line[end] as a decoder placing
+// one pixel at a time does, each charged as it lands, so that a refresh can fall between any
 // two of them; completes the rows they fill.
 void PlaceExactly(int32_t end) {
   while (Placed < end) {
@@ -444,8 +301,8 @@ inline void CopyString(const StringTable& strings, uint32_t code, uint32_t lengt
   }
 }
 
-// A string expanded through the chain and OutputStack, as the plain decoder
-// does: its length, and the new FirstPixel.
+// A string expanded through the chain of CodeTable and OutputStack: its
+// length, and the new FirstPixel.
 struct ChainedString {
   int32_t length;
   int firstPixel;
@@ -476,14 +333,15 @@ struct ChainedString {
 // While the table is empty (at the start and after every clear code), when
 // the next code is placed as one pixel with no entry, nextCode is held at 0
 // and lengths are taken through a lengthMask of 0, so that every code
-// leaves the common path.
+// leaves the common path. Returns whether the end code ended the decoding.
 template <bool Charged>
-[[gnu::noinline]] void DecodeFast() {
+[[gnu::noinline]] bool DecodeFast() {
   StringTable& strings = Strings;
+  bool endCode = false;
   const int clearCode = ClearCode, pixelMask = PixelMask, firstFreeCode = FirstFreeCode;
-  int codeWidth = CodeWidth;
+  int codeWidth = MinCodeSize + 1;
   int nextCode = 0;
-  int oldCode = OldCode, firstPixel = FirstPixel;
+  int oldCode = 0, firstPixel = 0;  // set by the code after the first clear code
   uint32_t lengthMask = 0;
 
   for (int code = 0; code <= pixelMask; ++code) {
@@ -492,7 +350,8 @@ template <bool Charged>
   }
   std::fill(strings.info + pixelMask + 1, strings.info + kTableSlots, 0u);
 
-  RowLength = LastX - ImageLeft + 1;
+  // A picture without width places each pixel in a row of its own.
+  RowLength = std::max(LastX - ImageLeft + 1, 1);
   RowStart = Placed = 0;
   uint8_t* const rowEnd = Line + RowLength;
   uint8_t* out = Line;  // where the next string goes; RowStart stays 0 here
@@ -510,8 +369,8 @@ template <bool Charged>
   // bits of the next byte of the data may already stand), and the next
   // byte of ReadBuffer and the end of the bytes NextDataByte hands out with
   // plain steps (FastEnd).
-  uint64_t bits = static_cast<uint64_t>(CurrentByte) >> BitPos;
-  int bitCount = 8 - BitPos;
+  uint64_t bits = 0;
+  int bitCount = 0;
   const uint8_t* next = ReadBuffer + BufferIndex + 1;
   const uint8_t* plainEnd = ReadBuffer + FastEnd + 1;
   // The length pixels at out go onto the target: through the row buffer
@@ -531,7 +390,6 @@ template <bool Charged>
           const FinishedRows rows = FinishRows(static_cast<int32_t>(out - Line));
           out = Line + rows.decoded;
           owed += rows.cost;
-          if (DataEnded) plainEnd = next, bitCount = 0;  // so the next read ends the loop
         }
       } else {
         // The next retrace falls during this code.
@@ -540,14 +398,10 @@ template <bool Charged>
         PlaceExactly(end);
         out = Line + RebaseLine(end);
         room = RoomBeforeRetrace();
-        if (DataEnded) plainEnd = next, bitCount = 0;
       }
     } else {
       out += length;
-      if (out >= rowEnd) {
-        out = Line + FinishRows(static_cast<int32_t>(out - Line)).decoded;
-        if (DataEnded) plainEnd = next, bitCount = 0;
-      }
+      if (out >= rowEnd) out = Line + FinishRows(static_cast<int32_t>(out - Line)).decoded;
     }
   };
 
@@ -559,7 +413,7 @@ template <bool Charged>
         next += (63 - bitCount) >> 3;
         bitCount |= 56;
       } else if (DataEnded) {
-        break;  // the rows have passed the bottom of the Screen (or no data)
+        break;
       } else if (bitCount < codeWidth) {
         // Near a sub-block, a load or the end: a byte only when a bit of
         // it is needed, as the plain reader takes them.
@@ -601,8 +455,10 @@ template <bool Charged>
           room = RoomBeforeRetrace();
         }
       }
-      if (code != clearCode) break;
-      if (nextCode > firstFreeCode) InCode = static_cast<int16_t>(oldCode);  // the last data code
+      if (code != clearCode) {
+        endCode = true;
+        break;
+      }
       if (nextCode != 0) std::fill(strings.info + firstFreeCode, strings.info + nextCode, 0u);
       codeWidth = MinCodeSize + 1;
       nextCode = 0;
@@ -672,29 +528,25 @@ template <bool Charged>
   else
     PutRowPart(decoded);
   BufferIndex = static_cast<uint16_t>(next - ReadBuffer - 1);
-  if (nextCode > firstFreeCode) InCode = static_cast<int16_t>(oldCode);
-  X = ImageLeft + decoded;
-  CodeWidth = static_cast<int16_t>(codeWidth);
-  WidthLimit = WidthLimitTable[codeWidth - 2];
-  NextCode = static_cast<int16_t>(nextCode != 0 ? nextCode : firstFreeCode);
-  OldCode = static_cast<int16_t>(oldCode);
-  FirstPixel = static_cast<int16_t>(firstPixel);
+  Column = ImageLeft + decoded;
+  return endCode;
 }
 
 }  // namespace
 
-// Two kinds of picture go to the plain decoder: one without width (each
-// pixel a row of its own, none shown), and one whose colour table has more
-// entries than its code size has root codes (the table's slots would be
-// root codes too). So does every picture when PlainDecoder is set.
-void DecodeImage(Screen target, int16_t xOffset, int16_t yOffset) {
-  if (!StartPlacement(target, xOffset, yOffset)) return;
-  if (PlainDecoder || LastX < ImageLeft || PixelMask >= ClearCode)
-    DecodePlain();
-  else if (MachineCost().lzwCode || MachineCost().lzwBit || MachineCost().lzwPixel || StoredPixelCost)
-    DecodeFast<true>();
+Decoded DecodeImage(Screen target, int16_t xOffset, int16_t yOffset) {
+  ClearCode = PowerTable[MinCodeSize];
+  FirstFreeCode = ClearCode + 2;
+  PixelMask = PixelMaskTable[ColorBits];
+  std::fill(std::begin(CodeTable), std::end(CodeTable), CodeEntry{0, 0});
+  StartPlacement(target, xOffset, yOffset);
+  Decoded decoded;
+  if (MachineCost().lzwCode || MachineCost().lzwBit || MachineCost().lzwPixel || StoredPixelCost)
+    decoded.endCode = DecodeFast<true>();
   else
-    DecodeFast<false>();  // nothing to charge: the clock cannot move
+    decoded.endCode = DecodeFast<false>();  // nothing to charge: the clock cannot move
+  decoded.pixels = RowsDone * RowLength + (Column - ImageLeft);
+  return decoded;
 }
 
 }  // namespace image_loader

@@ -53,3 +53,24 @@ std::FILE* OpenRegularFile(const char* path, std::string* why) {
   close(fd);
   return Refuse(why, reason);
 }
+
+bool ReadInputFile(const char* path, std::vector<uint8_t>* bytes, std::string* why) {
+  bytes->clear();
+  std::FILE* file = OpenRegularFile(path, why);
+  if (!file) return false;
+  uint8_t chunk[65536];
+  size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0 &&
+         static_cast<int64_t>(bytes->size()) <= kMaxInputFileBytes)
+    bytes->insert(bytes->end(), chunk, chunk + got);
+  std::string reason;
+  if (std::ferror(file))
+    reason = "read error";
+  else if (static_cast<int64_t>(bytes->size()) > kMaxInputFileBytes)
+    reason = "larger than " + std::to_string(kMaxInputFileBytes) + " bytes";
+  std::fclose(file);
+  if (reason.empty()) return true;
+  bytes->clear();
+  if (why) *why = reason;
+  return false;
+}

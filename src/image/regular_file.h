@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdio>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 // Opens path for reading when it names a regular file (a symbolic link is
 // followed to what it names) and refuses anything else before reading a
@@ -13,3 +15,13 @@
 // ("No such file or directory", "Is a directory", "Not a regular file (a
 // FIFO)").
 std::FILE* OpenRegularFile(const char* path, std::string* why);
+
+// The most an input file may hold: far more than images.dat or any single
+// picture takes, and little enough to read whole into memory.
+inline constexpr int64_t kMaxInputFileBytes = int64_t{16} << 20;
+
+// Reads the whole of a regular file (opened as OpenRegularFile does) into
+// bytes. False, with the reason in a few words when why is given, for a
+// file that cannot be opened, a read error or a file larger than
+// kMaxInputFileBytes.
+bool ReadInputFile(const char* path, std::vector<uint8_t>* bytes, std::string* why);

@@ -12,10 +12,6 @@ int16_t MiddleActorY = 0;
 
 namespace {
 
-constexpr int16_t kLeftActorLowest = 150;
-constexpr int16_t kRightActorLowest = 130;
-constexpr int16_t kMiddleActorLowest = 130;
-
 void Drift(int16_t& row, int16_t lowest) {
   if (row < lowest) ++row;
 }
@@ -36,9 +32,9 @@ void FreeSpriteSlots() {
   }
 }
 
-void DriftLeftActor() { Drift(LeftActorY, kLeftActorLowest); }
-void DriftRightActor() { Drift(RightActorY, kRightActorLowest); }
-void DriftMiddleActor() { Drift(MiddleActorY, kMiddleActorLowest); }
+void DriftLeftActor() { Drift(LeftActorY, choreography::kLeftActorLowestY); }
+void DriftRightActor() { Drift(RightActorY, choreography::kRightActorLowestY); }
+void DriftMiddleActor() { Drift(MiddleActorY, choreography::kMiddleActorLowestY); }
 
 void DrawLeftActor(int16_t lastRow, Screen screen) {
   DrawSprite(SpriteSlots[choreography::kLeftActorSlot], choreography::kLeftActorX, LeftActorY,

@@ -13,11 +13,12 @@
 inline constexpr int kSpriteSlotCount = 7;
 extern SpriteFrame SpriteSlots[kSpriteSlotCount + 1];
 
-extern bool LeftActorShown;   // slot 6 at column 10, after the first shot
-extern bool RightActorShown;  // slot 7 at column 270, after the second shot
-extern int16_t LeftActorY;    // never past 150
-extern int16_t RightActorY;   // never past 130
-extern int16_t MiddleActorY;  // slot 5 at column 150, final tableau only; never past 130
+// The actors' slots, columns, first and lowest rows: show/choreography.h.
+extern bool LeftActorShown;   // after the first shot
+extern bool RightActorShown;  // after the second shot
+extern int16_t LeftActorY;
+extern int16_t RightActorY;
+extern int16_t MiddleActorY;  // final tableau only
 
 // Takes the seven slots from the heap (ending the run if it is exhausted)
 // and switches both actors off; releases the slots again.

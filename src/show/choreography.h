@@ -27,7 +27,7 @@ inline constexpr uint8_t kTextColor = 10;
 // ---- Sprite slots and what is cut out of the sheets into them ------------
 
 struct SheetRect {
-  int16_t x0, y0, x1, y1;  // inclusive
+  int16_t x0, y0, x1, y1;  // inclusive; also a rectangle of the screen
 };
 
 // Walker frames 1 ... 3 from the walker sheet.
@@ -50,10 +50,22 @@ inline constexpr int16_t kLeftActorLastRow = 52;
 inline constexpr int16_t kLeftActorDriftLastRow = 50;
 inline constexpr int16_t kMiddleActorLastRow = 70;
 inline constexpr int16_t kRightActorLastRow = 70;
-// Where the actors drift down.
+// Where the actors drift down: the column each stands in, the row it
+// starts from when switched on, and the lowest row it drifts to.
 inline constexpr int16_t kLeftActorX = 10;
+inline constexpr int16_t kLeftActorStartY = 75;
+inline constexpr int16_t kLeftActorLowestY = 150;
 inline constexpr int16_t kRightActorX = 270;
-inline constexpr int16_t kMiddleActorX = 150;
+inline constexpr int16_t kRightActorStartY = 5;
+inline constexpr int16_t kRightActorLowestY = 130;
+inline constexpr int16_t kMiddleActorX = 150;  // final tableau only, from row 0
+inline constexpr int16_t kMiddleActorLowestY = 130;
+
+// Where the victim figure is stamped, one more after each shot.
+struct ScreenPoint {
+  int16_t x, y;
+};
+inline constexpr ScreenPoint kVictimSpots[3] = {{20, 80}, {32, 65}, {10, 70}};
 
 // ---- The walk-by -----------------------------------------------------------
 
@@ -70,6 +82,13 @@ constexpr int WalkerSlot(int step) { return kWalkerSlotOfStep[step % 4]; }
 constexpr int16_t WalkerX(int step) { return static_cast<int16_t>(275 - 15 * step); }
 inline constexpr int16_t kWalkerY = 95;
 inline constexpr int16_t kWalkerLastRow = 60;
+// The band of the backdrop his masked rows can show in: frame rows
+// kSpriteMaskRow ... kWalkerLastRow over every column he crosses (rows 134
+// ... 155, columns 50 ... 305).
+inline constexpr SheetRect kWalkerMaskBand = {
+    WalkerX(kWalkSteps), static_cast<int16_t>(kWalkerY + kSpriteMaskRow),
+    static_cast<int16_t>(WalkerX(1) + kSpriteDrawnColumns - 1),
+    static_cast<int16_t>(kWalkerY + kWalkerLastRow)};
 
 // The scope rides one column right of his left edge and climbs one row a
 // frame from row 165, frame 1 ... 60 of the walk-by.

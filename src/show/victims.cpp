@@ -17,8 +17,10 @@ void Capture(int slot, const SheetRect& r) {
   CaptureSprite(SpriteSlots[slot], WorkScreen, r.x0, r.y0, r.x1, r.y1);
 }
 
-void DrawVictim(int16_t x, int16_t y, Screen screen) {
-  DrawSprite(SpriteSlots[kVictimSlot], x, y, kVictimLastRow, screen, false);
+// The victim figure of shot 1 ... 3 where it lies.
+void DrawVictim(int shot, Screen screen) {
+  const ScreenPoint& at = kVictimSpots[shot - 1];
+  DrawSprite(SpriteSlots[kVictimSlot], at.x, at.y, kVictimLastRow, screen, false);
 }
 
 }  // namespace
@@ -54,8 +56,8 @@ void RunVictimScenes() {
   // Second victim.
   CopyScreen(BackgroundScreen, WorkScreen);
   LeftActorShown = true;
-  LeftActorY = 75;
-  DrawVictim(20, 80, WorkScreen);
+  LeftActorY = kLeftActorStartY;
+  DrawVictim(1, WorkScreen);
   CopyScreen(WorkScreen, Display);
   WaitRetraces(20);
   DrawTextLine(kSecondVictimName[0], Display);
@@ -65,10 +67,10 @@ void RunVictimScenes() {
 
   // Third victim.
   CopyScreen(BackgroundScreen, WorkScreen);
-  DrawVictim(20, 80, WorkScreen);
-  DrawVictim(32, 65, WorkScreen);
+  DrawVictim(1, WorkScreen);
+  DrawVictim(2, WorkScreen);
   RightActorShown = true;
-  RightActorY = 5;
+  RightActorY = kRightActorStartY;
   CopyScreen(WorkScreen, Display);
   WaitRetraces(20);
   DrawTextLine(kThirdVictimName[0], Display);
@@ -83,9 +85,9 @@ void RunVictimScenes() {
     WaitRetrace();
     CopyScreen(BackgroundScreen, WorkScreen);
     DrawLeftActor(kLeftActorLastRow, WorkScreen);
-    DrawVictim(20, 80, WorkScreen);
-    DrawVictim(32, 65, WorkScreen);
-    DrawVictim(10, 70, WorkScreen);
+    DrawVictim(1, WorkScreen);
+    DrawVictim(2, WorkScreen);
+    DrawVictim(3, WorkScreen);
     DriftLeftActor();
     DrawLeftActor(kLeftActorDriftLastRow, WorkScreen);
     DriftRightActor();

@@ -12,15 +12,17 @@
 using namespace choreography;
 
 void WalkBy() {
-  int16_t LensY = kScopeStartY;  // every call starts the lens at the bottom again
+  // The lens row follows the frame of this call, 1 ... 60, so every call
+  // starts the lens at the bottom again.
+  int walkFrame = 0;
   for (int16_t step = 1; step <= kWalkSteps; ++step) {
     const int walkerSlot = WalkerSlot(step);
     for (int frame = 1; frame <= kFramesPerStep; ++frame) {
+      ++walkFrame;
       CopyScreen(BackgroundScreen, WorkScreen);
       const int16_t walkerX = WalkerX(step);
       DrawSprite(SpriteSlots[walkerSlot], walkerX, kWalkerY, kWalkerLastRow, WorkScreen, true);
       WaitRetraces(kWaitsPerFrame);
-      LensY = static_cast<int16_t>(LensY - 1);
       // The left actor drifts on even steps only, the right one every frame.
       if (LeftActorShown && step % 2 == 0) DriftLeftActor();
       if (LeftActorShown) DrawLeftActor(kLeftActorDriftLastRow, WorkScreen);
@@ -29,7 +31,7 @@ void WalkBy() {
         DrawRightActor(WorkScreen);
       }
       // The lens comes last, so it magnifies the composed frame.
-      DrawScope(ScopeX(step), LensY, WorkScreen);
+      DrawScope(ScopeX(step), ScopeY(walkFrame), WorkScreen);
       CopyScreen(WorkScreen, Display);
     }
   }

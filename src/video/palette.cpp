@@ -22,5 +22,5 @@ void WaitRetraces(uint16_t count) {
 }
 
 void ChargeFadeComponents(int count) {
-  hw::Charge(static_cast<uint64_t>(count) * hw::Cost.fadeComponent);
+  hw::Charge(static_cast<uint64_t>(count) * hw::Costs().fadeComponent);
 }

@@ -16,18 +16,14 @@ constexpr int kScreenWords = kScreenBytes / 4;
 
 void StoreRun(Screen screen, int32_t offset, const uint8_t* bytes, int32_t count,
               uint64_t costEach) {
-  while (count > 0) {
-    const int32_t now = static_cast<int32_t>(hw::UnitsBeforeRefresh(count, costEach));
-    std::memcpy(screen + offset, bytes, static_cast<size_t>(now));
-    hw::Charge(static_cast<uint64_t>(now) * costEach);
-    offset += now;
-    bytes += now;
-    count -= now;
-  }
+  hw::RunInPieces(count, costEach, [&](int64_t first, int64_t n) {
+    std::memcpy(screen + offset + first, bytes + first, static_cast<size_t>(n));
+  });
 }
 
 void PutPixelRun(int32_t offset, const uint8_t* colours, int32_t count, Screen screen) {
-  const uint64_t costEach = hw::Cost.putPixel + (screen == Display ? hw::Cost.displayByte : 0);
+  const uint64_t costEach =
+      hw::Costs().putPixel + (screen == Display ? hw::Costs().displayByte : 0);
   StoreRun(screen, offset, colours, count, costEach);
 }
 
@@ -47,26 +43,19 @@ void FreeScreens() {
 
 // 16000 stores of 32 bits from offset 0 upward.
 void ClearBackground() {
-  const uint64_t costEach = hw::Cost.copyDword;
-  for (int done = 0; done < kScreenWords;) {
-    const int now = static_cast<int>(hw::UnitsBeforeRefresh(kScreenWords - done, costEach));
-    std::memset(BackgroundScreen + 4 * done, 0, 4 * static_cast<size_t>(now));
-    hw::Charge(static_cast<uint64_t>(now) * costEach);
-    done += now;
-  }
+  hw::RunInPieces(kScreenWords, hw::Costs().copyDword, [](int64_t first, int64_t n) {
+    std::memset(BackgroundScreen + 4 * first, 0, 4 * static_cast<size_t>(n));
+  });
 }
 
-// 16000 moves of 32 bits from offset 0 upward; a refresh during a copy onto
-// the Display shows the words moved so far.
+// 16000 moves of 32 bits from offset 0 upward; a row latched or a refresh
+// taken during a copy onto the Display shows the words moved so far.
 void CopyScreen(Screen src, Screen dst) {
   const uint64_t costEach =
-      hw::Cost.copyDword + (src == Display || dst == Display ? hw::Cost.displayDword : 0);
-  for (int done = 0; done < kScreenWords;) {
-    const int now = static_cast<int>(hw::UnitsBeforeRefresh(kScreenWords - done, costEach));
-    std::memcpy(dst + 4 * done, src + 4 * done, 4 * static_cast<size_t>(now));
-    hw::Charge(static_cast<uint64_t>(now) * costEach);
-    done += now;
-  }
+      hw::Costs().copyDword + (src == Display || dst == Display ? hw::Costs().displayDword : 0);
+  hw::RunInPieces(kScreenWords, costEach, [&](int64_t first, int64_t n) {
+    std::memcpy(dst + 4 * first, src + 4 * first, 4 * static_cast<size_t>(n));
+  });
 }
 
 void SetGraphicsMode() { hw::SetVideoMode(hw::kModeGraphics); }

@@ -11,10 +11,11 @@
 #include <cstdint>
 
 #include "hw/hw.h"
+#include "hw/picture.h"
 
-inline constexpr int kScreenWidth = 320;
-inline constexpr int kScreenHeight = 200;
-inline constexpr int kScreenBytes = kScreenWidth * kScreenHeight;
+inline constexpr int kScreenWidth = hw::kScreenWidth;
+inline constexpr int kScreenHeight = hw::kScreenHeight;
+inline constexpr int kScreenBytes = hw::kDisplayBytes;
 
 using Screen = uint8_t*;
 
@@ -35,10 +36,10 @@ inline void PokeScreen(Screen screen, int32_t offset, uint8_t colour) { screen[o
 // the call but no Display byte).
 inline void PutPixel(int16_t x, int16_t y, uint8_t colour, Screen screen) {
   const int32_t offset = (int32_t{y} << 8) + (int32_t{y} << 6) + x;
-  uint64_t cost = hw::Cost.putPixel;
+  uint64_t cost = hw::Costs().putPixel;
   if (static_cast<uint32_t>(offset) < static_cast<uint32_t>(kScreenBytes)) {
     screen[offset] = colour;
-    if (screen == Display) cost += hw::Cost.displayByte;
+    if (screen == Display) cost += hw::Costs().displayByte;
   }
   hw::Charge(cost);
 }
@@ -47,11 +48,11 @@ inline void PutPixel(int16_t x, int16_t y, uint8_t colour, Screen screen) {
 // caller asks for) reads as colour 0.
 inline uint8_t GetPixel(int16_t x, int16_t y, Screen screen) {
   const int32_t offset = int32_t{y} * kScreenWidth + x;
-  uint64_t cost = hw::Cost.getPixel;
+  uint64_t cost = hw::Costs().getPixel;
   uint8_t colour = 0;
   if (static_cast<uint32_t>(offset) < static_cast<uint32_t>(kScreenBytes)) {
     colour = screen[offset];
-    if (screen == Display) cost += hw::Cost.displayByte;
+    if (screen == Display) cost += hw::Costs().displayByte;
   }
   hw::Charge(cost);
   return colour;
@@ -59,12 +60,12 @@ inline uint8_t GetPixel(int16_t x, int16_t y, Screen screen) {
 
 // The cost of a PutPixel or GetPixel call that a clipping routine leaves
 // out, so that it costs what its unclipped loop would.
-inline void ChargeSkippedPutPixel() { hw::Charge(hw::Cost.putPixel); }
-inline void ChargeSkippedGetPixel() { hw::Charge(hw::Cost.getPixel); }
+inline void ChargeSkippedPutPixel() { hw::Charge(hw::Costs().putPixel); }
+inline void ChargeSkippedGetPixel() { hw::Charge(hw::Costs().getPixel); }
 
 // The bytes and the cost of `count` PutPixel calls at ascending offsets
 // from `offset` (all inside the Screen), taking effect as block copies
-// between the refreshes that fall among them.
+// between the events of the clock that fall among them.
 void PutPixelRun(int32_t offset, const uint8_t* colours, int32_t count, Screen screen);
 // The same for any store of `count` bytes costing `costEach` cycles apiece.
 void StoreRun(Screen screen, int32_t offset, const uint8_t* bytes, int32_t count,

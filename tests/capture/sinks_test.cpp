@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -95,7 +96,11 @@ std::vector<uint8_t> PlainPng(const TempDir& dir, const Record& record, bool asp
 
 void Capture(const capture::SinkChoice& choice, const std::vector<Record>& refreshes) {
   capture::OpenSinks(choice);
-  for (const Record& record : refreshes) capture::TakeRefresh(record.data());
+  auto picture = std::make_unique<hw::Picture>();
+  for (const Record& record : refreshes) {
+    hw::PictureOfScreen(record.data(), record.data() + hw::kDisplayBytes, picture.get());
+    capture::TakeRefresh(record.data(), *picture);
+  }
   capture::EndStreams();
   capture::FinishSinks();
 }

@@ -39,8 +39,7 @@ RETRACES_PER_SECOND = 70
 # The paced waits of the whole show, from its first picture to the key wait:
 # on the host machine, one refresh each.
 SHOW_RETRACES = 5168
-RECORD = 64000 + 768
-RGB_FRAME = 320 * 200 * 3
+RGB_FRAME = 320 * 200 * 3  # one picture as intro-capture --rgb writes it
 
 
 class Failure(Exception):
@@ -279,15 +278,16 @@ def check_normal_end(intro, code, echo, credit):
 
 
 def captured_crcs(capture, machine, count=None):
-    """The CRC-32 of every record intro-capture writes for the machine."""
+    """The CRC-32 of every picture (--rgb frame) intro-capture writes for
+    the machine."""
     with tempfile.TemporaryDirectory() as tmp:
-        raw = os.path.join(tmp, "show.raw")
-        subprocess.run([capture, "--machine", machine, "--raw", raw], check=True,
+        rgb = os.path.join(tmp, "show.rgb")
+        subprocess.run([capture, "--machine", machine, "--rgb", rgb], check=True,
                        capture_output=True, timeout=120)
         crcs = []
-        with open(raw, "rb") as stream:
+        with open(rgb, "rb") as stream:
             while count is None or len(crcs) < count:
-                record = stream.read(RECORD)
+                record = stream.read(RGB_FRAME)
                 if not record:
                     break
                 crcs.append(zlib.crc32(record))

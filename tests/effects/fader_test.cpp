@@ -42,7 +42,7 @@ class FaderTest : public ::testing::Test {
     hw::headless::Reset();
     hw::SelectMachine("host");
     SetGraphicsMode();  // retraces are counted from graphics mode on
-    hw::headless::SetRefreshSink([this](const uint8_t* record) {
+    hw::headless::SetRefreshSink([this](const uint8_t* record, const hw::Picture&) {
       Palette p;
       for (int i = 0; i < 256; ++i) {
         const uint8_t* rgb = record + 64000 + 3 * i;

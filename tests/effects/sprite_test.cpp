@@ -3,7 +3,10 @@
 #include <vector>
 
 #include "effects/sprite.h"
+#include "hw/headless/headless.h"
+#include "hw/hw.h"
 #include "test_screen.h"
+#include "video/palette.h"
 
 namespace {
 
@@ -102,4 +105,69 @@ TEST_F(SpriteTest, CaptureFillsOnlyItsRectangle) {
   }
 }
 
+// The clock on the pentium preset: 90 MHz, so retrace 1 begins at cycle
+// 1285714 and retrace 2 at 2571428; PutPixel 35 cycles and GetPixel 33,
+// each 8 more for a Display byte; CopyScreen 3 cycles a 32-bit move
+// between two off-screen Screens.
+constexpr uint64_t kRetrace1 = 1285714, kRetrace2 = 2571428;
+constexpr uint64_t kPut = 35, kGet = 33, kDisplayByte = 8, kCopyScreen = 16000 * 3;
+
+// A sprite drawn onto the Display while a refresh falls due: the refresh
+// shows exactly the pixels whose calls, charged one by one in DrawSprite's
+// loop order (columns left to right, rows top to bottom), reach retrace 2.
+TEST_F(SpriteTest, ARefreshDuringADrawShowsThePixelsDrawnBeforeIt) {
+  struct Case {
+    const char* what;
+    uint8_t masked;
+    int copies;  // CopyScreen calls that bring the clock near retrace 2
+  } cases[] = {{"unmasked", 0, 26}, {"masked", 1, 26}, {"masked, early", 1, 25}};
+  // Transparent pixels in frame rows 5 and 45; the mask colour in every
+  // third column of the background.
+  for (int k = 0; k < kSpriteColumns; ++k) {
+    frame[k * kSpriteRows + 5] = TransparentColor;
+    frame[k * kSpriteRows + 45] = TransparentColor;
+  }
+  for (int y = 0; y < kScreenHeight; ++y)
+    for (int x = 0; x < kScreenWidth; x += 3) background.at(x, y) = MaskColor;
+  constexpr int kX = 100, kY = 40, kLastRow = 76;
+  TestScreen work;
+  for (const Case& c : cases) {
+    hw::headless::Reset();
+    hw::SelectMachine("pentium");
+    SetGraphicsMode();
+    std::vector<std::vector<uint8_t>> shown;
+    hw::headless::SetRefreshSink(
+        [&](const uint8_t* record, const hw::Picture&) {
+          shown.emplace_back(record, record + kScreenBytes);
+        });
+    WaitRetrace();  // the clock at retrace 1
+    for (int i = 0; i < c.copies; ++i) CopyScreen(BackgroundScreen, work.screen());
+    // The rule, call by call: which pixels are on the Display when the
+    // clock reaches retrace 2.
+    uint64_t clock = kRetrace1 + c.copies * kCopyScreen;
+    std::vector<uint8_t> expected(kScreenBytes, 0);
+    bool reached = false;
+    for (int k = 0; k < 46 && !reached; ++k)
+      for (int r = 0; r <= kLastRow && !reached; ++r) {
+        const int x = kX + k, y = kY + r;
+        const uint8_t p = frame[k * kSpriteRows + r];
+        if (p == TransparentColor) continue;
+        if (c.masked && r >= 39) {
+          clock += kGet;  // the BackgroundScreen is no Display
+          if (clock >= kRetrace2) reached = true;
+          if (reached || background.at(x, y) != MaskColor) continue;
+        }
+        expected[y * kScreenWidth + x] = p;
+        clock += kPut + kDisplayByte;
+        reached = clock >= kRetrace2;
+      }
+    ASSERT_TRUE(reached) << c.what;
+    DrawSprite(frame.data(), kX, kY, kLastRow, Display, c.masked);
+    ASSERT_EQ(shown.size(), 2u) << c.what;
+    EXPECT_TRUE(shown[1] == expected) << c.what;
+  }
+  hw::headless::Reset();
+}
+
 }  // namespace
+

@@ -22,7 +22,7 @@ class MachineClockTest : public ::testing::Test {
     hw::headless::Reset();
     ASSERT_TRUE(hw::SelectMachine(machine));
     hw::headless::SetRefreshSink(
-        [this](const uint8_t* record) { shown.emplace_back(record, record + 64768); });
+        [this](const uint8_t* record, const hw::Picture&) { shown.emplace_back(record, record + 64768); });
     SetGraphicsMode();
   }
   void TearDown() override {
@@ -100,12 +100,12 @@ TEST_F(MachineClockTest, WaitsAndDrawingShareOneGrid) {
   Start("pentium");
   WaitRetrace();  // retrace 1
   ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(hw::MachineClock, kFirstRetracePentium);
+  EXPECT_EQ(hw::MachineCycles(), kFirstRetracePentium);
   // Drawing a little, then waiting: the wait ends at retrace 2, not one
   // period after the drawing.
   for (int i = 0; i < 1000; ++i) IdleCall();
   WaitRetrace();
-  EXPECT_EQ(hw::MachineClock, 2 * 90'000'000 / 70);
+  EXPECT_EQ(hw::MachineCycles(), 2 * 90'000'000 / 70);
   EXPECT_EQ(hw::RetraceWaits(), 2u);
   // One operation that passes three retraces takes three refreshes, alike.
   PutPixel(3, 0, 4, Display);

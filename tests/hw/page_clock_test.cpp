@@ -2,7 +2,7 @@
 // pacing grid, so the show pauses while hidden instead of rushing after.
 #include <gtest/gtest.h>
 
-#include "hw/retrace_clock.h"
+#include "hw/refresh_pacing.h"
 #include "hw/web/page_clock.h"
 
 namespace {
@@ -11,7 +11,7 @@ using hw::Nanos;
 using hw::page::PageHidden;
 using hw::page::PageShown;
 using hw::page::PageTimeOf;
-using hw::page::ShowClock;
+using hw::page::ShowTime;
 
 class PageClockTest : public testing::Test {
  protected:
@@ -20,30 +20,30 @@ class PageClockTest : public testing::Test {
 };
 
 TEST_F(PageClockTest, HiddenStretchesAreLeftOut) {
-  EXPECT_EQ(ShowClock(500), 500);
+  EXPECT_EQ(ShowTime(500), 500);
   EXPECT_EQ(PageTimeOf(500), 500);
 
   PageHidden(1000);
   PageHidden(1500);  // the stretch began at the first report
   EXPECT_TRUE(hw::page::PageIsHidden());
-  EXPECT_EQ(ShowClock(1200), 1000);  // held still
-  EXPECT_EQ(ShowClock(2900), 1000);
+  EXPECT_EQ(ShowTime(1200), 1000);  // held still
+  EXPECT_EQ(ShowTime(2900), 1000);
   PageShown(3000);
   PageShown(3500);  // already shown: no stretch
   EXPECT_FALSE(hw::page::PageIsHidden());
-  EXPECT_EQ(ShowClock(3000), 1000);
-  EXPECT_EQ(ShowClock(4000), 2000);
+  EXPECT_EQ(ShowTime(3000), 1000);
+  EXPECT_EQ(ShowTime(4000), 2000);
   EXPECT_EQ(PageTimeOf(2000), 4000);
 
   PageHidden(5000);
   PageShown(5100);
-  EXPECT_EQ(ShowClock(6000), 3900);
+  EXPECT_EQ(ShowTime(6000), 3900);
   EXPECT_EQ(PageTimeOf(3900), 6000);
 }
 
 // The page clock of the pacing test below, moved only by the sleeps.
 Nanos FakePageTime = 0;
-Nanos FakeShowNow() { return ShowClock(FakePageTime); }
+Nanos FakeShowNow() { return ShowTime(FakePageTime); }
 void FakeShowSleepUntil(Nanos when) { FakePageTime = PageTimeOf(when); }
 
 TEST_F(PageClockTest, AfterAHiddenStretchNoRefreshIsOverdue) {

@@ -2,7 +2,7 @@
 // involved.
 #include <gtest/gtest.h>
 
-#include "hw/retrace_clock.h"
+#include "hw/refresh_pacing.h"
 
 namespace {
 

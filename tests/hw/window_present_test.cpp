@@ -3,7 +3,7 @@
 
 #include <map>
 
-#include "hw/retrace_clock.h"
+#include "hw/refresh_pacing.h"
 #include "hw/window/present_mode.h"
 
 namespace {

@@ -14,6 +14,8 @@
 
 namespace {
 
+using fixtures::ReadAll;
+
 int RunDecode(std::vector<std::string> args, std::string* message = nullptr) {
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
@@ -22,15 +24,6 @@ int RunDecode(std::vector<std::string> args, std::string* message = nullptr) {
   const std::string printed = testing::internal::GetCapturedStderr();
   if (message) *message = printed;
   return code;
-}
-
-std::vector<uint8_t> ReadAll(const std::string& path) {
-  std::vector<uint8_t> bytes;
-  std::FILE* in = std::fopen(path.c_str(), "rb");
-  if (!in) return bytes;
-  for (int c; (c = std::fgetc(in)) != EOF;) bytes.push_back(static_cast<uint8_t>(c));
-  std::fclose(in);
-  return bytes;
 }
 
 TEST(DecodeCommand, WritesScreenAndPalette) {

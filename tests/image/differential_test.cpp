@@ -15,12 +15,6 @@ struct Case {
   peer::Picture picture;
 };
 
-peer::Picture At(peer::Picture p, int left, int top) {
-  p.left = left;
-  p.top = top;
-  return p;
-}
-
 peer::Picture With(peer::Picture p, bool interlaced, bool localTable, bool extensions) {
   p.interlaced = interlaced;
   p.localTable = localTable;
@@ -31,15 +25,15 @@ peer::Picture With(peer::Picture p, bool interlaced, bool localTable, bool exten
 std::vector<Case> Cases() {
   std::vector<Case> cases = {
       {"flat, 2 colours, full screen", peer::Flat(320, 200, 1, 1)},
-      {"flat colour 0, 4 colours, placed", At(peer::Flat(50, 40, 2, 0), 100, 80)},
-      {"gradient, 16 colours, placed", At(peer::Gradient(200, 120, 4), 30, 40)},
+      {"flat colour 0, 4 colours, placed", peer::At(peer::Flat(50, 40, 2, 0), 100, 80)},
+      {"gradient, 16 colours, placed", peer::At(peer::Gradient(200, 120, 4), 30, 40)},
       {"gradient, 256 colours, full screen", peer::Gradient(320, 200, 8)},
       {"noise, 256 colours, full screen (12-bit codes, clears)", peer::Noise(320, 200, 8, 5)},
       {"noise, 2 colours, full screen", peer::Noise(320, 200, 1, 6)},
-      {"noise, 4 colours, placed", At(peer::Noise(100, 50, 2, 7), 7, 9)},
-      {"noise, 32 colours, one pixel in the corner", At(peer::Noise(1, 1, 5, 8), 319, 199)},
+      {"noise, 4 colours, placed", peer::At(peer::Noise(100, 50, 2, 7), 7, 9)},
+      {"noise, 32 colours, one pixel in the corner", peer::At(peer::Noise(1, 1, 5, 8), 319, 199)},
       {"noise, 128 colours, one row", peer::Noise(320, 1, 7, 9)},
-      {"interlaced gradient, 64 colours", With(At(peer::Gradient(90, 37, 6), 11, 13), true, false, false)},
+      {"interlaced gradient, 64 colours", With(peer::At(peer::Gradient(90, 37, 6), 11, 13), true, false, false)},
       {"interlaced noise, 3 rows", With(peer::Noise(17, 3, 3, 10), true, false, false)},
       {"local colour table after extension blocks", With(peer::Noise(50, 50, 4, 11), false, true, true)},
       {"extension blocks before the descriptor", With(peer::Noise(64, 64, 8, 12), false, false, true)},

@@ -169,51 +169,6 @@ TEST(GifStream, TwoCallsInARowGiveTheSameResult) {
   EXPECT_EQ(fixtures::ReadDac(), firstDac);
 }
 
-// LoadImage itself: images.dat from the current directory, at the offset
-// given, sign-extended; a missing file leaves everything as it was.
-TEST(GifStream, LoadImageReadsImagesDatInTheCurrentDirectory) {
-  fixtures::TempDir dir;
-  std::vector<uint8_t> file(1000, 0x21);
-  const std::vector<uint8_t> picture = peer::Encode(peer::Noise(64, 32, 5, 2));
-  file.insert(file.end(), picture.begin(), picture.end());
-  dir.Write("images.dat", file);
-  char previous[4096];
-  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-  ASSERT_EQ(chdir(dir.path().c_str()), 0);
-
-  std::vector<uint8_t> screen(64000, kUntouched);
-  LoadImage(screen.data(), 1000, 0, 0, 1);
-  const std::vector<uint8_t> expected = Decode(file, 1000);
-  std::vector<uint8_t> negative(64000, kUntouched);
-  LoadImage(negative.data(), -1, 0, 0, 1);
-  unlink("images.dat");
-  std::vector<uint8_t> missing(64000, kUntouched);
-  LoadImage(missing.data(), 1000, 0, 0, 1);
-
-  ASSERT_EQ(chdir(previous), 0);
-  EXPECT_EQ(screen, expected);
-  EXPECT_NE(screen, std::vector<uint8_t>(64000, kUntouched));
-  EXPECT_EQ(negative, std::vector<uint8_t>(64000, kUntouched));
-  EXPECT_EQ(missing, std::vector<uint8_t>(64000, kUntouched));
-}
-
-// The programs point LoadImage at the images.dat they found, wherever it is.
-TEST(GifStream, LoadImageReadsTheFileItIsPointedAt) {
-  fixtures::TempDir dir;
-  std::vector<uint8_t> file(500, 0);
-  const std::vector<uint8_t> picture = peer::Encode(peer::Noise(40, 30, 4, 3));
-  file.insert(file.end(), picture.begin(), picture.end());
-  const std::string path = dir.Write("elsewhere.dat", file);
-
-  SetImagesDatPath(path.c_str());
-  std::vector<uint8_t> screen(64000, kUntouched);
-  LoadImage(screen.data(), 500, 0, 0, 1);
-  SetImagesDatPath("images.dat");
-
-  EXPECT_EQ(screen, Decode(file, 500));
-  EXPECT_NE(screen, std::vector<uint8_t>(64000, kUntouched));
-}
-
 // Only a regular file is read: anything else is refused without blocking
 // (a FIFO with no writer would hang an ordinary open) and without a byte
 // read, leaving target and DAC as they were. A link is followed to what it

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -60,6 +61,22 @@ struct Stream {
   std::vector<int> blocks = {255}; // sub-block sizes; the last one repeats
   std::vector<uint8_t> tail = {0, 0x3B};  // terminator and trailer
 };
+
+// A picture width pixels wide and 200 rows high whose LZW data are codes
+// (packed by PackCodes), with a colour table of as many entries as the code
+// size has root codes, its data cut into sub-blocks of the sizes blocks
+// gives.
+inline Stream Codes(int minCodeSize, const std::vector<int>& codes, int width = 320,
+                    std::vector<int> blocks = {255}) {
+  Stream s;
+  s.colorBits = minCodeSize;
+  s.minCodeSize = minCodeSize;
+  s.width = width;
+  s.height = 200;
+  s.data = PackCodes(minCodeSize, codes);
+  s.blocks = std::move(blocks);
+  return s;
+}
 
 inline void PutWord(std::vector<uint8_t>& out, int value) {
   out.push_back(static_cast<uint8_t>(value));
@@ -143,6 +160,18 @@ class TempDir {
  private:
   std::string path_;
 };
+
+// The whole of a file, or nothing when it cannot be read.
+inline std::vector<uint8_t> ReadAll(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  std::FILE* in = std::fopen(path.c_str(), "rb");
+  if (!in) return bytes;
+  uint8_t chunk[65536];
+  for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, in)) > 0;)
+    bytes.insert(bytes.end(), chunk, chunk + got);
+  std::fclose(in);
+  return bytes;
+}
 
 inline constexpr uint8_t kUntouched = 0xEE;
 

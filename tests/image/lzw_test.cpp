@@ -3,14 +3,19 @@
 // ReadBuffer boundaries, and data that break the rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "hw/hw.h"
+#include "image/load_image.h"
 #include "loader_fixtures.h"
 
 namespace {
 
 using fixtures::Build;
+using fixtures::Codes;
 using fixtures::Decode;
 using fixtures::kUntouched;
 using fixtures::PackCodes;
@@ -30,17 +35,6 @@ std::vector<uint8_t> RootPixels(int minCodeSize, int count) {
   std::vector<uint8_t> pixels;
   for (int i = 0; i < count; ++i) pixels.push_back(static_cast<uint8_t>((i * 31 + 7) % (1 << minCodeSize)));
   return pixels;
-}
-
-Stream Codes(int minCodeSize, const std::vector<int>& codes, std::vector<int> blocks = {255}) {
-  Stream s;
-  s.colorBits = minCodeSize < 2 ? 1 : minCodeSize;
-  s.minCodeSize = minCodeSize;
-  s.width = 320;
-  s.height = 200;
-  s.data = PackCodes(minCodeSize, codes);
-  s.blocks = std::move(blocks);
-  return s;
 }
 
 struct Case {
@@ -71,15 +65,15 @@ std::vector<Case> Cases() {
                    Codes(2, RootRun(2, 4300)), RootPixels(2, 4300)});
   for (int size : {1, 2, 3}) {
     cases.push_back({"sub-blocks of " + std::to_string(size) + " bytes split codes",
-                     Codes(8, RootRun(8, 700), {size}), RootPixels(8, 700)});
+                     Codes(8, RootRun(8, 700), 320, {size}), RootPixels(8, 700)});
   }
   // 13000 12-bit codes need two loads of ReadBuffer. Blocks of 249 put a
   // length byte at the last position of the first load; a first block of
   // 250 puts one at the first position of the second load.
   cases.push_back({"length byte last in a ReadBuffer load",
-                   Codes(8, RootRun(8, 13000), {249}), RootPixels(8, 13000)});
+                   Codes(8, RootRun(8, 13000), 320, {249}), RootPixels(8, 13000)});
   cases.push_back({"length byte first in a ReadBuffer load",
-                   Codes(8, RootRun(8, 13000), {250, 249}), RootPixels(8, 13000)});
+                   Codes(8, RootRun(8, 13000), 320, {250, 249}), RootPixels(8, 13000)});
   {
     Stream s = Codes(8, RootRun(8, 300));
     s.tail.clear();
@@ -134,6 +128,65 @@ TEST(LzwDecoder, StringsLongerThanTheStackEndHarmlessly) {
   s.width = 320;
   const std::vector<uint8_t> screen = Decode(Build(s), 0, 0, -32768);
   for (uint8_t b : screen) ASSERT_EQ(b, kUntouched);
+}
+
+}  // namespace
+
+namespace {
+
+const hw::MachineCosts& CostsOf(std::string_view machine) {
+  for (const hw::MachinePreset& preset : hw::MachinePresets())
+    if (preset.name == machine) return preset.costs;
+  return hw::MachinePresets()[0].costs;
+}
+
+// Decoding runs to the end code and charges every code read, the end code
+// included, also once the rows have filled the Screen to its last row; a
+// pixel past the bottom is dropped and costs lzwPixel alone. The figures
+// come from the 386's cost table: every code here is 9 bits wide (a clear
+// code before each 254 pixels keeps the table below slot 511), so each
+// costs lzwCode + 9 lzwBit; each pixel stored costs lzwPixel, plus
+// displayByte on the Display.
+TEST(LzwDecoder, EveryCodeIsChargedUpToTheEndCode) {
+  struct Charged {
+    const char* name;
+    int rows;  // of 320 pixels
+    bool onDisplay;
+  };
+  const Charged cases[] = {
+      {"fills the Screen to its last row", 200, false},
+      {"fills the Display to its last row", 200, true},
+      {"one row past the bottom of the Screen", 201, false},
+  };
+  const hw::MachineCosts& cost = CostsOf("386");
+  const fixtures::TempDir dir;
+  for (const Charged& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int pixels = 320 * c.rows;
+    std::vector<int> codes;
+    for (int i = 0; i < pixels; ++i) {
+      if (i % 254 == 0) codes.push_back(256);
+      codes.push_back((i * 31 + 7) % 256);
+    }
+    codes.push_back(257);
+    const int stored = std::min(pixels, 64000);
+    const uint64_t expected =
+        codes.size() * (uint64_t{cost.lzwCode} + 9 * uint64_t{cost.lzwBit}) +
+        stored * (uint64_t{cost.lzwPixel} + (c.onDisplay ? cost.displayByte : 0)) +
+        (pixels - stored) * uint64_t{cost.lzwPixel};
+
+    const std::string path = dir.Write("picture.dat", Build(Codes(8, codes)));
+    std::vector<uint8_t> screen(64000, kUntouched);
+    ASSERT_TRUE(hw::SelectMachine("386"));
+    hw::SetVideoMode(hw::kModeGraphics);  // the clock at 0
+    LoadImageFile(path.c_str(), 0, c.onDisplay ? Display : screen.data(), 0, 0, 0);
+    const uint64_t clock = hw::MachineCycles();
+    const uint8_t last = c.onDisplay ? hw::DisplayMemory[63999] : screen[63999];
+    hw::SetVideoMode(hw::kModeText);
+    hw::SelectMachine(hw::kDefaultMachine);
+    EXPECT_EQ(clock, expected);
+    EXPECT_EQ(last, (63999 * 31 + 7) % 256);
+  }
 }
 
 }  // namespace

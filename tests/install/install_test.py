@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 """Installs the build into a temporary prefix and uses it as a user would:
-every installed file in its place, the installed intro-capture run from
-another folder (so it finds images.dat in the data folder), again after
-the whole tree was moved, and the desktop files and manual pages checked
-with the validators where they are installed.
+every installed file in its place under its installed name, the installed
+krandolite-capture run from another folder (so it finds images.dat in the
+data folder), again after the whole tree was moved, the desktop files and
+manual pages checked with the validators where they are installed and the
+pages naming the prefix's own data folder. Then the uninstall: it leaves
+the prefix as it was before the install (empty, or holding only what was
+there before), after a second install over the first too.
 
 The build's own install script is run (what `cmake --install` runs), with
 its install manifest written into the temporary folder instead of the
@@ -57,15 +60,30 @@ def run_capture(program, cwd, *args):
     return subprocess.run([program, *args], capture_output=True, cwd=cwd, env=env, timeout=120)
 
 
+def tree(root):
+    """Every path under root, relative, folders ending in /."""
+    found = []
+    for folder, dirs, files in os.walk(root):
+        rel = os.path.relpath(folder, root)
+        found += [os.path.join(rel, d) + "/" for d in dirs] + [os.path.join(rel, f) for f in files]
+    return sorted(os.path.normpath(p) + ("/" if p.endswith("/") else "") for p in found)
+
+
+def uninstall(args, prefix):
+    r = subprocess.run([args.uninstall, prefix], capture_output=True, timeout=60)
+    check(r.returncode == 0, "uninstall: exit %d\n%s" % (r.returncode, r.stderr.decode()))
+
+
 def check_installed(args, prefix):
     share = os.path.join(prefix, args.share_dir)
-    for name in ("intro", "intro-capture"):
+    for name in ("krandolite-intro", "krandolite-capture"):
         path = os.path.join(prefix, args.bin_dir, name)
         check(os.path.isfile(path) and os.access(path, os.X_OK), "not installed: " + path)
     with open(os.path.join(prefix, args.data_dir, "images.dat"), "rb") as f, \
             open(os.path.join(args.build_dir, "images.dat"), "rb") as g:
         check(f.read() == g.read(), "installed images.dat differs from the build's")
-    pages = [os.path.join(prefix, args.man_dir, "man6", n) for n in ("intro.6", "intro-capture.6")]
+    pages = [os.path.join(prefix, args.man_dir, "man6", n)
+             for n in ("krandolite-intro.6", "krandolite-capture.6")]
     desktop = os.path.join(share, "applications", args.app_id + ".desktop")
     metainfo = os.path.join(share, "metainfo", args.app_id + ".metainfo.xml")
     for path in pages + [desktop, metainfo]:
@@ -76,7 +94,7 @@ def check_installed(args, prefix):
         check(os.path.isfile(icon) and png_size(icon) == (size, size), "icon %d: %s" % (size, icon))
     with open(desktop, encoding="utf-8") as f:
         entry = f.read()
-    check(re.search(r"^Exec=intro$", entry, re.M) and
+    check(re.search(r"^Exec=krandolite-intro$", entry, re.M) and
           re.search(r"^Icon=%s$" % re.escape(args.app_id), entry, re.M), "desktop entry: " + entry)
     return pages, desktop, metainfo
 
@@ -104,10 +122,23 @@ def validate(pages, desktop, metainfo):
         print("note: man not installed; the manual pages were not formatted")
 
 
+def check_pages_name(pages, data_folder):
+    """Each page, as man shows it, names the data folder of its prefix."""
+    if not shutil.which("man"):
+        print("note: man not installed; the pages' data folder was not checked")
+        return
+    for page in pages:
+        r = subprocess.run(["man", "-l", page], capture_output=True,
+                           env=dict(os.environ, MANWIDTH="250", LC_ALL="C.UTF-8"), timeout=60)
+        shown = r.stdout.decode(errors="replace")
+        check(r.returncode == 0 and data_folder in shown,
+              "man -l %s does not name %s:\n%s" % (page, data_folder, shown))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     for option in ("--cmake", "--build-dir", "--app-id", "--data-dir", "--bin-dir", "--man-dir",
-                   "--share-dir"):
+                   "--share-dir", "--uninstall"):
         parser.add_argument(option, required=True)
     args = parser.parse_args()
     with tempfile.TemporaryDirectory() as tmp:
@@ -116,33 +147,62 @@ def main():
             install(args, tmp, prefix)
             pages, desktop, metainfo = check_installed(args, prefix)
             validate(pages, desktop, metainfo)
+            check_pages_name(pages, os.path.join(prefix, args.data_dir))
 
             # From an empty folder elsewhere, the installed program finds
             # the installed images.dat: the show runs and its sheet is made.
             elsewhere = os.path.join(tmp, "elsewhere")
             os.makedirs(elsewhere)
             sheet = os.path.join(tmp, "sheet.png")
-            capture = os.path.join(prefix, args.bin_dir, "intro-capture")
+            capture = os.path.join(prefix, args.bin_dir, "krandolite-capture")
             r = run_capture(capture, elsewhere, "--machine", "host", "--sheet", sheet)
             check(r.returncode == 0 and b"machine host, 5168 refreshes" in r.stderr,
-                  "installed intro-capture: exit %d, %r" % (r.returncode, r.stderr))
+                  "installed krandolite-capture: exit %d, %r" % (r.returncode, r.stderr))
             check(png_size(sheet)[0] == 1600, "sheet: %r" % (png_size(sheet),))
             r = run_capture(capture, elsewhere, "--version")
             check(r.returncode == 0 and re.match(rb"^intro-capture \d+(\.\d+)+\n$", r.stdout),
                   "--version: %r" % r.stdout)
 
-            # The tree moved as a whole: the data is still found beside it.
+            # The tree moved as a whole: the data is still found beside it,
+            # and the uninstall, given the new place, empties it.
             moved = os.path.join(tmp, "moved")
             os.rename(prefix, moved)
-            r = run_capture(os.path.join(moved, args.bin_dir, "intro-capture"), elsewhere,
+            r = run_capture(os.path.join(moved, args.bin_dir, "krandolite-capture"), elsewhere,
                             "--machine", "host")
             check(r.returncode == 0, "moved tree: exit %d, %r" % (r.returncode, r.stderr))
+            uninstall(args, moved)
+            check(tree(moved) == [], "after the uninstall of the moved tree: %r" % tree(moved))
+
+            # Installed twice over, then uninstalled: the prefix is empty again.
+            # Into a prefix that already held a page and an empty bin folder:
+            # those stay, nothing else does.
+            again = os.path.join(tmp, "again")
+            install(args, tmp, again)
+            install(args, tmp, again)
+            uninstall(args, again)
+            check(tree(again) == [], "after two installs and the uninstall: %r" % tree(again))
+            shared = os.path.join(tmp, "shared")
+            before = os.path.join(shared, args.man_dir, "man6", "other.6")
+            os.makedirs(os.path.dirname(before))
+            os.makedirs(os.path.join(shared, args.bin_dir))
+            open(before, "w").close()
+            was = tree(shared)
+            install(args, tmp, shared)
+            uninstall(args, shared)
+            check(tree(shared) == was, "after the uninstall: %r, before the install: %r"
+                  % (tree(shared), was))
+            r = subprocess.run([args.uninstall, shared], capture_output=True, timeout=60)
+            check(r.returncode == 1 and b"no install manifest" in r.stderr,
+                  "uninstall with nothing installed: exit %d, %r" % (r.returncode, r.stderr))
 
             # A staged install (DESTDIR) puts the same tree under the stage.
             stage = os.path.join(tmp, "stage")
             install(args, tmp, "/usr", destdir=stage)
             check(os.path.isfile(os.path.join(stage, "usr", args.data_dir, "images.dat")),
                   "DESTDIR install: no images.dat under the stage")
+            check_pages_name([os.path.join(stage, "usr", args.man_dir, "man6",
+                                           "krandolite-intro.6")],
+                             os.path.join("/usr", args.data_dir))
         except (Failure, subprocess.SubprocessError, OSError) as error:
             print("FAIL install: %s" % error)
             return 1

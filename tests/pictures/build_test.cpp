@@ -12,7 +12,7 @@
 #include <iterator>
 
 #include "loader_fixtures.h"
-#include "pictures.h"
+#include "picture_slots.h"
 
 namespace imagetool {
 namespace {

@@ -48,7 +48,7 @@ ShowRun RunShow(const char* machine, uint64_t firstWaits, uint64_t lastWaits) {
   EXPECT_TRUE(hw::SelectMachine(machine));
   std::FILE* console = std::tmpfile();
   hw::headless::SetConsole(console);
-  hw::headless::SetRefreshSink([&](const uint8_t* record) {
+  hw::headless::SetRefreshSink([&](const uint8_t* record, const hw::Picture&) {
     const uint64_t waits = hw::RetraceWaits();
     const bool waited = run.refreshes.empty() ? waits > 0 : waits != run.refreshes.back().waits;
     if (waits >= firstWaits && waits <= lastWaits)

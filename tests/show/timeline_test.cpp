@@ -78,7 +78,7 @@ const ShowRun& ShowOnce() {
     hw::SelectMachine("host");  // one refresh per retrace wait, as the table counts them
     std::FILE* console = std::tmpfile();
     hw::headless::SetConsole(console);
-    hw::headless::SetRefreshSink([&](const uint8_t* record) {
+    hw::headless::SetRefreshSink([&](const uint8_t* record, const hw::Picture&) {
       const int index = r.refreshes++;
       r.palettes.emplace_back(record + 64000, record + hw::headless::kRecordBytes);
       if (kept.count(index)) r.displays[index] = Picture(record, record + 64000);

@@ -3,13 +3,16 @@
 // the front row of desks: his legs show over the aisle's floor (the mask
 // colour) and are hidden by the front row's monitors, which stand nearer.
 #include "palette.h"
-#include "pictures.h"
+#include "drawings.h"
 
 namespace art {
 namespace {
 
 // The walker's legs are drawn over the mask colour only, in this band.
-constexpr int kBandTop = 134, kBandBottom = 155, kBandLeft = 50, kBandRight = 305;
+constexpr int kBandTop = choreography::kWalkerMaskBand.y0;
+constexpr int kBandBottom = choreography::kWalkerMaskBand.y1;
+constexpr int kBandLeft = choreography::kWalkerMaskBand.x0;
+constexpr int kBandRight = choreography::kWalkerMaskBand.x1;
 
 // A speaker cabinet with a grille of horizontal slats.
 void Speaker(Canvas& c, int x0, int y0, int x1, int y1) {

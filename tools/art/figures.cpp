@@ -2,19 +2,27 @@
 // down the screen under their parachutes: a medic, a crew member saying
 // sorry, and the pizza delivery.
 #include "palette.h"
-#include "pictures.h"
+#include "drawings.h"
 
 namespace art {
 namespace {
 
-// The sheet picture starts at screen (1, 3); each figure has its region.
-constexpr int kVictimX = 0, kVictimY = 0;         // 46 x 53
-constexpr int kLeftActorX = 69, kLeftActorY = 0;  // 46 x 53
-constexpr int kMiddleX = 0, kMiddleY = 60;        // 46 x 71
-constexpr int kRightX = 69, kRightY = 60;         // 46 x 71
+using namespace choreography;
+
+// The sheet picture starts where the victim figure is cut out, (1, 3); each
+// figure lies where its slot is cut out, as much of it as the show draws:
+// 46 columns and the rows up to its draws' last row.
+constexpr int kSheetX = kVictimRect.x0, kSheetY = kVictimRect.y0;
+constexpr int kVictimX = kVictimRect.x0 - kSheetX, kVictimY = kVictimRect.y0 - kSheetY;
+constexpr int kLeftActorX = kLeftActorRect.x0 - kSheetX, kLeftActorY = kLeftActorRect.y0 - kSheetY;
+constexpr int kMiddleX = kMiddleActorRect.x0 - kSheetX, kMiddleY = kMiddleActorRect.y0 - kSheetY;
+constexpr int kRightX = kRightActorRect.x0 - kSheetX, kRightY = kRightActorRect.y0 - kSheetY;
+constexpr int kFigureWidth = kSpriteDrawnColumns;
+constexpr int kSheetWidth = kRightX + kFigureWidth;
+constexpr int kSheetHeight = kRightY + kRightActorLastRow + 1;
 
 Canvas Victim() {
-  Canvas f = MakeCanvas(46, 53, kSheet);
+  Canvas f = MakeCanvas(kFigureWidth, kVictimLastRow + 1, kSheet);
   // Sitting flat on the floor, legs out, head lolling, seeing stars.
   FillRect(f, 20, 42, 44, 50, kBlack);
   FillRect(f, 21, 43, 43, 49, kDenim);
@@ -104,7 +112,7 @@ void Hanger(Canvas& f, int top, uint8_t shirt, uint8_t legs) {
 }
 
 Canvas Medic() {
-  Canvas f = MakeCanvas(46, 53, kSheet);
+  Canvas f = MakeCanvas(kFigureWidth, kLeftActorLastRow + 1, kSheet);
   Canopy(f, 21, 13, kCanopyA, kCanopyA, 25);
   FillRect(f, 20, 3, 26, 11, kRed);
   FillRect(f, 17, 6, 29, 8, kRed);
@@ -120,7 +128,7 @@ Canvas Medic() {
 }
 
 Canvas Sorry() {
-  Canvas f = MakeCanvas(46, 71, kSheet);
+  Canvas f = MakeCanvas(kFigureWidth, kRightActorLastRow + 1, kSheet);
   Canopy(f, 22, 18, kCanopyB, kCanopyA, 35);
   Hanger(f, 34, kRed, kDenim);
   FillRect(f, 4, 48, 42, 58, kBlack);
@@ -130,7 +138,7 @@ Canvas Sorry() {
 }
 
 Canvas Pizza() {
-  Canvas f = MakeCanvas(46, 71, kSheet);
+  Canvas f = MakeCanvas(kFigureWidth, kMiddleActorLastRow + 1, kSheet);
   Canopy(f, 22, 18, kGreen, kWhite, 35);
   Hanger(f, 34, kShirt2, kDenimDark);
   // The delivery cap.
@@ -151,7 +159,7 @@ Canvas Pizza() {
 }  // namespace
 
 Canvas DrawFigureSheet() {
-  Canvas c = MakeCanvas(115, 131, kSheet);
+  Canvas c = MakeCanvas(kSheetWidth, kSheetHeight, kSheet);
   Blit(c, Victim(), kVictimX, kVictimY);
   Blit(c, Medic(), kLeftActorX, kLeftActorY);
   Blit(c, Pizza(), kMiddleX, kMiddleY);

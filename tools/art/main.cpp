@@ -7,7 +7,7 @@
 #include "files/output_file.h"
 
 #include "palette.h"
-#include "pictures.h"
+#include "drawings.h"
 #include "pngframe/png_frame.h"
 #include "show/choreography.h"
 

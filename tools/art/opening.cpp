@@ -1,6 +1,6 @@
 // The opening picture: the group's emblem, a cut gem, over bands of colour.
 #include "palette.h"
-#include "pictures.h"
+#include "drawings.h"
 
 namespace art {
 namespace {

@@ -1,7 +1,7 @@
 // The second picture: the party hall from outside, at night, with the
 // visitors queueing at the lit door.
 #include "palette.h"
-#include "pictures.h"
+#include "drawings.h"
 
 namespace art {
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "palette.h"
-#include "pictures.h"
+#include "drawings.h"
 
 namespace art {
 namespace {

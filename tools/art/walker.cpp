@@ -3,15 +3,23 @@
 // his left edge and climbs from his feet to his face, so his nose, the disk
 // and his front foot reach the left edge of the frame.
 #include "palette.h"
-#include "pictures.h"
+#include "drawings.h"
 
 namespace art {
 namespace {
 
-constexpr int kFrameWidth = 46;
-constexpr int kFrameHeight = 61;
-// Frame left edges in the sheet picture (the sheet itself starts at column 10).
-constexpr int kFrameLeft[3] = {0, 69, 130};
+using namespace choreography;
+
+// Each frame as much as the walk-by draws of it: 46 columns, frame rows 0
+// ... 60. The sheet starts where the first frame is cut out (column 10);
+// each frame lies where its slot is cut out.
+constexpr int kFrameWidth = kSpriteDrawnColumns;
+constexpr int kFrameHeight = kWalkerLastRow + 1;
+constexpr int kSheetLeft = kWalkerFrameRects[0].x0;
+constexpr int kFrameLeft[3] = {kWalkerFrameRects[0].x0 - kSheetLeft,
+                               kWalkerFrameRects[1].x0 - kSheetLeft,
+                               kWalkerFrameRects[2].x0 - kSheetLeft};
+constexpr int kSheetWidth = kFrameLeft[2] + kFrameWidth;
 
 enum class Pose { kPassing, kLeftForward, kRightForward };
 
@@ -124,7 +132,7 @@ void DrawFrame(Canvas& c, int ox, Pose pose) {
 }  // namespace
 
 Canvas DrawWalkerSheet() {
-  Canvas c = MakeCanvas(176, kFrameHeight, kSheet);
+  Canvas c = MakeCanvas(kSheetWidth, kFrameHeight, kSheet);
   // Slot 1 (sheet column 10), slot 2 (79), slot 3 (140, the passing pose
   // that every odd step shows).
   DrawFrame(c, kFrameLeft[0], Pose::kRightForward);

@@ -8,7 +8,7 @@
 #include "commands.h"
 #include "files/output_file.h"
 #include "image/regular_file.h"
-#include "pictures.h"
+#include "picture_slots.h"
 
 namespace imagetool {
 namespace {

@@ -27,10 +27,9 @@ struct Rect {
 using namespace choreography;
 
 // What the draws of the show take from the two sheets: the captured columns
-// that DrawSprite shows (46) and the rows up to each draw's last row.
-constexpr int kDrawnColumns = 46;
+// that DrawSprite shows and the rows up to each draw's last row.
 constexpr Rect Drawn(const SheetRect& captured, int lastRow) {
-  return {captured.x0, captured.y0, captured.x0 + kDrawnColumns - 1, captured.y0 + lastRow};
+  return {captured.x0, captured.y0, captured.x0 + kSpriteDrawnColumns - 1, captured.y0 + lastRow};
 }
 constexpr Rect kWalkerFrames[kWalkerSlotCount] = {Drawn(kWalkerFrameRects[0], kWalkerLastRow),
                                                  Drawn(kWalkerFrameRects[1], kWalkerLastRow),
@@ -44,12 +43,9 @@ constexpr Rect kFigures[4] = {
 constexpr const char* kFigureNames[4] = {"victim figure", "left actor", "middle actor",
                                          "right actor"};
 
-// The walker's legs are masked in rows 134 ... 155 (his frame rows 39 ... 60
-// at row 95) over columns 50 ... 305 (his left edge runs from 260 to 50).
-constexpr Rect kMaskBand = {WalkerX(kWalkSteps), kWalkerY + 39,
-                            WalkerX(1) + kDrawnColumns - 1, kWalkerY + kWalkerLastRow};
-static_assert(kMaskBand.x0 == 50 && kMaskBand.y0 == 134 && kMaskBand.x1 == 305 &&
-              kMaskBand.y1 == 155);
+// The walker's legs are masked in rows 134 ... 155 over columns 50 ... 305.
+constexpr Rect kMaskBand = {kWalkerMaskBand.x0, kWalkerMaskBand.y0, kWalkerMaskBand.x1,
+                            kWalkerMaskBand.y1};
 
 // Every text the show draws over the backdrop.
 constexpr TextLine kTexts[] = {
@@ -110,13 +106,14 @@ void CheckCrosshairOnWalker(PictureReport& r, const std::vector<uint8_t>& screen
   for (int frame = 1; frame <= kWalkFrames; ++frame) {
     const int step = (frame - 1) / kFramesPerStep + 1;
     const int row = ScopeY(frame) - kWalkerY;  // lens centre in the walker's frame rows
-    if (row < 0 || row > 60) continue;
+    if (row < 0 || row > kWalkerLastRow) continue;
     const Rect& f = WalkerFrameOfStep(step);
     bool hit = false;
     for (int d = 3; d <= 8; ++d) {
       const int cells[4][2] = {{1, row + d}, {1, row - d}, {1 + d, row}, {1 - d, row}};
       for (const auto& cell : cells)
-        if (cell[0] >= 0 && cell[0] <= 45 && cell[1] >= 0 && cell[1] <= 60)
+        if (cell[0] >= 0 && cell[0] < kSpriteDrawnColumns && cell[1] >= 0 &&
+            cell[1] <= kWalkerLastRow)
           hit |= screen[(f.y0 + cell[1]) * kWidth + f.x0 + cell[0]] != TransparentColor;
     }
     if (!hit && misses++ == 0)
@@ -140,10 +137,13 @@ void CheckBackdrop(PictureReport& r, const std::vector<uint8_t>& screen,
         first = At(x, y);
       }
     }
-  Expect(r, inside > 0, "no MaskColor in rows 134 ... 155: the walker's legs never show");
+  const std::string rows =
+      "rows " + std::to_string(kMaskBand.y0) + " ... " + std::to_string(kMaskBand.y1);
+  Expect(r, inside > 0, "no MaskColor in " + rows + ": the walker's legs never show");
   Expect(r, outside == 0,
          std::to_string(outside) +
-             " MaskColor pixels outside rows 134 ... 155, columns 50 ... 305, the first at " +
+             " MaskColor pixels outside " + rows + ", columns " + std::to_string(kMaskBand.x0) +
+             " ... " + std::to_string(kMaskBand.x1) + ", the first at " +
              first);
 
   const double text = Luminance(palette, kTextColour);
@@ -253,6 +253,10 @@ bool CheckImagesFile(const std::string& path, std::vector<PictureReport>* report
     r.slot_size = SlotSize(i);
     const int64_t limit = r.slot_size < 0 ? static_cast<int64_t>(file.size())
                                           : kSlots[i].offset + int64_t{r.slot_size};
+    // The intro's own start-up check of this picture, in its words.
+    const std::string refused = PictureProblem(file.data(), static_cast<int64_t>(file.size()),
+                                               kSlots[i].name, kSlots[i].offset);
+    Expect(r, refused.empty(), "the intro does not start: " + refused);
     const StreamWalk s =
         WalkStream(file.data(), static_cast<int64_t>(file.size()), kSlots[i].offset, limit);
     ++r.checks;

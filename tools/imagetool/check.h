@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "pictures.h"
+#include "picture_slots.h"
 
 namespace imagetool {
 

@@ -4,6 +4,8 @@
 // sprite sheets are shown on their background colour; the shot picture over
 // the backdrop, as it bursts over the scene.
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "commands.h"
 #include "effects/sprite.h"
 #include "files/output_file.h"
+#include "hw/picture.h"
 #include "image/load_image.h"
 #include "pngframe/png_frame.h"
 
@@ -29,13 +32,15 @@ int SheetCommand(int argc, char** argv) {
   }
   // The intro's own start-up check: a sheet of a file the show would not
   // start with would only show black.
-  if (!CheckImagesDat("imagetool sheet", path.c_str())) return 1;
+  if (!ReadImagesDat("imagetool sheet", path.c_str())) return 1;
   constexpr int kScale = 2, kGap = 8, kW = 320 * kScale, kH = 200 * kScale;
   constexpr int kOutW = 3 * kW + 4 * kGap, kOutH = 2 * kH + 3 * kGap;
   // The opening and second pictures are seen after one fade, the rest after two.
   const std::vector<uint8_t> once = ShowPalette(path, 1), twice = ShowPalette(path, 2);
   std::vector<uint8_t> rgb(static_cast<size_t>(kOutW) * kOutH * 3, 40);
   std::vector<uint8_t> backdrop(320 * 200, 0);
+  auto picture = std::make_unique<hw::Picture>();
+  std::vector<uint8_t> frame(hw::kRgbFrameBytes);
   DecodePicture(path, kBackdrop, backdrop.data());
   for (int i = 0; i < kPictureCount; ++i) {
     std::vector<uint8_t> screen(320 * 200, 0);
@@ -43,13 +48,13 @@ int SheetCommand(int argc, char** argv) {
     if (i == kShot) screen = backdrop;
     DecodePicture(path, i, screen.data());
     const std::vector<uint8_t>& palette = i <= kSecond ? once : twice;
+    hw::PictureOfScreen(screen.data(), palette.data(), picture.get());
+    hw::PictureToRgb(*picture, frame.data());
     const int ox = kGap + (i % 3) * (kW + kGap), oy = kGap + (i / 3) * (kH + kGap);
     for (int y = 0; y < kH; ++y)
-      for (int x = 0; x < kW; ++x) {
-        const uint8_t index = screen[(y / kScale) * 320 + x / kScale];
-        uint8_t* out = &rgb[(static_cast<size_t>(oy + y) * kOutW + ox + x) * 3];
-        for (int c = 0; c < 3; ++c) out[c] = pngframe::Expand6To8(palette[index * 3 + c]);
-      }
+      for (int x = 0; x < kW; ++x)
+        std::memcpy(&rgb[(static_cast<size_t>(oy + y) * kOutW + ox + x) * 3],
+                    &frame[((y / kScale) * 320 + x / kScale) * 3], 3);
   }
   if (!pngframe::WriteRgb24Png(argv[1], kOutW, kOutH, rgb.data(), &error)) {
     std::fprintf(stderr, "imagetool sheet: %s\n", error.c_str());

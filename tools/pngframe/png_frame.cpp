@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "files/output_file.h"
@@ -78,21 +79,33 @@ bool WritePng(const std::string& path, int width, int height, int color_type,
   return ok;
 }
 
-// Indexed pixels through a palette of 6-bit components, each pixel repeated
-// scale_x times across and scale_y times down, as 8-bit RGB.
-std::vector<uint8_t> ExpandRgb(int width, int height, const uint8_t* pixels,
-                               const uint8_t* palette6, int scale_x, int scale_y) {
-  const int out_w = width * scale_x;
-  const int out_h = height * scale_y;
+// The picture's RGB frame, each pixel repeated scale_x times across and
+// scale_y times down.
+std::vector<uint8_t> ScaledRgb(const hw::Picture& picture, int scale_x, int scale_y) {
+  std::vector<uint8_t> frame(hw::kRgbFrameBytes);
+  hw::PictureToRgb(picture, frame.data());
+  if (scale_x == 1 && scale_y == 1) return frame;
+  const int out_w = hw::kScreenWidth * scale_x;
+  const int out_h = hw::kScreenHeight * scale_y;
   std::vector<uint8_t> rgb(static_cast<size_t>(out_w) * out_h * 3);
-  for (int y = 0; y < out_h; ++y) {
-    for (int x = 0; x < out_w; ++x) {
-      const uint8_t index = pixels[(y / scale_y) * width + x / scale_x];
-      uint8_t* out = &rgb[(static_cast<size_t>(y) * out_w + x) * 3];
-      for (int c = 0; c < 3; ++c) out[c] = Expand6To8(palette6[index * 3 + c] & 63);
-    }
-  }
+  for (int y = 0; y < out_h; ++y)
+    for (int x = 0; x < out_w; ++x)
+      std::memcpy(&rgb[(static_cast<size_t>(y) * out_w + x) * 3],
+                  &frame[(static_cast<size_t>(y / scale_y) * hw::kScreenWidth + x / scale_x) * 3], 3);
   return rgb;
+}
+
+// A Screen through one palette as a picture; null (and a message) for a
+// size other than the Screen's.
+std::unique_ptr<hw::Picture> ScreenPicture(int width, int height, const uint8_t* pixels,
+                                           const uint8_t* palette6, std::string* error) {
+  if (width != hw::kScreenWidth || height != hw::kScreenHeight) {
+    if (error) *error = "not a 320 x 200 picture";
+    return nullptr;
+  }
+  auto picture = std::make_unique<hw::Picture>();
+  hw::PictureOfScreen(pixels, palette6, picture.get());
+  return picture;
 }
 
 }  // namespace
@@ -103,18 +116,32 @@ bool WriteRgb24Png(const std::string& path, int width, int height, const uint8_t
                   static_cast<size_t>(width) * 3, error);
 }
 
+bool WritePicturePng(const std::string& path, const hw::Picture& picture, int scale_x,
+                     int scale_y, std::string* error) {
+  const std::vector<uint8_t> rgb = ScaledRgb(picture, scale_x, scale_y);
+  return WriteRgb24Png(path, hw::kScreenWidth * scale_x, hw::kScreenHeight * scale_y, rgb.data(),
+                       error);
+}
+
+bool EncodePicturePng(const hw::Picture& picture, int scale_x, int scale_y,
+                      std::vector<uint8_t>* png) {
+  const std::vector<uint8_t> rgb = ScaledRgb(picture, scale_x, scale_y);
+  png->clear();
+  return EncodePng({nullptr, png}, hw::kScreenWidth * scale_x, hw::kScreenHeight * scale_y,
+                   PNG_COLOR_TYPE_RGB, nullptr, 0, rgb.data(),
+                   static_cast<size_t>(hw::kScreenWidth) * scale_x * 3);
+}
+
 bool WriteRgbPng(const std::string& path, int width, int height, const uint8_t* pixels,
                  const uint8_t* palette6, int scale_x, int scale_y, std::string* error) {
-  const std::vector<uint8_t> rgb = ExpandRgb(width, height, pixels, palette6, scale_x, scale_y);
-  return WriteRgb24Png(path, width * scale_x, height * scale_y, rgb.data(), error);
+  const auto picture = ScreenPicture(width, height, pixels, palette6, error);
+  return picture && WritePicturePng(path, *picture, scale_x, scale_y, error);
 }
 
 bool EncodeRgbPng(int width, int height, const uint8_t* pixels, const uint8_t* palette6,
                   int scale_x, int scale_y, std::vector<uint8_t>* png) {
-  const std::vector<uint8_t> rgb = ExpandRgb(width, height, pixels, palette6, scale_x, scale_y);
-  png->clear();
-  return EncodePng({nullptr, png}, width * scale_x, height * scale_y, PNG_COLOR_TYPE_RGB, nullptr,
-                   0, rgb.data(), static_cast<size_t>(width) * scale_x * 3);
+  const auto picture = ScreenPicture(width, height, pixels, palette6, nullptr);
+  return picture && EncodePicturePng(*picture, scale_x, scale_y, png);
 }
 
 }  // namespace pngframe

@@ -1,9 +1,10 @@
 // The headless backend: no window; the refresh stream as fast as the host
 // computes it, or paced by the real clock.
 //
-// Every refresh the machine clock takes is handed to the sink as a record
-// of what the adapter shows: the 64000 Display bytes, then the 256 palette
-// entries as 768 bytes r, g, b (6-bit values). When the show reaches the
+// Every refresh the machine clock takes is handed to the sink twice over:
+// as the record of the adapter's state at the retrace (the 64000 Display
+// bytes, then the 256 palette entries as 768 bytes r, g, b of 6-bit values)
+// and as the picture the monitor drew (hw/picture.h). When the show reaches the
 // key wait the backend tells the key-wait hook and answers the wait itself
 // (with a blank, unless told otherwise).
 #pragma once
@@ -13,18 +14,21 @@
 #include <functional>
 #include <vector>
 
+#include "hw/backend.h"
+#include "hw/picture.h"
+
 namespace hw::headless {
 
-inline constexpr int kRecordBytes = 64000 + 768;
+using hw::kRecordBytes;
 
 // Makes this the stand-in's backend (each executable and test program
 // calls it once, before the show).
 void Install();
 
-using RefreshSink = std::function<void(const uint8_t* record)>;
+using RefreshSink = std::function<void(const uint8_t* record, const hw::Picture& picture)>;
 
-// Receives every refresh record, in refresh order (none: records are only
-// counted).
+// Receives every refresh, in refresh order (none: refreshes are only
+// counted). Both are valid during the call only.
 void SetRefreshSink(RefreshSink sink);
 // Called once when the show reaches the key wait, before it is answered.
 void SetKeyWaitHook(std::function<void()> hook);

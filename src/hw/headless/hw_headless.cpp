@@ -3,12 +3,10 @@
 #include "headless.h"
 #include "hw/backend.h"
 #include "hw/hw.h"
-#include "hw/retrace_clock.h"
+#include "hw/refresh_pacing.h"
 
 namespace hw {
 namespace {
-
-static_assert(headless::kRecordBytes == kRecordBytes);
 
 headless::RefreshSink Sink;
 std::function<void()> KeyWaitHook;
@@ -25,21 +23,21 @@ void ModeChanged(uint8_t mode) {
   if (mode == kModeGraphics) {
     Refreshes = 0;
     if (Realtime) {
-      StartRefreshPacing(MonotonicClock());
-      RunStart = MonotonicClock().now();
+      StartRefreshPacing(MonotonicTime());
+      RunStart = MonotonicTime().now();
     }
   }
   if (ModeHook) ModeHook(mode);
 }
 
-void Refresh(uint64_t index, const uint8_t* record) {
+void Refresh(uint64_t index, const uint8_t* record, const Picture& picture) {
   if (Realtime) Lateness.push_back(PaceRefresh(index));
   ++Refreshes;
-  if (Sink) Sink(record);
+  if (Sink) Sink(record, picture);
 }
 
 uint8_t ReadKey() {
-  if (Realtime) RunDuration = MonotonicClock().now() - RunStart;
+  if (Realtime) RunDuration = MonotonicTime().now() - RunStart;
   if (KeyWaitHook) KeyWaitHook();
   return KeyAnswer;
 }

@@ -11,7 +11,7 @@
 
 #include "hw/backend.h"
 #include "hw/hw.h"
-#include "hw/retrace_clock.h"
+#include "hw/refresh_pacing.h"
 #include "page_clock.h"
 #include "page_keys.h"
 #include "text_screen.h"
@@ -55,9 +55,9 @@ uint8_t TextPixels[page::kTextWidth * page::kTextHeight];
 
 Nanos PageNow() { return static_cast<Nanos>(PageNowMs() * 1e6); }
 
-Nanos ShowNow() { return page::ShowClock(PageNow()); }
+Nanos ShowNow() { return page::ShowTime(PageNow()); }
 
-// Sleeps until the show clock reaches `when`, waiting out hidden stretches.
+// Sleeps until the show time reaches `when`, waiting out hidden stretches.
 void ShowSleepUntil(Nanos when) {
   for (;;) {
     if (page::PageIsHidden()) {
@@ -83,7 +83,9 @@ void ModeChanged(uint8_t mode) {
   if (mode != kModeGraphics) ShowTextScreen();
 }
 
-void Refresh(uint64_t index, const uint8_t* record) {
+// The page still draws the adapter's record at the retrace; the picture is
+// what it is to show.
+void Refresh(uint64_t index, const uint8_t* record, const Picture&) {
   if (Deterministic) {
     if (index == StopAt) {
       PageStopped(static_cast<double>(index), record);

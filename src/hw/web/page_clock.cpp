@@ -23,7 +23,7 @@ void PageShown(Nanos pageNow) {
 
 bool PageIsHidden() { return Hidden; }
 
-Nanos ShowClock(Nanos pageNow) {
+Nanos ShowTime(Nanos pageNow) {
   return (Hidden ? HiddenSince : pageNow) - HiddenTotal;
 }
 

@@ -5,7 +5,7 @@
 // show yields to the browser until then (Asyncify turns the waits into
 // returns to the page's event loop and back), so the page draws the
 // refreshes as they come, takes key presses into the type-ahead buffer and
-// stays responsive. The pacing grid runs on the page's show clock
+// stays responsive. The pacing grid runs on the page's show time
 // (page_clock.h), which stands still while the page is hidden.
 //
 // In the deterministic mode (a refresh number to stop at) the show runs on

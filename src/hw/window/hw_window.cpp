@@ -28,7 +28,7 @@
 
 #include "hw/backend.h"
 #include "hw/hw.h"
-#include "hw/retrace_clock.h"
+#include "hw/refresh_pacing.h"
 #include "keys.h"
 #include "mailbox.h"
 #include "presenter.h"
@@ -73,7 +73,8 @@ std::atomic<bool> ShowFinished{false};
 int ShowResult = 0;  // read after the show thread is joined
 
 // INTRO_DEBUG=1 says when the key wait begins; INTRO_DEBUG=refreshes also
-// logs every refresh handed to the presenter with its record's CRC-32.
+// logs every refresh handed to the presenter with its picture's CRC-32 (that
+// of the --rgb frame a capture writes for it).
 bool DebugLines = false;
 bool DebugRefreshes = false;
 
@@ -129,7 +130,7 @@ void ApplyRequestedMode() {
   ModeApplied.notify_all();
 }
 
-Nanos Now() { return MonotonicClock().now(); }
+Nanos Now() { return MonotonicTime().now(); }
 
 // The pacing grid's start, moved on by the pauses (the one going on
 // included, so that nothing falls due during it).
@@ -313,21 +314,21 @@ void ModeChanged(uint8_t mode) {
   WaitForWindowMode(shown);
   if (shown == kModeGraphics) {
     std::lock_guard<std::mutex> lock(PauseLock);
-    StartRefreshPacing(MonotonicClock());
+    StartRefreshPacing(MonotonicTime());
     PausedFor = 0;
     PausedAt = Now();
   }
 }
 
-void Refresh(uint64_t index, const uint8_t* record) {
+void Refresh(uint64_t index, const uint8_t*, const Picture& picture) {
   PaceRefreshPausable(index);
-  window::PostRefresh(index, record);
+  window::PostRefresh(index, picture);
   SDL_Event posted{};
   posted.type = RefreshPostedEvent;
   SDL_PushEvent(&posted);
   if (DebugRefreshes) {
     std::fprintf(stderr, "intro: refresh %llu crc %08x\n", static_cast<unsigned long long>(index),
-                 static_cast<unsigned>(RecordCrc(record)));
+                 static_cast<unsigned>(PictureCrc(picture)));
   }
 }
 

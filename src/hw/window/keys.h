@@ -18,7 +18,7 @@
 
 #include <cstdint>
 
-#include "hw/retrace_clock.h"
+#include "hw/refresh_pacing.h"
 
 namespace hw::window {
 

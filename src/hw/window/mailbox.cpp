@@ -1,32 +1,30 @@
 #include "mailbox.h"
 
-#include <cstring>
 #include <mutex>
 
-#include "hw/backend.h"
 
 namespace hw::window {
 namespace {
 
 std::mutex Lock;
-uint8_t Newest[kRecordBytes];  // guarded by Lock
+Picture Newest;                // guarded by Lock
 uint64_t NewestIndex = 0;      // guarded by Lock
 uint64_t Posted = 0;           // guarded by Lock
 uint64_t Taken = 0;            // guarded by Lock: Posted at the last take
 
 }  // namespace
 
-void PostRefresh(uint64_t index, const uint8_t* record) {
+void PostRefresh(uint64_t index, const Picture& picture) {
   std::lock_guard<std::mutex> guard(Lock);
-  std::memcpy(Newest, record, kRecordBytes);
+  CopyPicture(picture, &Newest);
   NewestIndex = index;
   ++Posted;
 }
 
-bool TakeNewestRefresh(uint8_t* record, uint64_t* index) {
+bool TakeNewestRefresh(Picture* picture, uint64_t* index) {
   std::lock_guard<std::mutex> guard(Lock);
   if (Posted == Taken) return false;
-  std::memcpy(record, Newest, kRecordBytes);
+  CopyPicture(Newest, picture);
   *index = NewestIndex;
   Taken = Posted;
   return true;

@@ -8,13 +8,16 @@
 
 #include <cstdint>
 
+#include "hw/picture.h"
+
 namespace hw::window {
 
-// Show thread: copies the record in, replacing any refresh not yet taken.
-void PostRefresh(uint64_t index, const uint8_t* record);
-// Presenter: copies the newest refresh into record (kRecordBytes) and
-// returns true when one was posted since the last take.
-bool TakeNewestRefresh(uint8_t* record, uint64_t* index);
+// Show thread: copies the refresh's picture in, replacing any refresh not
+// yet taken.
+void PostRefresh(uint64_t index, const Picture& picture);
+// Presenter: copies the newest refresh's picture into picture and returns
+// true when one was posted since the last take.
+bool TakeNewestRefresh(Picture* picture, uint64_t* index);
 // Refreshes posted so far.
 uint64_t RefreshesPosted();
 

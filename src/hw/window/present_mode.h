@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "hw/retrace_clock.h"
+#include "hw/refresh_pacing.h"
 
 namespace hw::window {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "geometry.h"
-#include "hw/backend.h"
+#include "hw/picture.h"
 #include "mailbox.h"
 #include "no_display.h"
 #include "scaler.h"
@@ -18,10 +18,8 @@
 namespace hw::window {
 namespace {
 
-constexpr int kWidth = 320;
-constexpr int kHeight = 200;
-constexpr int kSampleBytes = kRecordBytes;
-constexpr int kRgbBytes = kWidth * kHeight * 3;
+constexpr int kWidth = kScreenWidth;
+constexpr int kHeight = kScreenHeight;
 // A screenshot shows the picture at 4:3, each pixel 5 wide and 6 tall.
 constexpr int kShotScaleX = 5, kShotScaleY = 6;
 
@@ -38,8 +36,8 @@ Output Target = Output::kRenderer;
 ScaleState Scaling;
 std::vector<uint32_t> Converted;  // surface output of an unusual format: scaled first here
 
-uint8_t Sample[kSampleBytes];  // the newest refresh taken: Display bytes, then the DAC
-uint8_t LastShown[kSampleBytes];
+Picture Sample;  // the newest refresh taken
+Picture LastShown;
 uint64_t SampleIndex = 0;
 uint64_t LastShownIndex = 0;
 bool HaveSample = false;
@@ -47,24 +45,10 @@ bool HaveShown = false;
 PresentMode Presenting = PresentMode::kDosRate;
 int ScreenHz = 0;
 uint32_t Packed[kWidth * kHeight];
-uint8_t Rgb[kRgbBytes];
+uint8_t Rgb[kRgbFrameBytes];  // LastShown as 8-bit r, g, b
 
 PictureWriter Writer = nullptr;
 std::string ReadBackPath;  // where the next presented frame goes (debug)
-
-// 6-bit DAC components to 8 bits, 63 becoming 255.
-uint8_t Expand(uint8_t component) { return static_cast<uint8_t>((component << 2) | (component >> 4)); }
-
-// The picture of a refresh as RGB bytes.
-void RecordToRgb(const uint8_t* record, uint8_t* rgb) {
-  const uint8_t* dac = record + kDisplayBytes;
-  for (int i = 0; i < kWidth * kHeight; ++i) {
-    const uint8_t* entry = dac + 3 * record[i];
-    rgb[3 * i] = Expand(entry[0]);
-    rgb[3 * i + 1] = Expand(entry[1]);
-    rgb[3 * i + 2] = Expand(entry[2]);
-  }
-}
 
 // RGB bytes to 32-bit pixels with the channels at the given shifts.
 void PackRgb(const uint8_t* rgb, int red_shift, int green_shift, int blue_shift, uint32_t alpha) {
@@ -323,8 +307,7 @@ std::string SaveScreenshot(const std::string& folder, bool read_back, std::strin
       return "";
     }
   }
-  uint8_t rgb[kRgbBytes];
-  RecordToRgb(LastShown, rgb);
+  const uint8_t* rgb = Rgb;
   std::vector<uint8_t> big(static_cast<size_t>(kWidth * kShotScaleX) * kHeight * kShotScaleY * 3);
   uint8_t* out = big.data();
   for (int y = 0; y < kHeight; ++y) {
@@ -339,7 +322,6 @@ std::string SaveScreenshot(const std::string& folder, bool read_back, std::strin
   if (read_back) {
     ReadBackPath = name + "-window.png";
     // The frame on screen again, its pixels read back before it is shown.
-    RecordToRgb(LastShown, Rgb);
     if (Target == Output::kSurface)
       DrawToSurface();
     else
@@ -350,7 +332,7 @@ std::string SaveScreenshot(const std::string& folder, bool read_back, std::strin
 
 void PresentFrame(bool force) {
   uint64_t index = 0;
-  if (TakeNewestRefresh(Sample, &index)) {
+  if (TakeNewestRefresh(&Sample, &index)) {
     SampleIndex = index;
     HaveSample = true;
   } else if (!force) {
@@ -359,12 +341,15 @@ void PresentFrame(bool force) {
   if (!HaveSample) return;  // nothing due yet: the window stays black
   // A refresh like the one on screen is not drawn again (most of the show
   // holds still between its retraces), unless the window needs it.
-  const bool same = HaveShown && std::memcmp(Sample, LastShown, kSampleBytes) == 0;
+  const bool same = HaveShown && SamePicture(Sample, LastShown);
   LastShownIndex = SampleIndex;
   if (same && !force) return;
-  std::memcpy(LastShown, Sample, kSampleBytes);
+  if (HaveShown)
+    UpdatePictureRgb(Sample, LastShown, Rgb);
+  else
+    PictureToRgb(Sample, Rgb);
+  CopyPicture(Sample, &LastShown);
   HaveShown = true;
-  RecordToRgb(Sample, Rgb);
   if (Target == Output::kSurface)
     DrawToSurface();
   else

@@ -1,6 +1,7 @@
-// The fast LZW decoder against the plain one: on well-formed pictures and on
-// garbage, placed anywhere, with and without the machine clock, both must
-// leave the same target, DAC, code table and state, and take the same
+// The loader's LZW decoder against the reference that follows the algorithm
+// bit by bit: on well-formed pictures and on garbage, placed anywhere, with
+// and without the machine clock, both must leave the same target, DAC and
+// clock, yield the same pixels, end the same way, and take the same
 // refreshes showing the same pixels.
 #include <gtest/gtest.h>
 
@@ -8,14 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "decoder_pair.h"
 #include "giflib_peer.h"
 #include "hw/headless/headless.h"
 #include "loader_fixtures.h"
+#include "reference_decoder.h"
 
 namespace {
 
-using decoder_pair::Clocking;
+using peer::At;
+using reference::Clocking;
+using reference::Decoder;
 using Bytes = std::vector<uint8_t>;
 
 struct Case {
@@ -23,12 +26,6 @@ struct Case {
   Bytes file;
   int16_t xOffset = 0, yOffset = 0;
 };
-
-peer::Picture At(peer::Picture p, int left, int top) {
-  p.left = left;
-  p.top = top;
-  return p;
-}
 
 // A stream whose LZW data are random bytes: codes far past NextCode, codes
 // naming slots no picture of this code size fills, clear and end codes
@@ -45,13 +42,7 @@ Bytes Garbage(int colorBits, int minCodeSize, int width, uint32_t seed) {
 }
 
 Bytes Codes(int minCodeSize, const std::vector<int>& codes, int width) {
-  fixtures::Stream s;
-  s.colorBits = minCodeSize;
-  s.minCodeSize = minCodeSize;
-  s.width = width;
-  s.height = 200;
-  s.data = fixtures::PackCodes(minCodeSize, codes);
-  return fixtures::Build(s);
+  return fixtures::Build(fixtures::Codes(minCodeSize, codes, width));
 }
 
 std::vector<Case> Cases() {
@@ -90,7 +81,15 @@ std::vector<Case> Cases() {
       {"strings past the stack, all of them above the Screen", Codes(8, growing, 320), 0, -32768},
       {"codes past a full table", Codes(8, roots, 320)},
       {"data without a leading clear", Codes(2, {1, 2, 6, 3, 7, 5}, 5)},
+      {"taller than the Screen", peer::Encode(peer::Noise(100, 260, 4, 9))},
+      {"without width", Codes(2, {4, 1, 2, 6, 3, 5}, 0)},
   };
+  {
+    fixtures::Stream s = fixtures::Codes(2, {4, 1, 2, 6, 3, 5}, 4);
+    s.imageFields = 0x40;  // interlaced, without rows
+    s.height = 0;
+    cases.push_back({"interlaced without rows", fixtures::Build(s)});
+  }
   for (uint32_t seed : {1u, 2u, 3u}) {
     cases.push_back({"garbage, 256 colours, seed " + std::to_string(seed), Garbage(8, 8, 320, seed)});
     cases.push_back({"garbage, 8 colours, code size 8, seed " + std::to_string(seed),
@@ -133,25 +132,23 @@ std::vector<Machine> Machines() {
   };
 }
 
-TEST(FastDecoder, AgreesWithThePlainDecoder) {
-  // Leave the code table as a picture of code size 2 fills it, so that the
-  // garbage streams read filled slots of another picture.
-  decoder_pair::Load(true, peer::Encode(peer::Noise(200, 100, 2, 9)), 0, 0, 0, 1, {});
+TEST(ReferenceDecoder, TheLoaderAgreesWithTheReference) {
   const std::vector<Case> cases = Cases();
   for (const Machine& machine : Machines()) {
     for (const Case& c : cases) {
       if (machine.smallOnly && c.file.size() > 3000) continue;
       SCOPED_TRACE(c.name + ", " + machine.name);
-      const decoder_pair::Pair pair =
-          decoder_pair::LoadBoth(c.file, 0, c.xOffset, c.yOffset, 1, machine.clocking);
-      EXPECT_TRUE(pair.fast.target == pair.plain.target);
-      EXPECT_EQ(pair.fast.refreshes.size(), pair.plain.refreshes.size());
-      EXPECT_TRUE(pair.fast.refreshes == pair.plain.refreshes) << "a refresh shows other pixels";
-      EXPECT_EQ(pair.fast.clock, pair.plain.clock);
-      EXPECT_TRUE(pair.fast.dac == pair.plain.dac);
-      EXPECT_TRUE(pair.fast.prefixes == pair.plain.prefixes);
-      EXPECT_TRUE(pair.fast.suffixes == pair.plain.suffixes);
-      EXPECT_EQ(pair.fast.state, pair.plain.state);
+      const reference::Outcome loader =
+          reference::Run(Decoder::kLoader, c.file, 0, c.xOffset, c.yOffset, 1, machine.clocking);
+      const reference::Outcome expected =
+          reference::Run(Decoder::kReference, c.file, 0, c.xOffset, c.yOffset, 1, machine.clocking);
+      EXPECT_TRUE(loader.target == expected.target);
+      EXPECT_EQ(loader.refreshes.size(), expected.refreshes.size());
+      EXPECT_TRUE(loader.refreshes == expected.refreshes) << "a refresh shows other pixels";
+      EXPECT_EQ(loader.clock, expected.clock);
+      EXPECT_TRUE(loader.dac == expected.dac);
+      EXPECT_EQ(loader.endCode, expected.endCode);
+      EXPECT_EQ(loader.pixels, expected.pixels);
     }
   }
   hw::headless::Install();
@@ -159,11 +156,13 @@ TEST(FastDecoder, AgreesWithThePlainDecoder) {
 
 // The refreshes really fall inside the decoding: a full-screen picture onto
 // the Display under dear costs takes hundreds of them.
-TEST(FastDecoder, RefreshesFallWhileAPictureDecodes) {
+TEST(ReferenceDecoder, RefreshesFallWhileAPictureDecodes) {
   const Bytes noise = peer::Encode(peer::Noise(320, 200, 8, 5));
-  const decoder_pair::Pair pair =
-      decoder_pair::LoadBoth(noise, 0, 0, 0, 0, Machines()[1].clocking);
-  EXPECT_GT(pair.fast.refreshes.size(), 100u);
+  const reference::Outcome loader =
+      reference::Run(Decoder::kLoader, noise, 0, 0, 0, 0, Machines()[1].clocking);
+  EXPECT_GT(loader.refreshes.size(), 100u);
+  EXPECT_TRUE(loader.endCode);
+  EXPECT_EQ(loader.pixels, 64000);
   hw::headless::Install();
 }
 

@@ -1,5 +1,5 @@
-// The six pictures of the show, each drawn from flat shapes. Sizes and
-// positions are those of the layout file in assets/pictures.
+// What drawpictures draws: the six pictures of the show, each from flat
+// shapes. Sizes and positions are those of the layout file in assets/pictures.
 #pragma once
 
 #include "canvas.h"

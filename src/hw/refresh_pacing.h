@@ -1,8 +1,8 @@
 // Real-time pacing of the refresh stream, for the window, the browser page
 // and real-time captures.
 //
-// The machine clock decides which refreshes there are; this decides when
-// each is shown. Refresh n (numbered from 0 at graphics mode) belongs to
+// The machine clock (hw.h, modelled cycles) decides which refreshes there
+// are; this pacing, on real time, decides when each is shown. Refresh n (numbered from 0 at graphics mode) belongs to
 // retrace n + 1, which is due at epoch + (n + 1)/70 s on the monotonic
 // clock. The show's thread sleeps until a refresh is due before handing it
 // on; when the host falls behind, refreshes already due are handed on at
@@ -13,30 +13,32 @@
 
 #include <cstdint>
 
+#include "hw.h"
+
 namespace hw {
 
 // Nanoseconds on some monotonic clock.
 using Nanos = int64_t;
 
 inline constexpr Nanos kNanosPerSecond = 1'000'000'000;
-inline constexpr int kRetracesPerSecondOfGrid = 70;
 
 // When refresh `index` is due, for retraces paced from `epoch`: exact to
-// the nanosecond at every index (no accumulated rounding).
+// the nanosecond at every index (no accumulated rounding). The grid is 70
+// refreshes a second, as the machine clock's retraces.
 constexpr Nanos RefreshDue(Nanos epoch, uint64_t index) {
-  return epoch + static_cast<Nanos>((index + 1) * kNanosPerSecond / kRetracesPerSecondOfGrid);
+  return epoch + static_cast<Nanos>((index + 1) * kNanosPerSecond / kRetracesPerSecond);
 }
 
-struct RetraceClockSource {
+struct PacingTimeSource {
   Nanos (*now)();               // current time
   void (*sleep_until)(Nanos);   // returns at or after the instant given
 };
 
 // The real monotonic clock and an absolute-time sleep on it.
-RetraceClockSource MonotonicClock();
+PacingTimeSource MonotonicTime();
 
 // Starts the pacing grid now (at the switch to graphics mode).
-void StartRefreshPacing(RetraceClockSource source);
+void StartRefreshPacing(PacingTimeSource source);
 // The instant the grid started; safe to read from any thread (a presenter
 // waking with the grid), 0 before the first start.
 Nanos RefreshPacingEpoch();

@@ -1,4 +1,4 @@
-#include "retrace_clock.h"
+#include "refresh_pacing.h"
 
 #include <atomic>
 #include <chrono>
@@ -21,24 +21,24 @@ void MonotonicSleepUntil(Nanos when) {
           std::chrono::nanoseconds(when))));
 }
 
-RetraceClockSource ClockSource = {MonotonicNow, MonotonicSleepUntil};
+PacingTimeSource TimeSource = {MonotonicNow, MonotonicSleepUntil};
 std::atomic<Nanos> Epoch{0};
 
 }  // namespace
 
-RetraceClockSource MonotonicClock() { return {MonotonicNow, MonotonicSleepUntil}; }
+PacingTimeSource MonotonicTime() { return {MonotonicNow, MonotonicSleepUntil}; }
 
-void StartRefreshPacing(RetraceClockSource source) {
-  ClockSource = source;
-  Epoch.store(ClockSource.now());
+void StartRefreshPacing(PacingTimeSource source) {
+  TimeSource = source;
+  Epoch.store(TimeSource.now());
 }
 
 Nanos RefreshPacingEpoch() { return Epoch.load(); }
 
 Nanos PaceRefresh(uint64_t index) {
   const Nanos due = RefreshDue(Epoch.load(std::memory_order_relaxed), index);
-  if (ClockSource.now() < due) ClockSource.sleep_until(due);
-  return ClockSource.now() - due;
+  if (TimeSource.now() < due) TimeSource.sleep_until(due);
+  return TimeSource.now() - due;
 }
 
 }  // namespace hw

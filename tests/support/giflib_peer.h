@@ -38,4 +38,11 @@ Picture Flat(int width, int height, int colorBits, uint8_t colour);
 Picture Gradient(int width, int height, int colorBits);
 Picture Noise(int width, int height, int colorBits, uint32_t seed);
 
+// The picture with its descriptor's left and top position set.
+inline Picture At(Picture p, int left, int top) {
+  p.left = left;
+  p.top = top;
+  return p;
+}
+
 }  // namespace peer

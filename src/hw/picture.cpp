@@ -1,0 +1,167 @@
+#include "picture.h"
+
+#include <cstring>
+
+namespace hw {
+namespace {
+
+constexpr int kPaletteBytes = 3 * kPaletteEntries;
+constexpr int kRowBytes = kScreenWidth * 3;
+
+// One palette as 256 four-byte entries r, g, b, 0, so that a pixel is one
+// 4-byte store.
+struct RgbTable {
+  uint32_t entry[kPaletteEntries];
+};
+
+void MakeTable(const uint8_t* palette6, RgbTable* table) {
+  for (int i = 0; i < kPaletteEntries; ++i) {
+    const uint8_t bytes[4] = {ExpandComponent(palette6[3 * i] & 63),
+                              ExpandComponent(palette6[3 * i + 1] & 63),
+                              ExpandComponent(palette6[3 * i + 2] & 63), 0};
+    std::memcpy(&table->entry[i], bytes, 4);
+  }
+}
+
+// One row of indices to 960 bytes of RGB. The last pixel is stored as
+// three bytes, so nothing after the row is touched.
+void ConvertRow(const uint8_t* pixels, const RgbTable& table, uint8_t* out) {
+  for (int x = 0; x < kScreenWidth - 1; ++x) std::memcpy(out + 3 * x, &table.entry[pixels[x]], 4);
+  std::memcpy(out + 3 * (kScreenWidth - 1), &table.entry[pixels[kScreenWidth - 1]], 3);
+}
+
+// Whether row `row` of a and of b are drawn through the same palette
+// contents; the answer of the row before is kept, since rows share
+// palettes in long runs.
+struct SamePaletteRows {
+  const Picture& a;
+  const Picture& b;
+  int lastA = -1, lastB = -1;
+  bool lastSame = false;
+  bool operator()(int row) {
+    const int ia = a.paletteOfRow[row], ib = b.paletteOfRow[row];
+    if (ia != lastA || ib != lastB) {
+      lastA = ia;
+      lastB = ib;
+      lastSame = std::memcmp(a.palettes[ia], b.palettes[ib], 3 * kPaletteEntries) == 0;
+    }
+    return lastSame;
+  }
+};
+
+// Converts the rows for which `redo` says so, making each palette's table
+// once per run of rows that share it.
+template <typename Redo>
+void ConvertRows(const Picture& p, uint8_t* rgb, Redo redo) {
+  RgbTable table;
+  int tableOf = -1;
+  for (int row = 0; row < kScreenHeight; ++row) {
+    if (!redo(row)) continue;
+    if (p.paletteOfRow[row] != tableOf) {
+      tableOf = p.paletteOfRow[row];
+      MakeTable(p.palettes[tableOf], &table);
+    }
+    ConvertRow(p.pixels + row * kScreenWidth, table, rgb + row * kRowBytes);
+  }
+}
+
+struct CrcTable {
+  uint32_t entry[256];
+};
+
+constexpr CrcTable MakeCrcTable() {
+  CrcTable table{};
+  for (uint32_t n = 0; n < 256; ++n) {
+    uint32_t c = n;
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xedb88320u ^ (c >> 1) : c >> 1;
+    table.entry[n] = c;
+  }
+  return table;
+}
+
+constexpr CrcTable kCrcTable = MakeCrcTable();
+
+}  // namespace
+
+bool HasOnePalette(const Picture& p) { return p.paletteCount == 1; }
+
+void PictureToRgb(const Picture& p, uint8_t* rgb) {
+  ConvertRows(p, rgb, [](int) { return true; });
+}
+
+void UpdatePictureRgb(const Picture& p, const Picture& before, uint8_t* rgb) {
+  SamePaletteRows samePalette{p, before};
+  ConvertRows(p, rgb, [&](int row) {
+    return !samePalette(row) || std::memcmp(p.pixels + row * kScreenWidth,
+                                            before.pixels + row * kScreenWidth, kScreenWidth) != 0;
+  });
+}
+
+uint32_t Crc32(uint32_t crc, const uint8_t* bytes, size_t count) {
+  crc ^= 0xffffffffu;
+  for (size_t i = 0; i < count; ++i) crc = kCrcTable.entry[(crc ^ bytes[i]) & 0xff] ^ (crc >> 8);
+  return crc ^ 0xffffffffu;
+}
+
+uint32_t PictureCrc(const Picture& p) {
+  uint32_t crc = 0;
+  RgbTable table;
+  int tableOf = -1;
+  uint8_t row[kRowBytes];
+  for (int r = 0; r < kScreenHeight; ++r) {
+    if (p.paletteOfRow[r] != tableOf) {
+      tableOf = p.paletteOfRow[r];
+      MakeTable(p.palettes[tableOf], &table);
+    }
+    ConvertRow(p.pixels + r * kScreenWidth, table, row);
+    crc = Crc32(crc, row, kRowBytes);
+  }
+  return crc;
+}
+
+void CopyPicture(const Picture& from, Picture* to) {
+  std::memcpy(to->pixels, from.pixels, sizeof from.pixels);
+  std::memcpy(to->paletteOfRow, from.paletteOfRow, sizeof from.paletteOfRow);
+  to->paletteCount = from.paletteCount;
+  std::memcpy(to->palettes, from.palettes, static_cast<size_t>(from.paletteCount) * kPaletteBytes);
+}
+
+void PictureOfScreen(const uint8_t* pixels, const uint8_t* palette6, Picture* p) {
+  std::memcpy(p->pixels, pixels, kDisplayBytes);
+  std::memset(p->paletteOfRow, 0, sizeof p->paletteOfRow);
+  p->paletteCount = 1;
+  std::memcpy(p->palettes[0], palette6, kPaletteBytes);
+}
+
+std::vector<uint8_t> PackPicture(const Picture& p) {
+  std::vector<uint8_t> packed(sizeof p.pixels + sizeof p.paletteOfRow +
+                              static_cast<size_t>(p.paletteCount) * kPaletteBytes);
+  uint8_t* at = packed.data();
+  std::memcpy(at, p.pixels, sizeof p.pixels);
+  at += sizeof p.pixels;
+  std::memcpy(at, p.paletteOfRow, sizeof p.paletteOfRow);
+  at += sizeof p.paletteOfRow;
+  std::memcpy(at, p.palettes, static_cast<size_t>(p.paletteCount) * kPaletteBytes);
+  return packed;
+}
+
+void UnpackPicture(const std::vector<uint8_t>& packed, Picture* p) {
+  const uint8_t* at = packed.data();
+  std::memcpy(p->pixels, at, sizeof p->pixels);
+  at += sizeof p->pixels;
+  std::memcpy(p->paletteOfRow, at, sizeof p->paletteOfRow);
+  at += sizeof p->paletteOfRow;
+  const size_t paletteBytes = packed.size() - sizeof p->pixels - sizeof p->paletteOfRow;
+  p->paletteCount = static_cast<int>(paletteBytes / kPaletteBytes);
+  std::memcpy(p->palettes, at, paletteBytes);
+}
+
+bool SamePicture(const Picture& a, const Picture& b) {
+  if (std::memcmp(a.pixels, b.pixels, kDisplayBytes) != 0) return false;
+  SamePaletteRows samePalette{a, b};
+  for (int row = 0; row < kScreenHeight; ++row)
+    if (!samePalette(row)) return false;
+  return true;
+}
+
+}  // namespace hw

@@ -1,0 +1,75 @@
+// The picture of one refresh: what the monitor drew while the beam went
+// down the frame that ends at that refresh's retrace.
+//
+// A period monitor drew the 200 Display rows one after another while the
+// program went on drawing, so each row shows the Display row and the palette
+// as they were when the beam reached it (hw.h gives the row times). A
+// picture therefore holds the 64000 pixels as latched row by row and, for
+// each row, which of the picture's palettes it was drawn through; rows drawn
+// through the same palette contents share one. This is what every backend
+// and sink shows a person; the adapter's state at the retrace (the record,
+// backend.h) is a second, separate stream.
+//
+// This file is also the one home of turning a picture into 8-bit RGB.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "hw.h"
+
+namespace hw {
+
+inline constexpr int kScreenWidth = 320, kScreenHeight = 200;
+inline constexpr int kRgbFrameBytes = kScreenWidth * kScreenHeight * 3;  // 192000
+static_assert(kScreenWidth * kScreenHeight == kDisplayBytes);
+
+struct Picture {
+  uint8_t pixels[kDisplayBytes];       // row r = Display row r as latched for that row
+  uint8_t paletteOfRow[kScreenHeight];  // index into palettes[] for each row
+  int paletteCount;                     // distinct palettes (by content), 1 ... 200
+  uint8_t palettes[kScreenHeight][3 * kPaletteEntries];  // 6-bit r, g, b; only [0, paletteCount) valid
+};
+
+// Whether every row was drawn through the same palette contents.
+bool HasOnePalette(const Picture& p);
+
+// 6-bit DAC component to 8 bits, 63 becoming 255, as a display shows it.
+constexpr uint8_t ExpandComponent(uint8_t c) { return static_cast<uint8_t>((c << 2) | (c >> 4)); }
+
+// The picture as kRgbFrameBytes of 8-bit r, g, b, row-major.
+void PictureToRgb(const Picture& p, uint8_t* rgb);
+
+// The same, for an rgb that already holds PictureToRgb(before): converts
+// only the rows whose pixels or palette differ from before's (a still
+// picture costs one comparison).
+void UpdatePictureRgb(const Picture& p, const Picture& before, uint8_t* rgb);
+
+// The CRC-32 (the polynomial of zip and PNG, as zlib.crc32 computes it) of
+// the picture's RGB frame: what INTRO_DEBUG=refreshes logs, so that a log can
+// be compared with a capture's --rgb frames.
+uint32_t PictureCrc(const Picture& p);
+
+// Copies a picture; only the palettes in use are copied.
+void CopyPicture(const Picture& from, Picture* to);
+
+// The picture of one Display state drawn through one palette (a still
+// frame: every row alike).
+void PictureOfScreen(const uint8_t* pixels, const uint8_t* palette6, Picture* p);
+
+// Whether two pictures show the same colours at every pixel (same pixels,
+// same palette contents row by row).
+bool SamePicture(const Picture& a, const Picture& b);
+
+// A picture packed for keeping many of them: the pixels, the row's palette
+// numbers and only the palettes in use, back to back (about 65 KB for a
+// picture of one palette).
+std::vector<uint8_t> PackPicture(const Picture& p);
+// Unpacks what PackPicture made.
+void UnpackPicture(const std::vector<uint8_t>& packed, Picture* p);
+
+// CRC-32 of any bytes, continuing from crc (0 to start).
+uint32_t Crc32(uint32_t crc, const uint8_t* bytes, size_t count);
+
+}  // namespace hw
