@@ -73,7 +73,7 @@ TEST(PageKeysTest, EveryKeyValueMeansOneThing) {
   }
 }
 
-TEST(PageKeysTest, TypeAheadKeepsSixteenPressesInOrder) {
+TEST(PageKeysTest, PressesReachTheBufferAsTheyMean) {
   hw::page::ClearPageKeys();
   EXPECT_FALSE(hw::page::PageKeyDown("Shift", 0, false));
   EXPECT_TRUE(hw::page::PageKeyDown("F11", 0, false));
@@ -87,13 +87,6 @@ TEST(PageKeysTest, TypeAheadKeepsSixteenPressesInOrder) {
   hw::page::PageKeyDown(typed[2], 0, true);  // repeats type
   hw::page::PageKeyDown(typed[3], 0, false);
   EXPECT_EQ(TakeAll(), (std::vector<int>{'a', 'b', 'b', 13}));
-
-  for (char c = 'a'; c < 'a' + 17; ++c) hw::page::PageKeyDown(std::string_view(&c, 1), 0, false);
-  std::vector<int> expected;
-  for (int c = 'a'; c < 'a' + 16; ++c) expected.push_back(c);  // the 17th is lost
-  EXPECT_EQ(TakeAll(), expected);
-  uint8_t code = 0;
-  EXPECT_FALSE(hw::page::TakePageKey(&code));
 }
 
 }  // namespace

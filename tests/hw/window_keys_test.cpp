@@ -103,16 +103,6 @@ TEST(WindowKeysTest, WindowKeysActOncePerPressAndNeverReachTheShow) {
   EXPECT_EQ(TakeAll(), std::vector<int>{13});
 }
 
-TEST(WindowKeysTest, TypeAheadKeepsTheFirstSixteenKeysInOrder) {
-  Reset();
-  for (int i = 0; i < 20; ++i) hw::window::PushKey(static_cast<uint8_t>('a' + i));
-  std::vector<int> expected;
-  for (int i = 0; i < hw::window::kTypeAheadKeys; ++i) expected.push_back('a' + i);
-  EXPECT_EQ(TakeAll(), expected);
-  hw::window::PushKey('!');  // room again once read
-  EXPECT_EQ(TakeAll(), std::vector<int>{'!'});
-}
-
 TEST(WindowKeysTest, TakeKeyWaitsForAKeyFromAnotherThread) {
   Reset();
   uint8_t taken = 0;

@@ -15,12 +15,15 @@
 // its character.
 //
 // Held keys repeat as the keyboard repeats them, each repeat a press of its
-// own; a held F11 toggles only once. The buffer keeps 16 codes, as the
-// machine's keyboard buffer does; a key pressed while it is full is lost.
+// own; a held F11 toggles only once. The buffer keeps kTypeAheadKeys codes
+// (backend.h), as the machine's keyboard buffer does; a key pressed while it
+// is full is lost.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
+
+#include "hw/backend.h"
 
 namespace hw::page {
 
@@ -40,8 +43,6 @@ struct PageKeyMeaning {
 
 // What a press of the key with this key value means; key is UTF-8.
 PageKeyMeaning TranslatePageKey(std::string_view key, uint8_t modifiers);
-
-inline constexpr int kPageTypeAheadKeys = 16;
 
 // Feeds one key press (repeat: an automatic repeat of a held key). The code
 // goes to the buffer; returns true when the press toggles full screen.
