@@ -791,8 +791,9 @@ def case_esc(args, display):
     try:
         window = find_window(display)
         intro.wait_for_line(re.compile(rb"^intro: refresh 100 crc "), 30)
-        send_keys(display, window, "Escape")
+        # Only the press: the run ends on it, before a release could come.
         pressed = time.monotonic() - intro.start
+        xdotool(display, "keydown", "--window", window, "Escape")
         code, ended = intro.finish(10)
     finally:
         intro.kill()
