@@ -12,7 +12,7 @@
 
 #include "hw/hw.h"
 #include "image/load_image.h"
-#include "pngframe/png_frame.h"
+#include "files/png_frame.h"
 
 namespace {
 

@@ -332,11 +332,8 @@ std::string ParseCapture(std::span<const std::string_view> args, const char* mac
     return std::string(every ? "--every" : "--aspect") + " applies to --png frames; give --png DIR";
   if (options->raw == "-" && options->rgb == "-")
     return "--raw and --rgb cannot both go to standard output";
-  const std::string* files[] = {&options->raw, &options->rgb, &options->png, &options->sheet};
-  for (size_t a = 0; a < 4; ++a)
-    for (size_t b = a + 1; b < 4; ++b)
-      if (!files[a]->empty() && *files[a] != "-" && *files[a] == *files[b])
-        return "two outputs name the same file " + Quoted(*files[a]);
+  // Outputs that lead to the same file are told by what they lead to, not
+  // by their spelling, when the program checks them (outfile::FindClash).
   return ResolveMachine(machineEnv, &options->machine);
 }
 

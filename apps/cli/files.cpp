@@ -23,20 +23,6 @@ std::string Parent(std::string path) {
   return parent.empty() ? "." : parent;
 }
 
-std::string CannotWrite(const std::string& path, int error) {
-  return "cannot write " + path + ": " + std::strerror(error);
-}
-
-// "" when directory exists and new entries can be made in it.
-std::string CheckParent(const std::string& path) {
-  const std::string parent = Parent(path);
-  struct stat info {};
-  if (stat(parent.c_str(), &info) != 0) return CannotWrite(path, errno);
-  if (!S_ISDIR(info.st_mode)) return CannotWrite(path, ENOTDIR);
-  if (access(parent.c_str(), W_OK | X_OK) != 0) return CannotWrite(path, errno);
-  return "";
-}
-
 }  // namespace
 
 std::vector<std::string> SearchedDataFiles(std::string_view cwd, std::string_view exeDir,
@@ -89,28 +75,6 @@ std::string FindDataFile(std::string_view flag, std::string* error) {
                           return lstat(file.c_str(), &info) == 0;
                         },
                         error);
-}
-
-std::string CheckOutputFile(const std::string& path) {
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0) {
-    if (errno != ENOENT) return CannotWrite(path, errno);
-    return CheckParent(path);
-  }
-  if (S_ISDIR(info.st_mode)) return CannotWrite(path, EISDIR);
-  if (access(path.c_str(), W_OK) != 0) return CannotWrite(path, errno);
-  return "";
-}
-
-std::string CheckOutputDirectory(const std::string& path) {
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0) {
-    if (errno != ENOENT) return CannotWrite(path, errno);
-    return CheckParent(path);
-  }
-  if (!S_ISDIR(info.st_mode)) return CannotWrite(path, ENOTDIR);
-  if (access(path.c_str(), W_OK | X_OK) != 0) return CannotWrite(path, errno);
-  return "";
 }
 
 }  // namespace cli

@@ -1,5 +1,5 @@
-// The files around a run: where images.dat is found, and whether the
-// outputs a capture names can be written before the show starts.
+// The files around a run: where images.dat is found. (Outputs are checked
+// by the one output rule, files/output_file.h.)
 //
 // The search for images.dat, decided here:
 // - A file named by --data, else by INTRO_DATA (empty counts as unset), is
@@ -42,13 +42,5 @@ std::string FindDataFile(std::string_view flag, std::string* error);
 
 // The directory of the running executable ("" when it cannot be told).
 std::string ExecutableDirectory();
-
-// Whether path can be written as an output file (created in an existing,
-// writable directory, or an existing writable non-directory): "" when it
-// can, otherwise "cannot write PATH: REASON".
-std::string CheckOutputFile(const std::string& path);
-// The same for an output directory: an existing writable directory, or one
-// that can be created in a writable parent.
-std::string CheckOutputDirectory(const std::string& path);
 
 }  // namespace cli

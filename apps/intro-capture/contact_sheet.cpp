@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "hw/hw.h"
-#include "pngframe/png_frame.h"
+#include "files/png_frame.h"
 #include "show/timeline.h"
 
 namespace {

@@ -10,6 +10,7 @@
 
 #include "cli/command_line.h"
 #include "cli/files.h"
+#include "files/output_file.h"
 #include "hw/headless/headless.h"
 #include "hw/hw.h"
 #include "image/load_image.h"
@@ -48,19 +49,43 @@ Options ParseOptions(int argc, char** argv) {
   return options;
 }
 
-// Finds and checks images.dat, then every output the options name, before
-// anything is written: a run that cannot finish its outputs does not start.
-void PrepareRun(const Options& options) {
+// Finds images.dat and checks it and every output the options name before
+// anything is written: an output that is an input or another output (by
+// what the names lead to, not how they are spelt) ends the run with status
+// 2, one that cannot be written with status 1. Returns whether standard
+// output takes one of the streams (the credit line then goes to standard
+// error).
+bool PrepareRun(const Options& options) {
   std::string error;
   const std::string data = cli::FindDataFile(options.data, &error);
   if (data.empty()) Fail(error);
+  std::vector<std::string> outputs;
+  for (const std::string* output : {&options.raw, &options.rgb, &options.png, &options.sheet})
+    if (!output->empty()) outputs.push_back(*output);
+  if (const std::string clash = outfile::FindClash({data}, outputs); !clash.empty()) {
+    std::fprintf(stderr, "intro-capture: %s\n", clash.c_str());
+    std::exit(2);
+  }
   if (!ReadImagesDat("intro-capture", data.c_str())) std::exit(1);
-  for (const std::string* file : {&options.raw, &options.rgb, &options.sheet})
-    if (!file->empty() && *file != "-")
-      if (std::string problem = cli::CheckOutputFile(*file); !problem.empty()) Fail(problem);
-  if (!options.png.empty())
-    if (std::string problem = cli::CheckOutputDirectory(options.png); !problem.empty())
-      Fail(problem);
+  bool streamOnStandardOutput = false;
+  for (const std::string* file : {&options.raw, &options.rgb, &options.sheet}) {
+    outfile::Target target;
+    if (file->empty()) continue;
+    if (!outfile::CheckOutput(*file, true, &target, &error)) Fail(error);
+    if (target == outfile::Target::kStandardOutput) streamOnStandardOutput = true;
+  }
+  if (!options.png.empty() &&
+      !outfile::CheckOutputFolder(options.png, "frame-", ".png", &error))
+    Fail(error);
+  // The credit line on standard output is an output too.
+  if (!streamOnStandardOutput) {
+    outputs.push_back("-");
+    if (const std::string clash = outfile::FindClash({data}, outputs); !clash.empty()) {
+      std::fprintf(stderr, "intro-capture: %s\n", clash.c_str());
+      std::exit(2);
+    }
+  }
+  return streamOnStandardOutput;
 }
 
 double Percentile(std::vector<int64_t> values, double p) {
@@ -74,12 +99,12 @@ double Percentile(std::vector<int64_t> values, double p) {
 
 int main(int argc, char** argv) {
   const Options options = ParseOptions(argc, argv);
-  PrepareRun(options);
+  const bool streamOnStandardOutput = PrepareRun(options);
   std::signal(SIGPIPE, SIG_IGN);  // a closed pipe is reported as a write error
 
   capture::OpenSinks({options.raw, options.rgb, options.png,
                        static_cast<uint64_t>(options.every), options.aspect, options.sheet});
-  if (options.raw == "-" || options.rgb == "-") hw::headless::SetConsole(stderr);
+  if (streamOnStandardOutput) hw::headless::SetConsole(stderr);
   hw::headless::Install();
   hw::headless::SetRealtime(options.realtime);
   hw::headless::SetRefreshSink(capture::TakeRefresh);
@@ -104,6 +129,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "intro-capture: machine %s, %llu refreshes\n",
                  std::string(hw::SelectedMachine().name).c_str(),
                  static_cast<unsigned long long>(count));
+  }
+  // The credit line is the program's own output: a run that lost it failed.
+  std::string error;
+  if (!streamOnStandardOutput && !outfile::CloseStandardOutput(&error)) {
+    std::fprintf(stderr, "intro-capture: the credit line was lost: %s\n", error.c_str());
+    return 1;
   }
   return code;
 }

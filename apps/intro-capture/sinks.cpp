@@ -1,9 +1,8 @@
 #include "sinks.h"
 
-#include <fcntl.h>
+#include <malloc.h>
 #include <sched.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -19,23 +18,26 @@
 
 #include "contact_sheet.h"
 #include "hw/backend.h"
-#include "pngframe/png_frame.h"
+#include "files/output_file.h"
+#include "files/png_frame.h"
 
 namespace capture {
 namespace {
 
 SinkChoice Choice;
 uint64_t Refresh = 0;  // the number of the next refresh
+// The two streams, each written by the one output rule (a file under a
+// fresh name, renamed into place when the stream ends).
+outfile::OpenedOutput Raw, Rgb;
 std::FILE* RawOut = nullptr;
 std::FILE* RgbOut = nullptr;
 
 [[noreturn]] void Fail(const std::string& message);
 
-std::FILE* OpenStream(const std::string& path) {
-  if (path == "-") return stdout;
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) Fail("cannot write " + path + ": " + std::strerror(errno));
-  return file;
+std::FILE* OpenStream(const std::string& path, outfile::OpenedOutput* out) {
+  std::string error;
+  if (!outfile::OpenOutput(path, true, out, &error)) Fail(error);
+  return out->file;
 }
 
 void WriteOrFail(std::FILE* out, const void* data, size_t bytes, const std::string& name) {
@@ -43,10 +45,9 @@ void WriteOrFail(std::FILE* out, const void* data, size_t bytes, const std::stri
     Fail("cannot write " + name + ": " + std::strerror(errno));
 }
 
-void CloseStream(std::FILE* out, const std::string& name) {
-  if (!out) return;
-  if (out == stdout ? std::fflush(out) != 0 : std::fclose(out) != 0)
-    Fail("cannot write " + name + ": " + std::strerror(errno));
+void CloseStream(outfile::OpenedOutput* out) {
+  std::string error;
+  if (!outfile::FinishOutput(out, &error)) Fail(error);
 }
 
 // ---- RGB frames ------------------------------------------------------------
@@ -79,19 +80,25 @@ struct PngPicture {
   bool failed = false;
 };
 
-int PngDirectory = -1;
-std::vector<uint8_t> PngPictureBefore;  // the packed picture of the last PNG refresh taken
-std::vector<uint8_t> PngBytesBefore;   // the bytes of the last picture written
+std::unique_ptr<hw::Picture> PngShownBefore;  // the picture of the last PNG refresh taken
+bool PngShownValid = false;
+std::vector<uint8_t> PngBytesBefore;  // the bytes of the last picture written (the writer's)
 
-// Shared with the encoders, under PngLock: the pictures not yet written in
-// refresh order, and those of them that no encoder has taken yet.
+// Shared with the encoders and the writer, under PngLock: the pictures not
+// yet written, in refresh order, and those of them that no encoder has
+// taken yet.
 std::mutex PngLock;
 std::condition_variable PngWork;     // a picture to encode, or the end
-std::condition_variable PngEncoded;  // a picture encoded
+std::condition_variable PngEncoded;  // a picture encoded, or the end
+std::condition_variable PngWritten;  // a picture written, or the writer stopped
 std::deque<std::unique_ptr<PngPicture>> PngQueue;
 std::deque<PngPicture*> PngToEncode;
-bool PngStopping = false;
+bool PngStopping = false;   // the encoders and the writer end now
+bool PngClosing = false;    // no more pictures: the writer ends when the queue is empty
+std::string PngFailure;     // why the writer stopped ("" while it has not)
+bool PngWriterDone = false;
 std::vector<std::thread> PngEncoders;
+std::thread PngWriter;
 size_t PngQueueLimit = 0;  // pictures queued before the show waits for the oldest
 
 // The processors this process may run on (an affinity mask counts).
@@ -101,6 +108,36 @@ unsigned UsableProcessors() {
   if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
 #endif
   return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// The picture's RGB frame, each pixel repeated scale_x times across and
+// scale_y times down.
+std::vector<uint8_t> ScaledRgb(const hw::Picture& picture, int scale_x, int scale_y) {
+  std::vector<uint8_t> frame(hw::kRgbFrameBytes);
+  hw::PictureToRgb(picture, frame.data());
+  if (scale_x == 1 && scale_y == 1) return frame;
+  const int out_w = hw::kScreenWidth * scale_x;
+  const int out_h = hw::kScreenHeight * scale_y;
+  std::vector<uint8_t> rgb(static_cast<size_t>(out_w) * out_h * 3);
+  for (int y = 0; y < out_h; ++y)
+    for (int x = 0; x < out_w; ++x)
+      std::memcpy(&rgb[(static_cast<size_t>(y) * out_w + x) * 3],
+                  &frame[(static_cast<size_t>(y / scale_y) * hw::kScreenWidth + x / scale_x) * 3],
+                  3);
+  return rgb;
+}
+
+// A picture drawn through one palette is exact as a palette PNG, which is
+// several times quicker to make than an RGB one; one whose rows were drawn
+// through different palettes is written as RGB.
+bool EncodePicture(const hw::Picture& picture, int scale_x, int scale_y,
+                   std::vector<uint8_t>* png) {
+  if (hw::HasOnePalette(picture))
+    return pngframe::EncodePalettePng(hw::kScreenWidth, hw::kScreenHeight, picture.pixels,
+                                      picture.palettes[0], scale_x, scale_y, png);
+  const std::vector<uint8_t> rgb = ScaledRgb(picture, scale_x, scale_y);
+  return pngframe::EncodeRgb24Png(hw::kScreenWidth * scale_x, hw::kScreenHeight * scale_y,
+                                  rgb.data(), png);
 }
 
 void EncodePictures() {
@@ -114,7 +151,7 @@ void EncodePictures() {
     const int sx = Choice.aspect ? 5 : 1, sy = Choice.aspect ? 6 : 1;
     auto unpacked = std::make_unique<hw::Picture>();
     hw::UnpackPicture(picture->picture, unpacked.get());
-    const bool ok = pngframe::EncodePicturePng(*unpacked, sx, sy, &picture->png);
+    const bool ok = EncodePicture(*unpacked, sx, sy, &picture->png);
     std::vector<uint8_t>().swap(picture->picture);
     lock.lock();
     picture->encoded = true;
@@ -130,8 +167,10 @@ void StopEncoders() {
     PngToEncode.clear();
   }
   PngWork.notify_all();
+  PngEncoded.notify_all();
   for (std::thread& encoder : PngEncoders) encoder.join();
   PngEncoders.clear();
+  if (PngWriter.joinable()) PngWriter.join();
   PngQueue.clear();
 }
 
@@ -141,91 +180,105 @@ std::string PngName(uint64_t refresh) {
   return name;
 }
 
-// Creates (or replaces) one file of the PNG directory. A name that is a
-// link, or anything but a plain file, is refused rather than written
-// through.
-void WritePngFile(uint64_t refresh, const std::vector<uint8_t>& bytes) {
-  const std::string name = PngName(refresh);
-  const std::string path = Choice.png + "/" + name;
-  const int fd = openat(PngDirectory, name.c_str(),
-                        O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-  if (fd < 0) Fail("cannot write " + path + ": " + std::strerror(errno));
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    Fail("cannot write " + path + ": not a plain file");
-  }
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int reason = n < 0 ? errno : ENOSPC;
-      close(fd);
-      Fail("cannot write " + path + ": " + std::strerror(reason));
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (close(fd) != 0) Fail("cannot write " + path + ": " + std::strerror(errno));
-}
-
-// Writes the encoded pictures at the head of the queue, in order; waits for
-// the oldest while more than `keep` pictures are queued.
-void WritePictures(size_t keep) {
+// Writes the encoded pictures in refresh order, each file made whole or not
+// at all (see outfile::WriteFileInFolder), so that a failed or interrupted
+// run never leaves a half frame; one thread, so that the folder always
+// holds frames 0 ... n with no gap. Stops at the first file that cannot be
+// written (the last one tried) and leaves the reason in PngFailure for the
+// show's thread, which ends the run.
+void WritePictures() {
   std::unique_lock<std::mutex> lock(PngLock);
-  while (!PngQueue.empty()) {
-    if (!PngQueue.front()->encoded) {
-      if (PngQueue.size() <= keep) return;
-      PngEncoded.wait(lock);
-      continue;
-    }
+  for (;;) {
+    PngEncoded.wait(lock, [] {
+      return PngStopping || (!PngQueue.empty() && PngQueue.front()->encoded) ||
+             (PngClosing && PngQueue.empty());
+    });
+    if (PngStopping || PngQueue.empty()) break;
     std::unique_ptr<PngPicture> picture = std::move(PngQueue.front());
     PngQueue.pop_front();
+    PngWritten.notify_all();
     lock.unlock();
-    if (picture->failed) Fail("cannot encode " + Choice.png + "/" + PngName(picture->refresh));
-    if (picture->png.empty())
-      WritePngFile(picture->refresh, PngBytesBefore);
-    else {
-      WritePngFile(picture->refresh, picture->png);
-      PngBytesBefore = std::move(picture->png);
+    const std::string path = Choice.png + "/" + PngName(picture->refresh);
+    std::string error;
+    if (picture->failed) {
+      error = "cannot encode " + path;
+    } else {
+      if (!picture->png.empty()) PngBytesBefore = std::move(picture->png);
+      outfile::WriteFileInFolder(path, PngBytesBefore.data(), PngBytesBefore.size(), &error);
     }
     lock.lock();
+    if (!error.empty()) {
+      PngFailure = error;
+      break;
+    }
   }
+  PngWriterDone = true;
+  PngWritten.notify_all();
+}
+
+// Ends the run when the writer has stopped on a failure.
+void CheckWriter() {
+  std::string failure;
+  {
+    std::lock_guard<std::mutex> lock(PngLock);
+    failure = PngFailure;
+  }
+  if (!failure.empty()) Fail(failure);
 }
 
 void QueuePicture(const hw::Picture& shown) {
   auto picture = std::make_unique<PngPicture>();
   picture->refresh = Refresh;
-  std::vector<uint8_t> packed = hw::PackPicture(shown);
-  const bool repeat = packed == PngPictureBefore;
+  const bool repeat = PngShownValid && hw::SamePicture(shown, *PngShownBefore);
   if (!repeat) {
-    PngPictureBefore = std::move(packed);
-    picture->picture = PngPictureBefore;
+    hw::CopyPicture(shown, PngShownBefore.get());
+    PngShownValid = true;
+    picture->picture = hw::PackPicture(shown);
   }
   {
-    std::lock_guard<std::mutex> lock(PngLock);
+    std::unique_lock<std::mutex> lock(PngLock);
     picture->encoded = repeat;
     if (!repeat) PngToEncode.push_back(picture.get());
     PngQueue.push_back(std::move(picture));
+    if (repeat) PngEncoded.notify_all();
+    // The show waits while the writer is far behind.
+    PngWritten.wait(lock, [] { return PngWriterDone || PngQueue.size() <= PngQueueLimit; });
   }
   if (!repeat) PngWork.notify_one();
-  WritePictures(PngQueueLimit);
+  CheckWriter();
 }
 
 void OpenPngDirectory() {
   const std::string& dir = Choice.png;
   if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST)
     Fail("cannot create " + dir + ": " + std::strerror(errno));
-  PngDirectory = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (PngDirectory < 0) Fail("cannot create " + dir + ": " + std::strerror(errno));
+#ifdef __GLIBC__
+  // Each encode makes and frees a compressor's state of some 300 KB: keep
+  // freed memory for the next one instead of handing it back to the
+  // system every time (which costs more than the encode).
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+#endif
   const unsigned encoders = UsableProcessors();
   PngQueueLimit = 4 * encoders;
-  PngStopping = false;
+  PngStopping = PngClosing = PngWriterDone = false;
+  PngFailure.clear();
+  if (!PngShownBefore) PngShownBefore = std::make_unique<hw::Picture>();
+  PngShownValid = false;
+  // The encoders and the writer hold back the signals that end a run for
+  // good: the show's thread takes them and removes the file being written.
+  sigset_t before;
+  outfile::HoldSignals(&before);
   for (unsigned i = 0; i < encoders; ++i) PngEncoders.emplace_back(EncodePictures);
+  PngWriter = std::thread(WritePictures);
+  outfile::ReleaseSignals(before);
 }
 
 void Fail(const std::string& message) {
   if (!PngEncoders.empty()) StopEncoders();
+  outfile::AbandonOutput(&Raw);
+  outfile::AbandonOutput(&Rgb);
+  RawOut = RgbOut = nullptr;
   std::fprintf(stderr, "intro-capture: %s\n", message.c_str());
   std::exit(1);
 }
@@ -236,12 +289,11 @@ void OpenSinks(const SinkChoice& choice) {
   Choice = choice;
   Refresh = 0;
   RgbValid = false;
-  PngPictureBefore.clear();
   PngBytesBefore.clear();
   if (!Choice.png.empty()) OpenPngDirectory();
-  if (!Choice.raw.empty()) RawOut = OpenStream(Choice.raw);
+  if (!Choice.raw.empty()) RawOut = OpenStream(Choice.raw, &Raw);
   if (!Choice.rgb.empty()) {
-    RgbOut = OpenStream(Choice.rgb);
+    RgbOut = OpenStream(Choice.rgb, &Rgb);
     RgbFrame.assign(hw::kRgbFrameBytes, 0);
     if (!RgbSource) RgbSource = std::make_unique<hw::Picture>();
   }
@@ -256,18 +308,22 @@ void TakeRefresh(const uint8_t* record, const hw::Picture& picture) {
 }
 
 void EndStreams() {
-  CloseStream(RawOut, Choice.raw);
-  CloseStream(RgbOut, Choice.rgb);
   RawOut = RgbOut = nullptr;
+  CloseStream(&Raw);
+  CloseStream(&Rgb);
 }
 
 void FinishSinks() {
   EndStreams();
   if (!Choice.png.empty()) {
-    WritePictures(0);
+    {
+      std::lock_guard<std::mutex> lock(PngLock);
+      PngClosing = true;
+    }
+    PngEncoded.notify_all();
+    PngWriter.join();
+    CheckWriter();
     StopEncoders();
-    close(PngDirectory);
-    PngDirectory = -1;
   }
   std::string error;
   if (!Choice.sheet.empty() && !WriteContactSheet(Choice.sheet, &error)) Fail(error);

@@ -4,7 +4,9 @@
 // order, EndStreams at the show's key wait, FinishSinks after the show. Any
 // failure (a path that cannot be written, a full disk, a closed pipe) prints
 // one line "intro-capture: ..." on standard error and ends the program with
-// exit code 1; files written up to that point stay.
+// exit code 1; the PNG frames written whole up to that point stay, a
+// stream's file is renamed into place only when the stream is complete.
+// The outputs are checked before the show (the program's PrepareRun).
 #pragma once
 
 #include <cstdint>
@@ -32,8 +34,9 @@ void OpenSinks(const SinkChoice& choice);
 // and --sheet show.
 //
 // The RGB stream converts only the rows that changed since the refresh
-// before (the show holds a picture still for many refreshes). PNG pictures are encoded on all the processors the
-// program may run on, and the files are written in refresh order by the
+// before (the show holds a picture still for many refreshes). PNG pictures
+// (palette PNGs when the picture has one palette, else RGB) are encoded on
+// all the processors the program may run on, and the files are written in refresh order by the
 // calling thread, so that the directory always holds frames 0 ... n with no
 // gap and the first file that cannot be written is the last one tried. A
 // refresh the same as the PNG refresh before it is written with that

@@ -10,7 +10,7 @@
 #include "hw/hw.h"
 #include "hw/window/window.h"
 #include "image/load_image.h"
-#include "pngframe/png_frame.h"
+#include "files/png_frame.h"
 #include "show/show.h"
 
 namespace {

@@ -89,13 +89,13 @@ void DrawScope(int16_t x, int16_t y, Screen screen) {
     // Copy the square aside first, so every cell shows the picture as it
     // was before this call, then write it back through the table: 2500
     // GetPixel calls as one run, then each row's 50 PutPixel calls as one.
-    // Reads change nothing a refresh shows, so the square is copied first
-    // and the run charged after it.
+    // Reads change nothing a row latch or a refresh shows, so the square is
+    // copied first and the run charged after it.
     const uint8_t* from = screen + (y - kHalf) * kScreenWidth + (x - kHalf);
     for (int row = 0; row < kLensSize; ++row)
       for (int col = 0; col < kLensSize; ++col)
         LensScratch[row * kLensSize + col] = from[row * kScreenWidth + col];
-    effects::InPieces(kLensCells, effects::GetPixelCost(screen), [](int, int) {});
+    RunInPieces(kLensCells, effects::GetPixelCost(screen), [](int64_t, int64_t) {});
     for (int row = 0; row < kLensSize; ++row) {
       uint8_t colours[kLensSize];
       for (int col = 0; col < kLensSize; ++col)

@@ -9,7 +9,6 @@
 namespace {
 
 using effects::GetPixelCost;
-using effects::InPieces;
 using effects::PutPixelCost;
 
 // One frame column's pixels as DrawSprite's loop meets them, top to bottom:
@@ -166,11 +165,12 @@ void CaptureSprite(SpriteFrame frame, Screen screen, int16_t x0, int16_t y0, int
         column[y - y0] = GetPixel(static_cast<int16_t>(x), static_cast<int16_t>(y), screen);
       continue;
     }
-    // The column's GetPixel calls, top to bottom, as one run.
+    // The column's GetPixel calls, top to bottom, as one run. Reads change
+    // nothing a row latch or a refresh shows, so the column is read first
+    // and the run charged after it.
     const uint8_t* source = screen + first;
-    InPieces(rows, cost, [&](int from, int to) {
-      for (int r = from; r < to; ++r) column[r] = source[r * kScreenWidth];
-    });
+    for (int r = 0; r < rows; ++r) column[r] = source[r * kScreenWidth];
+    RunInPieces(rows, cost, [](int64_t, int64_t) {});
   }
 }
 
@@ -199,10 +199,14 @@ void DrawSprite(const uint8_t* frame, int16_t x, int16_t y, int16_t lastRow, Scr
   // the mask.
   const uint64_t columnBound = columnRows * put + maskedRows * get;
 
+  // Only stores onto the Display can be seen by the row latches and the
+  // refreshes; a draw onto another Screen, or one that no latch or refresh
+  // can fall within, shows the same to every one of them whatever the
+  // order of its stores and however its cost is split.
+  const bool seen = screen == Display;
   if (x >= 1 && x + kRowLanes <= kScreenWidth &&
-      kSpriteDrawnColumns * columnBound < CyclesToNextRetrace()) {
-    // No refresh can fall within the draw: all of it row by row, charged
-    // as one run.
+      (!seen || kSpriteDrawnColumns * columnBound < CyclesToNextEvent())) {
+    // All of it row by row, charged as one run.
     int reads = 0, drawn = 0;
     DrawRows(RowMajorOf(frame), x, y, firstFrameRow, lastFrameRow, maskFrom, screen, &reads,
              &drawn);
@@ -213,8 +217,8 @@ void DrawSprite(const uint8_t* frame, int16_t x, int16_t y, int16_t lastRow, Scr
   for (int col = firstCol; col < endCol; ++col) {
     const uint8_t* column = frame + (col - x) * kSpriteRows;
     const int32_t top = int32_t{y} * kScreenWidth + col;  // offset of frame row 0
-    if (columnBound < CyclesToNextRetrace()) {
-      // No refresh can fall within this column: its pixels are stored
+    if (!seen || columnBound < CyclesToNextEvent()) {
+      // Nothing can see this column half drawn: its pixels are stored
       // straight away and the column is charged as one.
       const int32_t first = top + firstFrameRow * kScreenWidth;
       int drawn = StoreColumn(screen + first, column + firstFrameRow, plainRows);
@@ -227,8 +231,9 @@ void DrawSprite(const uint8_t* frame, int16_t x, int16_t y, int16_t lastRow, Scr
       ChargeCycles(static_cast<uint64_t>(drawn) * put + static_cast<uint64_t>(reads) * get);
       continue;
     }
-    // A refresh falls due within this column: its calls one after another,
-    // in runs of equal cost, so that the refresh sees the pixels before it.
+    // A row latch or a refresh falls due within this column of the
+    // Display: its calls one after another, in runs of equal cost, so that
+    // each event sees exactly the pixels before it.
     // The tests in this order: a transparent pixel is left out, and the
     // BackgroundScreen is read only for pixels that are not transparent
     // (all pixels here lie on the screen). Drawing never changes the
@@ -252,8 +257,8 @@ void DrawSprite(const uint8_t* frame, int16_t x, int16_t y, int16_t lastRow, Scr
       const uint64_t cost = ops.isRead[i] ? get : put;
       int end = i + 1;
       while (end < ops.count && (ops.isRead[end] ? get : put) == cost) ++end;
-      InPieces(end - i, cost, [&](int from, int to) {
-        for (int k = i + from; k < i + to; ++k)
+      RunInPieces(end - i, cost, [&](int64_t first, int64_t n) {
+        for (int64_t k = i + first; k < i + first + n; ++k)
           if (!ops.isRead[k]) screen[ops.offset[k]] = ops.colour[k];
       });
       i = end;

@@ -34,7 +34,7 @@
 
 #include "image/load_image.h"
 #include "image/loader_state.h"
-#include "image/regular_file.h"
+#include "files/regular_file.h"
 #include "video/palette.h"
 
 namespace image_loader {

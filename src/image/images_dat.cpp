@@ -27,7 +27,7 @@
 #include "image/load_image.h"
 #include "image/loader_state.h"
 #include "image/pictures.h"
-#include "image/regular_file.h"
+#include "files/regular_file.h"
 
 namespace {
 
@@ -99,11 +99,9 @@ std::string PictureProblem(const uint8_t* bytes, int64_t size, std::string_view 
   if (const char* problem = StartProblem(bytes + (got > 0 ? offset : 0), got))
     return "no " + where + ": " + problem;
 
-  std::vector<uint8_t> scratch(kScreenBytes, 0);
-  const image_loader::Loaded loaded =
-      image_loader::LoadFromBytes(bytes, size, offset, scratch.data(), 0, 0, 0);
-  if (loaded.header != image_loader::HeaderProblem::kNone)
-    return where + ": " + HeaderReason(loaded.header);
+  image_loader::OpenSource(bytes, size);
+  const image_loader::HeaderProblem header = image_loader::ReadPictureHeader(offset, 0);
+  if (header != image_loader::HeaderProblem::kNone) return where + ": " + HeaderReason(header);
   const int64_t width = image_loader::LastX - image_loader::ImageLeft + 1;
   const int64_t height = image_loader::ImageHeight;
   const int64_t left = image_loader::ImageLeft, top = image_loader::ImageTop;
@@ -111,10 +109,20 @@ std::string PictureProblem(const uint8_t* bytes, int64_t size, std::string_view 
     return where + ": " + std::to_string(width) + "x" + std::to_string(height) + " at (" +
            std::to_string(left) + ", " + std::to_string(top) + ") does not fit the " +
            std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + " Screen";
-  if (!loaded.decoded.endCode) return where + ": its data end without an end code";
-  if (loaded.decoded.pixels != width * height)
-    return where + ": " + std::to_string(loaded.decoded.pixels) + " pixels for a " +
-           std::to_string(width) + "x" + std::to_string(height) + " picture";
+  uint8_t firstLength;
+  if (!image_loader::ReadSourceByte(&firstLength))
+    return where + ": " + HeaderReason(image_loader::HeaderProblem::kCutShort);
+  image_loader::StartData(firstLength);
+  std::vector<uint8_t> scratch(kScreenBytes, 0);
+  const image_loader::Decoded decoded =
+      image_loader::DecodeImage(scratch.data(), 0, 0, width * height);
+  const std::string shape = std::to_string(width) + "x" + std::to_string(height);
+  if (decoded.overLimit)
+    return where + ": more than " + std::to_string(width * height) + " pixels for a " + shape +
+           " picture";
+  if (!decoded.endCode) return where + ": its data end without an end code";
+  if (decoded.pixels != width * height)
+    return where + ": " + std::to_string(decoded.pixels) + " pixels for a " + shape + " picture";
   return "";
 }
 

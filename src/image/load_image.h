@@ -36,8 +36,10 @@ std::string ImagesDatProblem(const uint8_t* bytes, int64_t size);
 // signature and a whole header, its data must end with the end code inside
 // the file, it must yield exactly width x height pixels and its rectangle
 // must fit the Screen. The reason names the picture and its offset.
-// Decodes the picture into a Screen of its own, so the machine clock is
-// charged as for any load: call it outside graphics mode.
+// Decodes the picture into a Screen of its own, stopping at a code that
+// would yield more than width x height pixels (so that data made to decode
+// long are refused as quickly as any), and charges the machine clock as
+// for any load: call it outside graphics mode.
 std::string PictureProblem(const uint8_t* bytes, int64_t size, std::string_view name,
                            int32_t offset);
 

@@ -96,13 +96,17 @@ inline uint8_t NextDataByte() {
 
 // What one decoding gave.
 struct Decoded {
-  bool endCode = false;  // it ended at the end code, not with the data
-  int64_t pixels = 0;    // pixels yielded, on the target or dropped
+  bool endCode = false;    // it ended at the end code, not with the data
+  int64_t pixels = 0;      // pixels yielded, on the target or dropped
+  bool overLimit = false;  // it stopped at a code that would pass pixelLimit
 };
 
 // The decoding loop: codes from NextDataByte into target until the end code
-// or the end of the data.
-Decoded DecodeImage(Screen target, int16_t xOffset, int16_t yOffset);
+// or the end of the data. LoadImage has no pixelLimit; the start-up check
+// stops a picture at the code that would yield more pixels than it may
+// have, so that no data, however made, keep it long.
+Decoded DecodeImage(Screen target, int16_t xOffset, int16_t yOffset,
+                    int64_t pixelLimit = INT64_MAX);
 
 // What one load gave.
 struct Loaded {

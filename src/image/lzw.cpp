@@ -40,10 +40,11 @@
 // bit buffer, copies strings forward eight pixels at a time from a second
 // form of the code table, and builds each row in a line buffer that goes
 // onto the target in one move. Its charges are gathered and made in one
-// sum wherever the clock cannot reach the next retrace before they are all
-// made; the one code during which it can is placed pixel by pixel, each
-// charged as it lands, so a refresh shows the target exactly as a decoder
-// placing one pixel at a time would leave it. The tests hold it to a
+// sum wherever the clock cannot reach its next event (a row latch or a
+// refresh) before they are all made; the one code during which it can is
+// placed in runs up to each event (RunInPieces), so a row latch or a
+// refresh sees the target exactly as a decoder placing one pixel at a time
+// would leave it. The tests hold it to a
 // reference that follows the algorithm bit by bit.
 #include <algorithm>
 #include <bit>
@@ -217,25 +218,17 @@ FinishedRows FinishRows(int32_t decoded) {
   return {RebaseLine(decoded), cost};
 }
 
-// Cycles that can still be charged before the clock reaches the next
-// retrace.
-inline uint64_t RoomBeforeRetrace() { return CyclesToNextRetrace() - 1; }
+// Cycles that can still be charged before the clock reaches its next event
+// (a row latch or a refresh).
+inline uint64_t RoomBeforeEvent() { return CyclesToNextEvent() - 1; }
 
 // Puts the row so far onto the target and makes the charges owed; returns
 // the room left.
 uint64_t Settle(int32_t decoded, uint64_t owed) {
   ChargeCycles(owed + PutRowPart(decoded));
-  return RoomBeforeRetrace();
+  return RoomBeforeEvent();
 }
 
-// Charges count operations of costEach cycles one after another.
-void ChargeRun(int64_t count, uint64_t costEach) {
-  while (count > 0) {
-    const int64_t now = UnitsBeforeRefresh(count, costEach);
-    ChargeCycles(static_cast<uint64_t>(now) * costEach);
-    count -= now;
-  }
-}
 
 // Places the pixels from Line[Placed] up to Line[end] as a decoder placing
 // one pixel at a time does, each charged as it lands, so that a refresh can fall between any
@@ -253,7 +246,7 @@ void PlaceExactly(int32_t end) {
         Placed += run;
       } else {
         const int32_t run = (Placed < shownFrom ? std::min(stop, shownFrom) : stop) - Placed;
-        ChargeRun(run, DroppedPixelCost);
+        RunInPieces(run, DroppedPixelCost, [](int64_t, int64_t) {});  // dropped: charged only
         Placed += run;
       }
     }
@@ -333,11 +326,13 @@ struct ChainedString {
 // While the table is empty (at the start and after every clear code), when
 // the next code is placed as one pixel with no entry, nextCode is held at 0
 // and lengths are taken through a lengthMask of 0, so that every code
-// leaves the common path. Returns whether the end code ended the decoding.
+// leaves the common path. Stops before a code that would take the pixels
+// yielded past pixelLimit.
 template <bool Charged>
-[[gnu::noinline]] bool DecodeFast() {
+[[gnu::noinline]] Decoded DecodeFast(int64_t pixelLimit) {
   StringTable& strings = Strings;
-  bool endCode = false;
+  Decoded result;
+  int64_t yielded = 0;
   const int clearCode = ClearCode, pixelMask = PixelMask, firstFreeCode = FirstFreeCode;
   int codeWidth = MinCodeSize + 1;
   int nextCode = 0;
@@ -357,13 +352,13 @@ template <bool Charged>
   uint8_t* out = Line;  // where the next string goes; RowStart stays 0 here
 
   // The charges not yet made, and the cycles that can still be charged
-  // before the clock reaches the next retrace.
+  // before the clock reaches its next event.
   uint64_t codeCost[kMaxCodeWidth + 1];
   for (int width = 0; width <= kMaxCodeWidth; ++width)
     codeCost[width] = MachineCost().lzwCode + static_cast<uint64_t>(width) * MachineCost().lzwBit;
   const uint64_t pixelCost = StoredPixelCost;  // the dearer of the two
   uint64_t owed = 0;
-  uint64_t room = RoomBeforeRetrace();
+  uint64_t room = RoomBeforeEvent();
 
   // The bits not yet used, least significant first (above them, up to 7
   // bits of the next byte of the data may already stand), and the next
@@ -374,7 +369,7 @@ template <bool Charged>
   const uint8_t* next = ReadBuffer + BufferIndex + 1;
   const uint8_t* plainEnd = ReadBuffer + FastEnd + 1;
   // The length pixels at out go onto the target: through the row buffer
-  // while the clock cannot reach the next retrace, else pixel by pixel.
+  // while the clock cannot reach its next event, else pixel by pixel.
   auto place = [&](uint64_t readCost, uint32_t length) {
     if constexpr (Charged) {
       const uint64_t cost = readCost + length * pixelCost;
@@ -392,12 +387,12 @@ template <bool Charged>
           owed += rows.cost;
         }
       } else {
-        // The next retrace falls during this code.
+        // The next event falls during this code.
         ChargeCycles(readCost);
         const auto end = static_cast<int32_t>(out - Line + length);
         PlaceExactly(end);
         out = Line + RebaseLine(end);
-        room = RoomBeforeRetrace();
+        room = RoomBeforeEvent();
       }
     } else {
       out += length;
@@ -452,11 +447,11 @@ template <bool Charged>
           owed += readCost;
         } else {
           ChargeCycles(readCost);
-          room = RoomBeforeRetrace();
+          room = RoomBeforeEvent();
         }
       }
       if (code != clearCode) {
-        endCode = true;
+        result.endCode = true;
         break;
       }
       if (nextCode != 0) std::fill(strings.info + firstFreeCode, strings.info + nextCode, 0u);
@@ -470,6 +465,7 @@ template <bool Charged>
       oldCode = code;
       firstPixel = code & pixelMask;
       out[0] = static_cast<uint8_t>(firstPixel);
+      if (++yielded > pixelLimit) break;
       place(readCost, 1);
       nextCode = firstFreeCode;
       lengthMask = kLengthMask;
@@ -488,6 +484,7 @@ template <bool Charged>
       firstPixel = chained.firstPixel;
     }
 
+    if ((yielded += length) > pixelLimit) break;
     place(readCost, length);
 
     if (nextCode > kMaxCode) [[unlikely]] {
@@ -529,24 +526,22 @@ template <bool Charged>
     PutRowPart(decoded);
   BufferIndex = static_cast<uint16_t>(next - ReadBuffer - 1);
   Column = ImageLeft + decoded;
-  return endCode;
+  result.pixels = RowsDone * RowLength + (Column - ImageLeft);
+  result.overLimit = yielded > pixelLimit;
+  return result;
 }
 
 }  // namespace
 
-Decoded DecodeImage(Screen target, int16_t xOffset, int16_t yOffset) {
+Decoded DecodeImage(Screen target, int16_t xOffset, int16_t yOffset, int64_t pixelLimit) {
   ClearCode = PowerTable[MinCodeSize];
   FirstFreeCode = ClearCode + 2;
   PixelMask = PixelMaskTable[ColorBits];
   std::fill(std::begin(CodeTable), std::end(CodeTable), CodeEntry{0, 0});
   StartPlacement(target, xOffset, yOffset);
-  Decoded decoded;
   if (MachineCost().lzwCode || MachineCost().lzwBit || MachineCost().lzwPixel || StoredPixelCost)
-    decoded.endCode = DecodeFast<true>();
-  else
-    decoded.endCode = DecodeFast<false>();  // nothing to charge: the clock cannot move
-  decoded.pixels = RowsDone * RowLength + (Column - ImageLeft);
-  return decoded;
+    return DecodeFast<true>(pixelLimit);
+  return DecodeFast<false>(pixelLimit);  // nothing to charge: the clock cannot move
 }
 
 }  // namespace image_loader

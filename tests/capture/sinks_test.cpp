@@ -1,8 +1,11 @@
 // The capture's sinks against the plain one-refresh-at-a-time conversions:
 // the RGB stream converts only what changed and the PNG pictures are
-// encoded in parallel, yet every byte must be what a fresh conversion of
-// each record gives, and PNG files must reach the disk in refresh order.
+// encoded in parallel in palette form, yet every byte of a stream and every
+// pixel of a picture must be what a fresh conversion of each record gives,
+// and PNG files must reach the disk in refresh order.
 #include <gtest/gtest.h>
+#include <png.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -14,7 +17,7 @@
 #include <vector>
 
 #include "hw/backend.h"
-#include "pngframe/png_frame.h"
+#include "files/png_frame.h"
 #include "sinks.h"
 
 namespace {
@@ -82,7 +85,26 @@ std::vector<uint8_t> PlainRgb(const Record& record) {
   return rgb;
 }
 
-// The PNG file the one-at-a-time writer makes of a record.
+// The pixels of a PNG file as 8-bit RGB, with its size.
+struct Decoded {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+  bool operator==(const Decoded&) const = default;
+};
+Decoded DecodePng(const std::vector<uint8_t>& bytes) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  Decoded out;
+  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return out;
+  image.format = PNG_FORMAT_RGB;
+  out.rgb.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr)) return Decoded{};
+  out.width = static_cast<int>(image.width);
+  out.height = static_cast<int>(image.height);
+  return out;
+}
+
+// The PNG file the one-at-a-time RGB writer makes of a record.
 std::vector<uint8_t> PlainPng(const TempDir& dir, const Record& record, bool aspect) {
   const std::string path = dir.path() + "/plain.png";
   std::string error;
@@ -134,7 +156,7 @@ TEST(CaptureSinks, StreamsAreEveryRecordConvertedAfresh) {
         << "refresh " << frame;
 }
 
-TEST(CaptureSinks, PngFilesAreTheOneAtATimeWritersBytes) {
+TEST(CaptureSinks, PngFilesHoldTheOneAtATimeWritersPixels) {
   const std::vector<Record> refreshes = Refreshes();
   struct Case {
     uint64_t every;
@@ -153,14 +175,45 @@ TEST(CaptureSinks, PngFilesAreTheOneAtATimeWritersBytes) {
     std::vector<std::string> expected, names;
     for (size_t i = 0; i < refreshes.size(); i += c.every) {
       expected.push_back(FrameName(i));
-      EXPECT_TRUE(ReadAll(frames + "/" + FrameName(i)) == PlainPng(dir, refreshes[i], c.aspect))
-          << FrameName(i);
+      const Decoded plain = DecodePng(PlainPng(dir, refreshes[i], c.aspect));
+      ASSERT_EQ(plain.width, c.aspect ? 1600 : 320);
+      EXPECT_TRUE(DecodePng(ReadAll(frames + "/" + FrameName(i))) == plain) << FrameName(i);
     }
     for (const auto& entry : fs::directory_iterator(frames))
       names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, expected);
   }
+}
+
+// The encoders share the pictures out by who is free: the files must be
+// the same bytes whatever the number of processors.
+TEST(CaptureSinks, PngBytesDoNotDependOnTheProcessorCount) {
+  const std::vector<Record> refreshes = Refreshes();
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+    if (CPU_ISSET(cpu, &all)) {
+      CPU_SET(cpu, &one);
+      break;
+    }
+  TempDir dir;
+  std::vector<std::vector<std::vector<uint8_t>>> runs;
+  for (const cpu_set_t* set : {&all, &one, &all}) {
+    ASSERT_EQ(sched_setaffinity(0, sizeof *set, set), 0);
+    capture::SinkChoice choice;
+    choice.png = dir.path() + "/run" + std::to_string(runs.size());
+    Capture(choice, refreshes);
+    runs.emplace_back();
+    for (size_t i = 0; i < refreshes.size(); ++i)
+      runs.back().push_back(ReadAll(choice.png + "/" + FrameName(i)));
+  }
+  ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+  EXPECT_TRUE(runs[0] == runs[1]);
+  EXPECT_TRUE(runs[0] == runs[2]);
+  EXPECT_FALSE(runs[0].front().empty());
 }
 
 // A file that cannot be written ends the run there: the frames before it
@@ -193,7 +246,8 @@ TEST(CaptureSinksDeathTest, StopsAtTheFirstFrameThatCannotBeWritten) {
       const bool exists = fs::exists(fs::symlink_status(frames + "/" + FrameName(i)));
       EXPECT_EQ(exists, i <= 4) << FrameName(i);
       if (i < 4) {
-        EXPECT_TRUE(ReadAll(frames + "/" + FrameName(i)) == PlainPng(dir, refreshes[i], false));
+        EXPECT_TRUE(DecodePng(ReadAll(frames + "/" + FrameName(i))) ==
+                    DecodePng(PlainPng(dir, refreshes[i], false)));
       }
     }
     EXPECT_EQ(ReadAll(outside), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));

@@ -12,14 +12,13 @@ length in real time is known.
 """
 import argparse
 import os
-import pty
 import re
 import shutil
 import signal
 import subprocess
+import struct
 import sys
 import tempfile
-import struct
 import threading
 import time
 import tty
@@ -553,49 +552,45 @@ def case_window_options(args, display):
         manager.close()
 
 
-def read_png(path):
-    """(width, height, RGB bytes) of an 8-bit RGB or palette PNG."""
-    with open(path, "rb") as f:
-        data = f.read()
-    check(data[:8] == b"\x89PNG\r\n\x1a\n", path + " is no PNG")
-    at, chunks, palette, header = 8, [], None, None
+def png_pixels(path):
+    """The size and 8-bit RGB pixels of an 8-bit RGB or palette PNG."""
+    data = open(path, "rb").read()
+    check(data[:8] == b"\x89PNG\r\n\x1a\n", "%s: not a PNG" % path)
+    at, chunks, idat = 8, {}, b""
     while at < len(data):
         length, kind = struct.unpack(">I4s", data[at:at + 8])
         body = data[at + 8:at + 8 + length]
+        if kind == b"IDAT":
+            idat += body
+        else:
+            chunks[kind] = body
         at += 12 + length
-        if kind == b"IHDR":
-            header = struct.unpack(">IIBBBBB", body)
-        elif kind == b"PLTE":
-            palette = body
-        elif kind == b"IDAT":
-            chunks.append(body)
-    width, height, depth, colour, _, _, interlace = header
-    check(depth == 8 and colour in (2, 3) and interlace == 0, path + ": kind of PNG not read here")
+    width, height, depth, colour = struct.unpack(">IIBB", chunks[b"IHDR"][:10])
+    check(depth == 8 and colour in (2, 3), "%s: not 8-bit RGB or palette" % path)
     step = 3 if colour == 2 else 1
-    raw = zlib.decompress(b"".join(chunks))
-    stride = width * step
-    rows, previous = [], bytearray(stride)
+    raw, stride = zlib.decompress(idat), width * step
+    rows, before = [], bytearray(stride)
     for y in range(height):
         kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
         for x in range(stride):
-            left = line[x - step] if x >= step else 0
-            up = previous[x]
-            corner = previous[x - step] if x >= step else 0
+            a = line[x - step] if x >= step else 0
+            b, c = before[x], before[x - step] if x >= step else 0
             if kind == 1:
-                line[x] = (line[x] + left) & 255
+                line[x] = (line[x] + a) & 255
             elif kind == 2:
-                line[x] = (line[x] + up) & 255
+                line[x] = (line[x] + b) & 255
             elif kind == 3:
-                line[x] = (line[x] + (left + up) // 2) & 255
+                line[x] = (line[x] + (a + b) // 2) & 255
             elif kind == 4:
-                p = left + up - corner
-                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
-                line[x] = (line[x] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[x] = (line[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
         rows.append(bytes(line))
-        previous = line
+        before = line
     pixels = b"".join(rows)
     if colour == 3:
-        pixels = b"".join(palette[3 * i:3 * i + 3] for i in pixels)
+        table = chunks[b"PLTE"]
+        pixels = b"".join(table[3 * i:3 * i + 3] for i in pixels)
     return width, height, pixels
 
 
@@ -725,7 +720,7 @@ def case_screenshot(args, display):
             # on screen at the key may be a frame behind the log; any refresh
             # will do, as long as it is exactly the capture's.
             check(index > 0, "screenshot of refresh %d" % index)
-            width, height, pixels = read_png(path)
+            width, height, pixels = png_pixels(path)
             frame = captured_rgb(args.capture, "host", index)
             expected = b"".join(b"".join(frame[y * 960 + 3 * x:y * 960 + 3 * x + 3] * 5
                                          for x in range(320)) * 6 for y in range(200))
@@ -756,7 +751,7 @@ def case_presented(args, display):
                      if PRESENTED_LINE.match(line)]
             check(len(shown) == 1, "%s: no read-back: %r" % (what, intro.stderr()))
             index, path = int(shown[0].group(1)), shown[0].group(2).decode()
-            width, height, pixels = read_png(path)
+            width, height, pixels = png_pixels(path)
             check("%dx%d" % (width, height) == size, "%s: window %dx%d" % (what, width, height))
             expected = presented_window(captured_rgb(args.capture, "host", index), width, height)
             check(pixels == expected, "%s: refresh %d presented differs at %s"

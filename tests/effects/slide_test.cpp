@@ -2,6 +2,8 @@
 
 #include "effects/slide.h"
 #include "hw/headless/headless.h"
+#include "hw/hw.h"
+#include "slide_expectation.h"
 #include "test_screen.h"
 
 namespace {
@@ -26,11 +28,7 @@ class SlideTest : public ::testing::Test {
   TestScreen work, background;
 };
 
-// The Display at shift s, as the two halves' windows into their strips.
-uint8_t Expected(int x, int y, int s) {
-  if (y <= 99) return x <= 319 - s ? New(x + s, y) : Old(x + s - 320, y);
-  return x < s ? Old(320 - s + x, y) : New(x - s, y);
-}
+uint8_t Expected(int x, int y, int s) { return SlideShows(Old, New, s, x, y); }
 
 TEST_F(SlideTest, RowsAtTellingShifts) {
   for (int s : {320, 160, 1, 0, 37}) {
@@ -73,10 +71,15 @@ TEST_F(SlideTest, OutOfRangeArgumentsStayInsideTheScreens) {
 }
 
 TEST_F(SlideTest, TransitionEndsOnTheNewPictureWithoutWaiting) {
-  const uint64_t refreshes = hw::headless::RefreshCount();
+  // In graphics mode, where a wait would count.
+  hw::headless::Reset();
+  hw::SelectMachine("host");
+  SetGraphicsMode();
+  const uint64_t waits = hw::RetraceWaits();
   const TestScreen oldPicture = work, newPicture = background;
   SlideTransition();
-  EXPECT_EQ(hw::headless::RefreshCount(), refreshes);
+  EXPECT_EQ(hw::RetraceWaits(), waits);
+  hw::headless::Reset();
   for (int y = 0; y < kScreenHeight; ++y)
     for (int x = 0; x < kScreenWidth; ++x) ASSERT_EQ(Shown(x, y), New(x, y)) << x << "," << y;
   EXPECT_EQ(work.bytes, oldPicture.bytes);

@@ -94,11 +94,10 @@ TEST(DecodeCommand, ExitCodes) {
       {{"/dev/zero", "0", out}, 1, "Not a regular file (a character device)"},
       {{"", "0", out}, 2, "FILE is empty"},
       // Outputs: checked before anything is decoded; never written through
-      // a link or into a FIFO.
+      // a link (a FIFO is a stream: see the programs' output tests).
       {{in, "0", dir.path() + "/no/such/dir/out.bin"}, 1, "No such file or directory"},
       {{in, "0", dir.Link("link.bin", victim)}, 1, "a symbolic link"},
       {{in, "0", dir.Link("dangling.bin", dir.path() + "/made.bin")}, 1, "a symbolic link"},
-      {{in, "0", dir.Fifo("out.fifo")}, 1, "Not a regular file (a FIFO)"},
       {{in, "0", dir.path()}, 1, "Is a directory"},
       {{in, "0", ""}, 2, "OUT is empty"},
       {{in, "0"}, 2, "usage"},

@@ -138,6 +138,12 @@ TEST(ImagesDat, StartUpCheck) {
                  SixPictures([](int i, fixtures::Stream& s) { s.width = i == 4 ? 9 : 8; }));
        },
        false, "cannot use: shot picture at byte 16488: 8 pixels for a 9x1 picture"},
+      {"a pixel too many, the decoding stopped there",
+       [](const auto& d) {
+         d.Write("images.dat",
+                 SixPictures([](int i, fixtures::Stream& s) { s.width = i == 5 ? 7 : 8; }));
+       },
+       false, "cannot use: figure sheet at byte 20671: more than 7 pixels for a 7x1 picture"},
       {"a picture too wide for its offsets",
        [](const auto& d) {
          d.Write("images.dat",

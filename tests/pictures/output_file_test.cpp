@@ -1,6 +1,7 @@
-// Output files: written whole under a fresh name and renamed into place;
-// a name that holds anything but a regular file is refused and left as it
-// is, and nothing is ever written through a link.
+// Outputs by the one rule: a file written whole under a fresh name and
+// renamed into place, a FIFO or character device (or a link to one)
+// written in place, anything else refused and left as it is; clashes told
+// by what names lead to.
 #include "files/output_file.h"
 
 #include <gmock/gmock.h>
@@ -8,11 +9,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <set>
+#include <thread>
 
 #include "loader_fixtures.h"
 
@@ -32,24 +36,27 @@ std::set<std::string> Names(const std::string& dir) {
   return names;
 }
 
-TEST(OutputFile, ReplacesOnlyWhatIsNoneOrARegularFile) {
+TEST(OutputFile, WritesFilesAndStreamsAndRefusesTheRest) {
   struct Case {
     const char* what;
     // Makes what "out" names in the directory (a "victim" it links to must
     // stay as it is).
     std::function<void(const fixtures::TempDir&)> make;
     const char* error;  // nullptr: written
+    bool stream;        // written in place to a reader of the FIFO "pipe"
   };
   const Case cases[] = {
-      {"nothing there yet", [](const auto&) {}, nullptr},
-      {"a regular file", [](const auto& d) { d.Write("out", {'o', 'l', 'd'}); }, nullptr},
-      {"a directory", [](const auto& d) { d.Folder("out"); }, "Is a directory"},
-      {"a FIFO without a reader", [](const auto& d) { d.Fifo("out"); },
-       "Not a regular file (a FIFO)"},
+      {"nothing there yet", [](const auto&) {}, nullptr, false},
+      {"a regular file", [](const auto& d) { d.Write("out", {'o', 'l', 'd'}); }, nullptr, false},
+      {"a FIFO with a reader", [](const auto& d) { d.Link("out", d.Fifo("pipe")); }, nullptr,
+       true},
+      {"a directory", [](const auto& d) { d.Folder("out"); }, "Is a directory", false},
       {"a link to a regular file", [](const auto& d) { d.Link("out", d.Write("victim", {'v'})); },
-       "a symbolic link (outputs are not written through links)"},
+       "a symbolic link (outputs are not written through links)", false},
       {"a dangling link", [](const auto& d) { d.Link("out", d.path() + "/target"); },
-       "a symbolic link (outputs are not written through links)"},
+       "a symbolic link (outputs are not written through links)", false},
+      {"a link to a directory", [](const auto& d) { d.Link("out", d.Folder("sub")); },
+       "a symbolic link (outputs are not written through links)", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -58,11 +65,17 @@ TEST(OutputFile, ReplacesOnlyWhatIsNoneOrARegularFile) {
     const std::string out = dir.path() + "/out";
     const std::string victim = dir.path() + "/victim";
     const std::set<std::string> before = Names(dir.path());
-    std::string error;
+    std::string error, piped;
+    std::thread reader;
+    if (c.stream) reader = std::thread([&] { piped = Contents(dir.path() + "/pipe"); });
     EXPECT_EQ(outfile::CheckOutput(out, &error), c.error == nullptr);
-    const bool written = outfile::ReplaceFile(out, "new", 3, &error);
-    EXPECT_EQ(written, c.error == nullptr);
-    if (written) {
+    const bool written = outfile::WriteOutput(out, "new", 3, &error);
+    if (reader.joinable()) reader.join();
+    EXPECT_EQ(written, c.error == nullptr) << error;
+    if (c.stream) {
+      EXPECT_EQ(piped, "new");
+      EXPECT_EQ(Names(dir.path()), before);
+    } else if (written) {
       EXPECT_EQ(Contents(out), "new");
       EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(out)));
       std::set<std::string> expected = before;
@@ -79,6 +92,85 @@ TEST(OutputFile, ReplacesOnlyWhatIsNoneOrARegularFile) {
   }
 }
 
+// The kinds of name the rule tells apart, for a file and for a folder of
+// numbered files, checked without creating anything.
+TEST(OutputFile, ChecksNamesBeforeAnyWork) {
+  const fixtures::TempDir dir;
+  const std::string d = dir.path();
+  dir.Write("file", {'f'});
+  dir.Folder("sub");
+  dir.Folder("full");
+  dir.Write("full/frame-00007.png", {'p'});
+  dir.Write("sub/other.png", {'p'});
+  mkdir((d + "/locked").c_str(), 0500);
+  const bool root = geteuid() == 0;  // root writes into read-only directories
+  struct Case {
+    std::string path;
+    bool folder;           // CheckOutputFolder(frame-*.png), else CheckOutput
+    std::string expected;  // "" or the reason after "cannot write PATH: "
+  };
+  const std::vector<Case> cases = {
+      {d + "/new.png", false, ""},
+      {d + "/file", false, ""},
+      {"/dev/null", false, ""},
+      {d + "/sub", false, "Is a directory"},
+      {d + "/missing/new.png", false, "No such file or directory"},
+      {d + "/file/new.png", false, "Not a directory"},
+      {d + "/", false, "Is a directory"},
+      {d + "/..", false, "Is a directory"},
+      {d + "/locked/new.png", false, root ? "" : "Permission denied"},
+      {d + "/sub", true, ""},
+      {d + "/sub/", true, ""},
+      {d + "/frames", true, ""},
+      {d + "/frames/", true, ""},
+      {d + "/full", true,
+       "the folder already holds frame-*.png files; empty it or name another folder"},
+      {d + "/file", true, "Not a directory"},
+      {d + "/missing/frames", true, "No such file or directory"},
+      {d + "/locked/frames", true, root ? "" : "Permission denied"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path + (c.folder ? " (folder)" : " (file)"));
+    std::string error;
+    const bool ok = c.folder ? outfile::CheckOutputFolder(c.path, "frame-", ".png", &error)
+                             : outfile::CheckOutput(c.path, &error);
+    EXPECT_EQ(ok, c.expected.empty());
+    if (!ok) {
+      EXPECT_EQ(error, "cannot write " + c.path + ": " + c.expected);
+    }
+  }
+  EXPECT_FALSE(fs::exists(d + "/new.png"));
+  EXPECT_FALSE(fs::exists(d + "/frames"));
+}
+
+// Names are compared by what they lead to, never by their spelling.
+TEST(OutputFile, ClashesAreToldByIdentity) {
+  const fixtures::TempDir dir;
+  const std::string d = dir.path();
+  const std::string input = dir.Write("in.dat", {'i'});
+  dir.Link("link", input);
+  ASSERT_EQ(link(input.c_str(), (d + "/hard").c_str()), 0);
+  dir.Folder("sub");
+  struct Case {
+    std::vector<std::string> outputs;
+    std::string expected;  // "" none
+  };
+  const std::vector<Case> cases = {
+      {{d + "/in.dat"}, d + "/in.dat would overwrite the input " + input},
+      {{d + "/./in.dat"}, d + "/./in.dat would overwrite the input " + input},
+      {{d + "/link"}, d + "/link would overwrite the input " + input},
+      {{d + "/hard"}, d + "/hard would overwrite the input " + input},
+      {{d + "/a", d + "/sub/../a"}, d + "/a and " + d + "/sub/../a are the same file"},
+      {{d + "/a", d + "/b"}, ""},
+      {{"/dev/null", "/dev/null"}, ""},
+      {{d + "/missing/a", d + "/missing/a"}, ""},  // refused later: no folder
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.outputs[0]);
+    EXPECT_EQ(outfile::FindClash({input}, c.outputs), c.expected);
+  }
+}
+
 TEST(OutputFile, RefusesNamesItCannotCreate) {
   const fixtures::TempDir dir;
   const std::string file = dir.Write("file", {'f'});
@@ -89,14 +181,10 @@ TEST(OutputFile, RefusesNamesItCannotCreate) {
       {"", "an output file name is empty"},
       {dir.path() + "/missing/out", "No such file or directory"},
       {file + "/out", "Not a directory"},
-      {dir.path() + "/", "Is a directory"},
-      {dir.path() + "/..", "Is a directory"},
-      // The check only looks at the node; nothing is written to it.
-      {"/dev/null", "Not a regular file (a character device)"},
   };
   for (const Case& c : cases) {
     std::string error;
-    EXPECT_FALSE(outfile::CheckOutput(c.path, &error)) << c.path;
+    EXPECT_FALSE(outfile::WriteOutput(c.path, "x", 1, &error)) << c.path;
     EXPECT_THAT(error, HasSubstr(c.error)) << c.path;
   }
 }
@@ -109,7 +197,7 @@ TEST(OutputFile, APlantedLinkBesideTheOutputIsLeftAlone) {
   dir.Link("out.dat.tmp", victim);
   dir.Link(".out.dat.tmp", victim);
   std::string error;
-  ASSERT_TRUE(outfile::ReplaceFile(dir.path() + "/out.dat", "new", 3, &error)) << error;
+  ASSERT_TRUE(outfile::WriteOutput(dir.path() + "/out.dat", "new", 3, &error)) << error;
   EXPECT_EQ(Contents(victim), "v");
   EXPECT_EQ(Contents(dir.path() + "/out.dat"), "new");
   EXPECT_TRUE(fs::is_symlink(dir.path() + "/out.dat.tmp"));
@@ -121,7 +209,7 @@ TEST(OutputFile, AFailedWriteLeavesTheOldFile) {
   const std::string out = dir.Write("out", {'o', 'l', 'd'});
   std::string error;
   const auto failing = [](std::FILE* f) { return std::fputs("ha", f) < 0; };
-  EXPECT_FALSE(outfile::ReplaceFile(out, failing, &error));
+  EXPECT_FALSE(outfile::WriteOutput(out, failing, &error));
   EXPECT_THAT(error, HasSubstr("cannot write " + out));
   EXPECT_EQ(Contents(out), "old");
   EXPECT_EQ(Names(dir.path()), std::set<std::string>{"out"});
@@ -133,8 +221,8 @@ TEST(OutputFile, KeepsTheModeOfAReplacedFileAndGivesANewOneTheUmasks) {
   ASSERT_EQ(chmod(old.c_str(), 0640), 0);
   const mode_t mask = umask(027);
   std::string error;
-  EXPECT_TRUE(outfile::ReplaceFile(old, "x", 1, &error)) << error;
-  EXPECT_TRUE(outfile::ReplaceFile(dir.path() + "/new", "x", 1, &error)) << error;
+  EXPECT_TRUE(outfile::WriteOutput(old, "x", 1, &error)) << error;
+  EXPECT_TRUE(outfile::WriteOutput(dir.path() + "/new", "x", 1, &error)) << error;
   umask(mask);
   struct stat info {};
   ASSERT_EQ(stat(old.c_str(), &info), 0);

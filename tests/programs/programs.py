@@ -5,13 +5,19 @@ every kind of output name, and the arguments every tool must take.
 usage: programs.py CASE --intro P --capture P --imagetool P --drawpictures P
                    --images images.dat --pictures ASSETS_DIR
 
-CASE is inputs, outputs or arguments. Every run happens in a temporary
-directory of its own and has a time limit: a program that blocks (on a FIFO,
-say) fails the test. Device nodes are only ever read (/dev/null), never
-written.
+CASE is inputs, outputs, clashes, failures or arguments. Every run happens
+in a temporary directory of its own and has a time limit: a program that
+blocks (on a FIFO, say) fails the test. The only device node written is
+/dev/null (and /dev/full, which keeps nothing).
 """
 import argparse
+import hashlib
 import os
+import pty
+import random
+import signal
+import threading
+import time
 import re
 import shutil
 import stat
@@ -32,13 +38,14 @@ def check(condition, message):
         raise Failure(message)
 
 
-def run(argv, cwd, env=None):
+def run(argv, cwd, env=None, stdout=subprocess.PIPE):
     try:
-        r = subprocess.run(argv, cwd=cwd, env=env, capture_output=True, timeout=TIME_LIMIT,
-                           stdin=subprocess.DEVNULL)
+        r = subprocess.run(argv, cwd=cwd, env=env, stdout=stdout, stderr=subprocess.PIPE,
+                           timeout=TIME_LIMIT, stdin=subprocess.DEVNULL)
     except subprocess.TimeoutExpired:
         return None, "", "(did not end within %d s: blocked?)" % TIME_LIMIT
-    return r.returncode, r.stdout.decode(errors="replace"), r.stderr.decode(errors="replace")
+    return (r.returncode, (r.stdout or b"").decode(errors="replace"),
+            r.stderr.decode(errors="replace"))
 
 
 def no_display_env(runtime):
@@ -175,8 +182,16 @@ def make_output(kind, directory):
         open(out, "wb").write(b"old")
     elif kind == "directory":
         os.mkdir(out)
-    elif kind == "FIFO":
+    elif kind == "FIFO with a reader":
         os.mkfifo(out)
+    elif kind == "link to a FIFO with a reader":
+        os.mkfifo(os.path.join(directory, "pipe"))
+        os.symlink("pipe", out)
+    elif kind == "/dev/null":
+        out = "/dev/null"
+    elif kind == "read-only folder":
+        os.mkdir(os.path.join(directory, "locked"), 0o500)
+        out = os.path.join(directory, "locked", "out")
     elif kind == "symlink":
         open(os.path.join(directory, "victim"), "wb").write(b"victim")
         os.symlink("victim", out)
@@ -193,12 +208,16 @@ def make_output(kind, directory):
     return out
 
 
+# None: written (into the reader, for a FIFO); else the refusal.
 OUTPUT_REFUSALS = {
     "new": None,
     "regular": None,
     "planted temporary": None,
+    "FIFO with a reader": None,
+    "link to a FIFO with a reader": None,
+    "/dev/null": None,
+    "read-only folder": r"cannot write .*locked/out: cannot create files in .*: Permission denied",
     "directory": r"cannot write .*out: Is a directory",
-    "FIFO": r"cannot write .*out: Not a regular file \(a FIFO\)",
     "symlink": r"cannot write .*out: a symbolic link",
     "dangling link": r"cannot write .*out: a symbolic link",
     "missing folder": r"cannot write .*missing/out: No such file or directory",
@@ -221,34 +240,108 @@ def snapshot(directory):
     return seen
 
 
+class Reader:
+    """Reads a FIFO to its end in a thread of its own, counting the bytes."""
+
+    def __init__(self, path):
+        self.count = 0
+        self.thread = threading.Thread(target=self.read, args=(path,))
+        self.thread.start()
+
+    def read(self, path):
+        with open(path, "rb") as f:
+            while True:
+                block = f.read(1 << 20)
+                if not block:
+                    return
+                self.count += len(block)
+
+    def join(self):
+        self.thread.join(TIME_LIMIT)
+        return self.count
+
+
+def capture_argv(args, option):
+    # The quickest machine: every refresh still goes to the output.
+    return lambda out: [args.capture, "--machine", "host", "--data", args.images, option, out]
+
+
 def case_outputs(args):
     programs = [
         ("imagetool build", lambda out: [args.imagetool, "build", args.pictures, out]),
         ("imagetool decode", lambda out: [args.imagetool, "decode", args.images, "0", out]),
         ("imagetool sheet", lambda out: [args.imagetool, "sheet", args.images, out]),
+        ("intro-capture --raw", capture_argv(args, "--raw")),
+        ("intro-capture --sheet", capture_argv(args, "--sheet")),
     ]
     failures = []
     for kind, refusal in OUTPUT_REFUSALS.items():
+        if kind == "read-only folder" and os.geteuid() == 0:
+            print("skip: a read-only folder: root writes into it")
+            continue
         for name, argv in programs:
             with tempfile.TemporaryDirectory() as d:
                 out = make_output(kind, d)
                 before = snapshot(d)
+                fifo = os.path.join(d, "pipe" if "link" in kind else "out")
+                reader = Reader(fifo) if "FIFO" in kind else None
                 code, _, err = run(argv(out), d)
+                got = reader.join() if reader else None
                 after = snapshot(d)
                 what = "%s with a %s OUT" % (name, kind)
+                # The capture ends with its line of refreshes on standard error.
+                said = [l for l in err.splitlines() if not re.match(r"intro-capture: machine", l)]
                 try:
                     if refusal:
+                        # One line and nothing written: refused before the show.
                         check(code == 1 and re.search(refusal, err) and len(err.splitlines()) == 1,
                               "%s: exit %s, %r" % (what, code, err))
                         check(after == before, "%s: the directory changed" % what)
+                    elif reader or kind == "/dev/null":
+                        check(code == 0 and said == [], "%s: exit %s, %r" % (what, code, err))
+                        check(after == before, "%s: the directory changed" % what)
+                        check(got is None or got > 0, "%s: the reader got nothing" % what)
                     else:
-                        check(code == 0 and err == "", "%s: exit %s, %r" % (what, code, err))
+                        check(code == 0 and said == [], "%s: exit %s, %r" % (what, code, err))
                         changed = {k for k in set(before) | set(after)
                                    if before.get(k) != after.get(k)}
                         check(changed == {"out"}, "%s: changed %r" % (what, sorted(changed)))
                         check(stat.S_ISREG(os.lstat(out).st_mode), "%s: OUT not a file" % what)
                 except Failure as failure:
                     failures.append(str(failure))
+
+    # Standard output on a terminal takes no binary stream: refused before
+    # the show, with one line.
+    for name, argv in [("intro-capture --raw -", capture_argv(args, "--raw")("-")),
+                       ("imagetool decode to -", [args.imagetool, "decode", args.images, "0", "-"])]:
+        with tempfile.TemporaryDirectory() as d:
+            controller, terminal = pty.openpty()
+            try:
+                code, _, err = run(argv, d, stdout=terminal)
+            finally:
+                os.close(terminal)
+                os.close(controller)
+            if not (code == 1 and len(err.splitlines()) == 1 and "is a terminal" in err):
+                failures.append("%s on a terminal: exit %s, %r" % (name, code, err))
+
+    # --png: a folder already holding frames is refused (never two runs
+    # mixed); a folder of other files is used.
+    for kind, refused in (("frames of an earlier run", True), ("other files", False)):
+        with tempfile.TemporaryDirectory() as d:
+            frames = os.path.join(d, "frames")
+            os.mkdir(frames)
+            open(os.path.join(frames, "frame-09999.png" if refused else "notes.txt"), "w").close()
+            code, _, err = run([args.capture, "--machine", "host", "--data", args.images,
+                                "--every", "1000", "--png", frames], d)
+            made = sorted(n for n in os.listdir(frames) if n.startswith("frame-"))
+            what = "--png into a folder holding %s" % kind
+            if refused:
+                ok = (code == 1 and len(err.splitlines()) == 1 and
+                      "empty it or name another folder" in err and made == ["frame-09999.png"])
+            else:
+                ok = code == 0 and made and made[0] == "frame-00000.png"
+            if not ok:
+                failures.append("%s: exit %s, %r, %r" % (what, code, err, made[:3]))
 
     # drawpictures writes seven files into OUT_DIR; all are checked before
     # the first is drawn.
@@ -283,6 +376,165 @@ def case_outputs(args):
                     check(after == before, "%s: the directory changed" % what)
             except Failure as failure:
                 failures.append(str(failure))
+    check(not failures, "\n".join(failures))
+
+
+# ---------------------------------------------------------------------------
+# Clashes: an output that leads to an input, however it is spelt, is
+# refused with exit code 2 before any work, and the input is untouched.
+
+def digest(path):
+    return hashlib.sha256(open(path, "rb").read()).hexdigest()
+
+
+def case_clashes(args):
+    spellings = {
+        # how OUT names the input images.dat (in the working directory)
+        "the same name": lambda d: "images.dat",
+        "a ./ spelling": lambda d: "./images.dat",
+        "a link to the input": lambda d: (os.symlink("images.dat", os.path.join(d, "lnk")),
+                                          "lnk")[1],
+        "a hard link": lambda d: (os.link(os.path.join(d, "images.dat"), os.path.join(d, "hard")),
+                                  "hard")[1],
+    }
+    programs = [
+        ("intro-capture --raw", lambda out: [args.capture, "--raw", out]),
+        ("intro-capture --rgb", lambda out: [args.capture, "--data", "images.dat", "--rgb", out]),
+        ("intro-capture --sheet", lambda out: [args.capture, "--sheet", out]),
+        ("intro-capture --png", lambda out: [args.capture, "--png", out]),
+        ("imagetool decode", lambda out: [args.imagetool, "decode", "images.dat", "0", out]),
+        ("imagetool sheet", lambda out: [args.imagetool, "sheet", "images.dat", out]),
+    ]
+    failures = []
+    for spelling, make in spellings.items():
+        for name, argv in programs:
+            with tempfile.TemporaryDirectory() as d:
+                shutil.copy(args.images, os.path.join(d, "images.dat"))
+                before = digest(os.path.join(d, "images.dat"))
+                code, out, err = run(argv(make(d)), d)
+                what = "%s naming the input by %s" % (name, spelling)
+                if not (code == 2 and len(err.splitlines()) == 1 and "the input" in err):
+                    failures.append("%s: exit %s, %r" % (what, code, err))
+                if digest(os.path.join(d, "images.dat")) != before or out:
+                    failures.append("%s: the input changed or the show ran" % what)
+    # Two outputs by two spellings; the assets folder's own files for build;
+    # standard output appended to the input.
+    with tempfile.TemporaryDirectory() as d:
+        pictures = os.path.join(d, "pictures")
+        shutil.copytree(args.pictures, pictures)
+        shutil.copy(args.images, os.path.join(d, "images.dat"))
+        layout = digest(os.path.join(pictures, "layout"))
+        others = [
+            ("--raw a --rgb ./a", [args.capture, "--raw", "a", "--rgb", "./a"], "same file"),
+            ("--png f --sheet f", [args.capture, "--png", "f", "--sheet", "./f"], "same file"),
+            ("build over its layout", [args.imagetool, "build", pictures,
+                                       os.path.join(pictures, "layout")], "the input"),
+        ]
+        for what, argv, words in others:
+            code, out, err = run(argv, d)
+            if not (code == 2 and len(err.splitlines()) == 1 and words in err):
+                failures.append("%s: exit %s, %r" % (what, code, err))
+        with open(os.path.join(d, "images.dat"), "ab") as appended:
+            r = subprocess.run([args.imagetool, "check", "images.dat"], cwd=d, stdout=appended,
+                               stderr=subprocess.PIPE, timeout=TIME_LIMIT)
+        if r.returncode != 2 or b"the input" not in r.stderr:
+            failures.append("check >> its input: exit %s, %r" % (r.returncode, r.stderr))
+        if digest(os.path.join(pictures, "layout")) != layout:
+            failures.append("build over its layout: the layout changed")
+        if sorted(os.listdir(d)) != ["images.dat", "pictures"]:
+            failures.append("clashes wrote %r" % sorted(os.listdir(d)))
+        check(digest(os.path.join(d, "images.dat")) == digest(args.images),
+              "an input changed")
+    check(not failures, "\n".join(failures))
+
+
+# ---------------------------------------------------------------------------
+# Failures: a full disk and SIGTERM at any moment leave no half file under
+# an output's name and no fresh (temporary) name behind.
+
+def temporaries(directory):
+    return [n for n in os.listdir(directory) if n.startswith(".")]
+
+
+def whole_png(path):
+    data = open(path, "rb").read()
+    return data.startswith(b"\x89PNG") and data.endswith(b"IEND\xaeB`\x82")
+
+
+def check_leftovers(what, directory, outputs, failures):
+    left = temporaries(directory)
+    if left:
+        failures.append("%s: fresh names left: %r" % (what, left))
+    for name in outputs:
+        path = os.path.join(directory, name)
+        if os.path.isdir(path):
+            check_leftovers(what, path, [n for n in os.listdir(path)], failures)
+        elif os.path.exists(path) and name.endswith(".png") and not whole_png(path):
+            failures.append("%s: %s is a half file" % (what, name))
+
+
+def case_failures(args):
+    failures = []
+    runs = [
+        ("--raw", ["--raw", "show.raw"], "show.raw"),
+        ("--png", ["--png", "frames"], "frames"),
+        ("--sheet", ["--sheet", "sheet.png"], "sheet.png"),
+    ]
+    # A full disk: a small file system of the test's own.
+    with tempfile.TemporaryDirectory() as d:
+        disk = os.path.join(d, "disk")
+        os.mkdir(disk)
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=48k", "tmpfs", disk],
+                                 capture_output=True).returncode == 0
+        if not mounted:
+            print("skip: full disk: this machine does not let the test mount a small tmpfs")
+        try:
+            for name, options, output in runs if mounted else []:
+                code, _, err = run([args.capture, "--machine", "host", "--data", args.images]
+                                   + options, disk)
+                what = "%s on a full disk" % name
+                if code == 0 or "No space left on device" not in err:
+                    failures.append("%s: exit %s, %r" % (what, code, err))
+                if name != "--png" and os.path.exists(os.path.join(disk, output)):
+                    failures.append("%s: %s was left" % (what, output))
+                check_leftovers(what, disk, os.listdir(disk), failures)
+                subprocess.run(["rm", "-rf", os.path.join(disk, output)])
+        finally:
+            if mounted:
+                subprocess.run(["umount", disk])
+    # A full standard output.
+    for argv in ([args.imagetool, "check", args.images],
+                 [args.capture, "--machine", "host", "--data", args.images],
+                 [args.capture, "--machine", "host", "--data", args.images, "--raw", "-"]):
+        with open("/dev/full", "wb") as full:
+            r = subprocess.run(argv, stdout=full, stderr=subprocess.PIPE, timeout=TIME_LIMIT)
+        said = [l for l in r.stderr.decode().splitlines() if "refreshes" not in l]
+        if r.returncode != 1 or len(said) != 1:
+            failures.append("%s > /dev/full: exit %s, %r" % (" ".join(argv[1:3]), r.returncode,
+                                                             r.stderr))
+    # SIGTERM at random moments.
+    random.seed(18)
+    killed = [
+        ("intro-capture --sheet", [args.capture, "--data", args.images, "--sheet", "sheet.png"],
+         ["sheet.png"]),
+        ("intro-capture --png", [args.capture, "--data", args.images, "--png", "frames"],
+         ["frames"]),
+        ("imagetool sheet", [args.imagetool, "sheet", args.images, "sheet.png"], ["sheet.png"]),
+    ]
+    for name, argv, outputs in killed:
+        # How long a whole run takes, then kills spread over it.
+        with tempfile.TemporaryDirectory() as d:
+            start = time.monotonic()
+            run(argv, d)
+            length = time.monotonic() - start
+        for attempt in range(6):
+            with tempfile.TemporaryDirectory() as d:
+                p = subprocess.Popen(argv, cwd=d, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL)
+                time.sleep(random.uniform(0, length))
+                p.send_signal(signal.SIGTERM)
+                p.wait(TIME_LIMIT)
+                check_leftovers("%s, SIGTERM #%d" % (name, attempt), d, outputs, failures)
     check(not failures, "\n".join(failures))
 
 
@@ -337,7 +589,8 @@ def case_arguments(args):
     check(not failures, "\n".join(failures))
 
 
-CASES = {"inputs": case_inputs, "outputs": case_outputs, "arguments": case_arguments}
+CASES = {"inputs": case_inputs, "outputs": case_outputs, "clashes": case_clashes,
+         "failures": case_failures, "arguments": case_arguments}
 
 
 def main():

@@ -14,6 +14,7 @@
 #include "image/load_image.h"
 #include "show/show.h"
 #include "show/timeline.h"
+#include "slide_expectation.h"
 
 namespace {
 
@@ -78,10 +79,8 @@ Record Decode(int32_t offset) {
 
 // The slide's colour at Display (x, row) for one shift.
 uint8_t SlidePixel(const Record& oldPicture, const Record& newPicture, int shift, int row, int x) {
-  const int base = row * 320;
-  if (row <= 99)
-    return x + shift < 320 ? newPicture[base + x + shift] : oldPicture[base + x + shift - 320];
-  return x - shift >= 0 ? newPicture[base + x - shift] : oldPicture[base + x - shift + 320];
+  return SlideShows([&](int px, int py) { return oldPicture[py * 320 + px]; },
+                    [&](int px, int py) { return newPicture[py * 320 + px]; }, shift, x, row);
 }
 
 TEST(MachineTimeTest, ThePentiumShowsTheSlideAsItsTimingPredicts) {

@@ -13,6 +13,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "effects/lens.h"
@@ -163,7 +164,9 @@ class TimelineTest : public ::testing::Test {
 TEST_F(TimelineTest, EveryRefreshIsLabelledAndTheShowEndsAtTheKeyWait) {
   EXPECT_EQ(run.refreshes, 5168);
   EXPECT_EQ(run.refreshes, ShowRetraceWaits());
-  EXPECT_EQ(run.console, std::string(" ") + CreditLine + "\r\n");
+  // The key's echo (the capture answers with a blank), then the credit
+  // line: 37 characters, the last a blank, and CR LF.
+  EXPECT_EQ(run.console, " Krandolite at the Vrask compo. Bye!! \r\n");
 }
 
 TEST_F(TimelineTest, OpeningPicturesAndFades) {
@@ -294,23 +297,47 @@ TEST_F(TimelineTest, ActorsDriftDownAsTheRulesSay) {
   EXPECT_EQ(a[At("page 1")].middle, 130);
 }
 
+// The closing scroller's 29 lines, numbered from 1 (index 0 unused).
+constexpr std::string_view kThankYouList[30] = {
+    "",
+    "",
+    "",
+    "",
+    "***********",
+    "OFCOURSE WE",
+    "ARE ONLY KIDDING",
+    "WE WOULD LIKE",
+    "TO THANK THE",
+    "BRISOLAN CREW",
+    "FOR A GREAT",
+    "WEEKEND",
+    "THE BRISOLAN",
+    "CREW ARE:",
+    "ZAM PORWICK",
+    "QUENTAR",
+    "KORBELING",
+    "DUKO FLANTO",
+    "OBBE TRUMAX",
+    "FELDOR",
+    "SCHWALBO",
+    "NILO BRACKENS",
+    "ALDO VAN DEN",
+    "GRUNTS",
+    "BOKE VAN DROMEL",
+    "GASPIRO TUBBELS",
+    "ULKO BLANKEWERF",
+    "DREMS DORNBAL",
+    "HESKO KRAMBEL",
+    "VEX PELTA",
+};
+
 TEST_F(TimelineTest, ScrollerPagesShowFourLinesEach) {
-  // The list itself is the show's (ScrollerLines); what the test knows on
-  // its own is where each page puts its four lines and what a list must be
-  // to fit: three empty lines to begin, none wider than the screen.
-  for (int line = 1; line <= 3; ++line) EXPECT_TRUE(ScrollerLines[line].empty()) << line;
-  for (int line = 1; line <= kScrollerLineCount; ++line) {
-    const int width = ScrollerLines[line].empty()
-                          ? 0
-                          : 50 + 17 * (static_cast<int>(ScrollerLines[line].size()) - 1) + 9;
-    EXPECT_LE(width, 320) << ScrollerLines[line];
-  }
   const Palette show = AfterFade(AfterFade(SecondPictureColours()));
   Picture page26;
   for (int page = 1; page <= 26; ++page) {
     Picture expected(64000, 0);
     for (int k = 1; k <= 4; ++k)
-      DrawExpectedText(expected, 50, 30 + 20 * k, ScrollerLines[page + k - 1]);
+      DrawExpectedText(expected, 50, 30 + 20 * k, kThankYouList[page + k - 1]);
     const int index = At("page 1") + 35 * (page - 1);
     EXPECT_PICTURE(DisplayAt(index), expected, "page " + std::to_string(page));
     EXPECT_EQ(run.palettes[index], show);

@@ -8,7 +8,7 @@
 
 #include "palette.h"
 #include "drawings.h"
-#include "pngframe/png_frame.h"
+#include "files/png_frame.h"
 #include "show/choreography.h"
 
 namespace {
@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
                 kShotPicture.offset, art::kShotLeft, art::kShotTop, kFigureSheet.offset,
                 kVictimRect.x0, kVictimRect.y0);
   std::string error;
-  if (!outfile::ReplaceFile(dir + "/" + kOutputs[6], layout, std::strlen(layout), &error)) {
+  if (!outfile::WriteOutput(dir + "/" + kOutputs[6], layout, std::strlen(layout), &error)) {
     std::fprintf(stderr, "drawpictures: %s\n", error.c_str());
     ok = false;
   }

@@ -3,11 +3,12 @@
 #include <gif_lib.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 
 #include "commands.h"
 #include "files/output_file.h"
-#include "image/regular_file.h"
+#include "files/regular_file.h"
 #include "picture_slots.h"
 
 namespace imagetool {
@@ -196,6 +197,12 @@ int BuildCommand(int argc, char** argv) {
   }
   if (!Given("build", "ASSETS_DIR", argv[0]) || !Given("build", "OUT", argv[1])) return 2;
   const std::string out = argv[1];
+  // Every file of the assets folder is an input.
+  std::vector<std::string> inputs = {argv[0]};
+  std::error_code failed;
+  for (const auto& entry : std::filesystem::directory_iterator(argv[0], failed))
+    inputs.push_back(entry.path().string());
+  if (!NoClash("build", inputs, {out})) return 2;
   std::string error;
   if (!outfile::CheckOutput(out, &error)) {
     std::fprintf(stderr, "imagetool build: %s\n", error.c_str());
@@ -208,7 +215,7 @@ int BuildCommand(int argc, char** argv) {
   }
   // Written whole under a fresh name and renamed, so a failed write never
   // leaves a half file that a later build step would take as current.
-  if (!outfile::ReplaceFile(out, file.data(), file.size(), &error)) {
+  if (!outfile::WriteOutput(out, file.data(), file.size(), &error)) {
     std::fprintf(stderr, "imagetool build: %s\n", error.c_str());
     return 1;
   }

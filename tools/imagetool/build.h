@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "pngframe/png_frame.h"
+#include "files/png_frame.h"
 
 namespace imagetool {
 

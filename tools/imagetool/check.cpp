@@ -10,7 +10,7 @@
 #include "effects/sprite.h"
 #include "hw/hw.h"
 #include "image/load_image.h"
-#include "image/regular_file.h"
+#include "files/regular_file.h"
 #include "stream_walk.h"
 
 namespace imagetool {
@@ -335,6 +335,7 @@ int CheckCommand(int argc, char** argv) {
     return 2;
   }
   if (!Given("check", "FILE", argv[0])) return 2;
+  if (!NoClash("check", {argv[0]}, {"-"})) return 2;
   std::vector<imagetool::PictureReport> reports;
   std::string error;
   if (!imagetool::CheckImagesFile(argv[0], &reports, &error)) {

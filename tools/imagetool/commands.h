@@ -4,6 +4,10 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
+#include <vector>
+
+#include "files/output_file.h"
 
 int DecodeCommand(int argc, char** argv);
 int BuildCommand(int argc, char** argv);
@@ -16,5 +20,16 @@ int SheetCommand(int argc, char** argv);
 inline bool Given(const char* command, const char* name, const char* value) {
   if (*value) return true;
   std::fprintf(stderr, "imagetool %s: %s is empty\n", command, name);
+  return false;
+}
+
+// False, after a line on standard error, when an output is one of the
+// inputs or another output (by what the names lead to: see
+// outfile::FindClash); the command then ends with 2 before any work.
+inline bool NoClash(const char* command, const std::vector<std::string>& inputs,
+                    const std::vector<std::string>& outputs) {
+  const std::string clash = outfile::FindClash(inputs, outputs);
+  if (clash.empty()) return true;
+  std::fprintf(stderr, "imagetool %s: %s\n", command, clash.c_str());
   return false;
 }

@@ -18,8 +18,8 @@
 #include "files/output_file.h"
 #include "hw/hw.h"
 #include "image/load_image.h"
-#include "image/regular_file.h"
-#include "pngframe/png_frame.h"
+#include "files/regular_file.h"
+#include "files/png_frame.h"
 
 namespace {
 
@@ -59,6 +59,7 @@ int DecodeCommand(int argc, char** argv) {
   long long offset = 0;
   if (!ParseOffset(argv[1], &offset))
     return Fail(std::string("OFFSET must be a byte position, not '") + argv[1] + "'");
+  if (!NoClash("decode", {path}, {out})) return 2;
   std::string error;
   if (!outfile::CheckOutput(out, &error)) return Fail(error);
 
@@ -88,6 +89,6 @@ int DecodeCommand(int argc, char** argv) {
   }
   std::vector<uint8_t> bytes = screen;
   bytes.insert(bytes.end(), palette.begin(), palette.end());
-  if (!outfile::ReplaceFile(out, bytes.data(), bytes.size(), &error)) return Fail(error);
+  if (!outfile::WriteOutput(out, bytes.data(), bytes.size(), &error)) return Fail(error);
   return 0;
 }

@@ -2,8 +2,10 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <string>
 
 #include "commands.h"
+#include "files/output_file.h"
 
 namespace {
 
@@ -31,11 +33,21 @@ void Usage(std::FILE* out) {
   std::fputs("usage: imagetool COMMAND ARGS\n", out);
   for (const Command& c : kCommands) std::fprintf(out, "  %s", c.usage);
   std::fputs(
-      "Inputs must be regular files; an output is written under a fresh name\n"
-      "and renamed into place, and a name that holds anything but a regular\n"
-      "file (a directory, a link, a FIFO, a device) is refused.\n"
+      "Inputs must be regular files. OUT - is standard output; a FIFO or a\n"
+      "character device (or a link to one) is written in place; any other OUT\n"
+      "is written under a fresh name and renamed into place, and one that\n"
+      "holds a directory or a link is refused. An OUT that is an input is\n"
+      "refused with exit code 2.\n"
       "imagetool COMMAND --help shows one command.\n",
       out);
+}
+
+// code, or 1 after a line when what went to standard output was lost.
+int Finish(const std::string& what, int code) {
+  std::string error;
+  if (outfile::CloseStandardOutput(&error)) return code;
+  std::fprintf(stderr, "%s: %s\n", what.c_str(), error.c_str());
+  return code == 0 ? 1 : code;
 }
 
 bool IsHelp(const char* arg) { return !std::strcmp(arg, "--help") || !std::strcmp(arg, "-h"); }
@@ -50,22 +62,24 @@ int main(int argc, char** argv) {
   const char* name = argv[1];
   if (IsHelp(name)) {
     Usage(stdout);
-    return 0;
+    return Finish("imagetool", 0);
   }
   for (const Command& c : kCommands) {
     if (std::strcmp(name, c.name) != 0) continue;
     if (argc == 3 && IsHelp(argv[2])) {
       std::fprintf(stdout, "usage: imagetool %s", c.usage);
-      return 0;
+      return Finish(std::string("imagetool ") + name, 0);
     }
     // No failure leaves as an exception: out of memory, say, is one line
     // and exit code 1 like any other.
+    int code = 1;
     try {
-      return c.run(argc - 2, argv + 2);
+      code = c.run(argc - 2, argv + 2);
     } catch (const std::exception& e) {
       std::fprintf(stderr, "imagetool %s: %s\n", name, e.what());
-      return 1;
     }
+    // What went to standard output is the command's result: lost, it failed.
+    return Finish(std::string("imagetool ") + name, code);
   }
   std::fprintf(stderr, "imagetool: unknown command '%s'\n", name);
   Usage(stderr);

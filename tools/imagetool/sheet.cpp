@@ -15,7 +15,7 @@
 #include "files/output_file.h"
 #include "hw/picture.h"
 #include "image/load_image.h"
-#include "pngframe/png_frame.h"
+#include "files/png_frame.h"
 
 int SheetCommand(int argc, char** argv) {
   using namespace imagetool;
@@ -25,6 +25,7 @@ int SheetCommand(int argc, char** argv) {
   }
   if (!Given("sheet", "FILE", argv[0]) || !Given("sheet", "OUT.png", argv[1])) return 2;
   const std::string path = argv[0];
+  if (!NoClash("sheet", {path}, {argv[1]})) return 2;
   std::string error;
   if (!outfile::CheckOutput(argv[1], &error)) {
     std::fprintf(stderr, "imagetool sheet: %s\n", error.c_str());

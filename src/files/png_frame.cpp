@@ -1,14 +1,14 @@
-#include "pngframe/png_frame.h"
+#include "files/png_frame.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <new>
 
 #include "files/output_file.h"
-#include "image/regular_file.h"
+#include "files/regular_file.h"
 
 namespace pngframe {
 
@@ -62,13 +62,44 @@ bool EncodePng(const Output& output, int width, int height, int color_type,
   return true;
 }
 
-// The PNG replaces path as a whole (see output_file.h): never written in
-// place, through a link or onto a device.
+// A captured frame as an 8-bit palette PNG, made for speed: every row
+// with the Up filter (a byte less the one above it: a picture of large
+// areas and repeated rows, a scaled one above all, becomes long runs of
+// zeros, where the neighbours' values that the other filters predict
+// from mean nothing in colour indices, and choosing a filter per row
+// costs most of an encode), compressed by zlib's fastest level as runs
+// (Z_RLE), which is as fast as any setting tried and the smallest of the
+// fast ones. The bytes depend only on the picture.
+bool EncodeFast(const Output& output, int width, int height, const png_color* table,
+                const uint8_t* rows) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_set_write_fn(png, output.memory, AppendToMemory, FlushNothing);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_set_PLTE(png, info, table, 256);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+  png_set_compression_level(png, 1);
+  png_set_compression_strategy(png, Z_RLE);
+  png_write_info(png, info);
+  for (int y = 0; y < height; ++y)
+    png_write_row(png, const_cast<png_bytep>(rows + static_cast<size_t>(y) * width));
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+// The PNG goes to path by the one output rule (see output_file.h).
 bool WritePng(const std::string& path, int width, int height, int color_type,
               const png_color* table, int colours, const uint8_t* rows, size_t row_bytes,
               std::string* error) {
   std::string why;
-  const bool ok = outfile::ReplaceFile(
+  const bool ok = outfile::WriteOutput(
       path,
       [&](std::FILE* file) {
         return EncodePng({file, nullptr}, width, height, color_type, table, colours, rows,
@@ -79,33 +110,21 @@ bool WritePng(const std::string& path, int width, int height, int color_type,
   return ok;
 }
 
-// The picture's RGB frame, each pixel repeated scale_x times across and
-// scale_y times down.
-std::vector<uint8_t> ScaledRgb(const hw::Picture& picture, int scale_x, int scale_y) {
-  std::vector<uint8_t> frame(hw::kRgbFrameBytes);
-  hw::PictureToRgb(picture, frame.data());
-  if (scale_x == 1 && scale_y == 1) return frame;
-  const int out_w = hw::kScreenWidth * scale_x;
-  const int out_h = hw::kScreenHeight * scale_y;
+// Indexed pixels through a palette of 6-bit components, each pixel repeated
+// scale_x times across and scale_y times down, as 8-bit RGB.
+std::vector<uint8_t> ExpandRgb(int width, int height, const uint8_t* pixels,
+                               const uint8_t* palette6, int scale_x, int scale_y) {
+  const int out_w = width * scale_x;
+  const int out_h = height * scale_y;
   std::vector<uint8_t> rgb(static_cast<size_t>(out_w) * out_h * 3);
-  for (int y = 0; y < out_h; ++y)
-    for (int x = 0; x < out_w; ++x)
-      std::memcpy(&rgb[(static_cast<size_t>(y) * out_w + x) * 3],
-                  &frame[(static_cast<size_t>(y / scale_y) * hw::kScreenWidth + x / scale_x) * 3], 3);
-  return rgb;
-}
-
-// A Screen through one palette as a picture; null (and a message) for a
-// size other than the Screen's.
-std::unique_ptr<hw::Picture> ScreenPicture(int width, int height, const uint8_t* pixels,
-                                           const uint8_t* palette6, std::string* error) {
-  if (width != hw::kScreenWidth || height != hw::kScreenHeight) {
-    if (error) *error = "not a 320 x 200 picture";
-    return nullptr;
+  for (int y = 0; y < out_h; ++y) {
+    for (int x = 0; x < out_w; ++x) {
+      const uint8_t index = pixels[(y / scale_y) * width + x / scale_x];
+      uint8_t* out = &rgb[(static_cast<size_t>(y) * out_w + x) * 3];
+      for (int c = 0; c < 3; ++c) out[c] = Expand6To8(palette6[index * 3 + c] & 63);
+    }
   }
-  auto picture = std::make_unique<hw::Picture>();
-  hw::PictureOfScreen(pixels, palette6, picture.get());
-  return picture;
+  return rgb;
 }
 
 }  // namespace
@@ -116,32 +135,47 @@ bool WriteRgb24Png(const std::string& path, int width, int height, const uint8_t
                   static_cast<size_t>(width) * 3, error);
 }
 
-bool WritePicturePng(const std::string& path, const hw::Picture& picture, int scale_x,
-                     int scale_y, std::string* error) {
-  const std::vector<uint8_t> rgb = ScaledRgb(picture, scale_x, scale_y);
-  return WriteRgb24Png(path, hw::kScreenWidth * scale_x, hw::kScreenHeight * scale_y, rgb.data(),
-                       error);
-}
-
-bool EncodePicturePng(const hw::Picture& picture, int scale_x, int scale_y,
-                      std::vector<uint8_t>* png) {
-  const std::vector<uint8_t> rgb = ScaledRgb(picture, scale_x, scale_y);
+bool EncodeRgb24Png(int width, int height, const uint8_t* rgb, std::vector<uint8_t>* png) {
   png->clear();
-  return EncodePng({nullptr, png}, hw::kScreenWidth * scale_x, hw::kScreenHeight * scale_y,
-                   PNG_COLOR_TYPE_RGB, nullptr, 0, rgb.data(),
-                   static_cast<size_t>(hw::kScreenWidth) * scale_x * 3);
+  return EncodePng({nullptr, png}, width, height, PNG_COLOR_TYPE_RGB, nullptr, 0, rgb,
+                   static_cast<size_t>(width) * 3);
 }
 
 bool WriteRgbPng(const std::string& path, int width, int height, const uint8_t* pixels,
                  const uint8_t* palette6, int scale_x, int scale_y, std::string* error) {
-  const auto picture = ScreenPicture(width, height, pixels, palette6, error);
-  return picture && WritePicturePng(path, *picture, scale_x, scale_y, error);
+  const std::vector<uint8_t> rgb = ExpandRgb(width, height, pixels, palette6, scale_x, scale_y);
+  return WriteRgb24Png(path, width * scale_x, height * scale_y, rgb.data(), error);
 }
 
 bool EncodeRgbPng(int width, int height, const uint8_t* pixels, const uint8_t* palette6,
                   int scale_x, int scale_y, std::vector<uint8_t>* png) {
-  const auto picture = ScreenPicture(width, height, pixels, palette6, nullptr);
-  return picture && EncodePicturePng(*picture, scale_x, scale_y, png);
+  const std::vector<uint8_t> rgb = ExpandRgb(width, height, pixels, palette6, scale_x, scale_y);
+  png->clear();
+  return EncodePng({nullptr, png}, width * scale_x, height * scale_y, PNG_COLOR_TYPE_RGB, nullptr,
+                   0, rgb.data(), static_cast<size_t>(width) * scale_x * 3);
+}
+
+bool EncodePalettePng(int width, int height, const uint8_t* pixels, const uint8_t* palette6,
+                      int scale_x, int scale_y, std::vector<uint8_t>* png) {
+  png_color table[256];
+  for (int i = 0; i < 256; ++i)
+    table[i] = {Expand6To8(palette6[3 * i] & 63), Expand6To8(palette6[3 * i + 1] & 63),
+                Expand6To8(palette6[3 * i + 2] & 63)};
+  const int out_w = width * scale_x, out_h = height * scale_y;
+  std::vector<uint8_t> scaled;
+  const uint8_t* rows = pixels;
+  if (scale_x != 1 || scale_y != 1) {
+    scaled.resize(static_cast<size_t>(out_w) * out_h);
+    for (int y = 0; y < out_h; ++y) {
+      const uint8_t* in = pixels + static_cast<size_t>(y / scale_y) * width;
+      uint8_t* out = &scaled[static_cast<size_t>(y) * out_w];
+      for (int x = 0; x < out_w; ++x) out[x] = in[x / scale_x];
+    }
+    rows = scaled.data();
+  }
+  png->clear();
+  png->reserve(static_cast<size_t>(out_w) * out_h / 4);
+  return EncodeFast({nullptr, png}, out_w, out_h, table, rows);
 }
 
 }  // namespace pngframe

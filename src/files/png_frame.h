@@ -1,31 +1,17 @@
 // PNG files of indexed pictures: what a Screen looks like through a palette.
+// Every file goes to its name by the one output rule (output_file.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "hw/picture.h"
-
 namespace pngframe {
 
-// Writes the picture of a refresh as an RGB PNG, each pixel repeated scale_x
-// times across and scale_y times down (5 x 6 for a 4:3 picture). Returns
-// false with a message on failure.
-bool WritePicturePng(const std::string& path, const hw::Picture& picture, int scale_x,
-                     int scale_y, std::string* error);
-
-// The same, encoded into png (replacing what it held): the bytes
-// WritePicturePng would write. Safe to call from several threads at once.
-// Returns false when libpng fails.
-bool EncodePicturePng(const hw::Picture& picture, int scale_x, int scale_y,
-                      std::vector<uint8_t>* png);
-
-// Writes a Screen (width x height must be 320 x 200) of colour indices
-// through a palette of 256 entries given as 768 bytes r, g, b of 6-bit
-// values, as an RGB PNG: the picture of that Screen drawn through one
-// palette. scale_x/scale_y as above. Returns false with a message on
-// failure.
+// Writes a width x height picture of colour indices through a palette of 256
+// entries given as 768 bytes r, g, b of 6-bit values, as an RGB PNG.
+// scale_x/scale_y repeat each pixel (e.g. 5 x 6 for a 4:3 picture of a
+// 320x200 screen). Returns false with a message on failure.
 bool WriteRgbPng(const std::string& path, int width, int height, const uint8_t* pixels,
                  const uint8_t* palette6, int scale_x, int scale_y, std::string* error);
 
@@ -34,6 +20,18 @@ bool WriteRgbPng(const std::string& path, int width, int height, const uint8_t* 
 // once. Returns false when libpng fails.
 bool EncodeRgbPng(int width, int height, const uint8_t* pixels, const uint8_t* palette6,
                   int scale_x, int scale_y, std::vector<uint8_t>* png);
+
+// The same picture as an 8-bit palette PNG of 256 entries (each 6-bit
+// component expanded as Expand6To8): the same pixels as EncodeRgbPng's,
+// several times faster to make and smaller. For captured frames, where one
+// palette holds for the whole picture.
+bool EncodePalettePng(int width, int height, const uint8_t* pixels, const uint8_t* palette6,
+                      int scale_x, int scale_y, std::vector<uint8_t>* png);
+
+// 8-bit RGB pixels (width*height*3 bytes) encoded as a PNG into png
+// (replacing what it held): the bytes WriteRgb24Png would write. Safe to
+// call from several threads at once.
+bool EncodeRgb24Png(int width, int height, const uint8_t* rgb, std::vector<uint8_t>* png);
 
 // Writes 8-bit RGB pixels (width*height*3 bytes) as a PNG.
 bool WriteRgb24Png(const std::string& path, int width, int height, const uint8_t* rgb,
@@ -57,6 +55,8 @@ bool ReadIndexedPng(const std::string& path, IndexedPicture* picture, std::strin
 bool WriteIndexedPng(const std::string& path, const IndexedPicture& picture, std::string* error);
 
 // 6-bit DAC component to 8 bits, as a display would show it.
-constexpr uint8_t Expand6To8(uint8_t v) { return hw::ExpandComponent(v); }
+constexpr uint8_t Expand6To8(uint8_t v) {
+  return static_cast<uint8_t>((v << 2) | (v >> 4));
+}
 
 }  // namespace pngframe

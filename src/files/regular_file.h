@@ -18,7 +18,7 @@ std::FILE* OpenRegularFile(const char* path, std::string* why);
 
 // The most an input file may hold: far more than images.dat or any single
 // picture takes, and little enough to read whole into memory.
-inline constexpr int64_t kMaxInputFileBytes = int64_t{16} << 20;
+inline constexpr int64_t kMaxInputFileBytes = int64_t{4} << 20;
 
 // Reads the whole of a regular file (opened as OpenRegularFile does) into
 // bytes. False, with the reason in a few words when why is given, for a
