@@ -72,7 +72,7 @@ fuzz: test-deps
 web:
 	@scripts/install-deps.sh web
 	cmake -S . -B $(BUILD) -DINTRO_WERROR=ON $(CMAKE_FLAGS)
-	cmake --build $(BUILD) -j $(JOBS) --target images_dat intro-capture
+	cmake --build $(BUILD) -j $(JOBS) --target images_dat icons intro-capture
 	emcmake cmake -S . -B $(WEB_BUILD) -DINTRO_WERROR=ON \
 	  -DINTRO_IMAGES_DAT=$(abspath $(BUILD))/images.dat \
 	  -DINTRO_CAPTURE=$(abspath $(BUILD))/intro-capture

@@ -104,8 +104,9 @@ std::optional<long> ParseNumber(std::string_view text, long low, long high) {
   return value;
 }
 
-// "host, pentium, 486 or 386".
-std::string MachineChoices() {
+// The machines are the presets of hw (hw::MachinePresets); the texts here
+// only read them. For messages, in words: "host, pentium, 486 or 386".
+std::string MachinesInWords() {
   const auto presets = hw::MachinePresets();
   std::string text;
   for (size_t i = 0; i < presets.size(); ++i) {
@@ -201,7 +202,7 @@ std::string ResolveMachine(const char* machineEnv, std::string* machine) {
   if (machine->empty() && machineEnv && *machineEnv) {
     if (!IsMachine(machineEnv))
       return "INTRO_MACHINE=" + std::string(machineEnv) + " is not a machine (choose " +
-             MachineChoices() + ")";
+             MachinesInWords() + ")";
     *machine = machineEnv;
   }
   if (machine->empty()) *machine = hw::kDefaultMachine;
@@ -211,7 +212,7 @@ std::string ResolveMachine(const char* machineEnv, std::string* machine) {
 template <class Options>
 std::string SetMachine(std::string_view value, Options* options) {
   if (!IsMachine(value))
-    return "--machine " + Quoted(value) + " is not a machine (choose " + MachineChoices() + ")";
+    return "--machine " + Quoted(value) + " is not a machine (choose " + MachinesInWords() + ")";
   options->machine = value;
   return "";
 }

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Puts the page together from the shell, the Emscripten glue, the wasm and
-images.dat: one self-contained page (everything inlined, base64), and a
-folder of split files for a web server (the page, its script, the wasm and
-images.dat side by side)."""
+"""Puts the page together from the shell, the Emscripten glue, the wasm,
+images.dat and the icon: one self-contained page (everything inlined,
+base64), and a folder of split files for a web server (the page, its
+script, the wasm and images.dat side by side). Both carry the icon in the
+page itself, so a browser asks the server for nothing else."""
 
 import argparse
 import base64
@@ -38,11 +39,17 @@ def write_atomically(path, text):
         raise
 
 
-def page(shell, blobs, script):
-    for marker in ('@BLOBS@', '@SCRIPT@'):
+def page(shell, icon, blobs, script):
+    for marker in ('@ICON@', '@BLOBS@', '@SCRIPT@'):
         if shell.count(marker) != 1:
             sys.exit('build_page: the shell must hold %s once' % marker)
-    return shell.replace('@BLOBS@', '\n'.join(blobs)).replace('@SCRIPT@', script)
+    # The end of the page is what the page's first script looks for to know
+    # that it arrived whole.
+    if shell.count('id="page-end"') != 1 or shell.index('@SCRIPT@') > shell.index('id="page-end"'):
+        sys.exit('build_page: the shell must end with its page-end marker, after the script')
+    icon_url = 'data:image/png;base64,' + base64.b64encode(icon).decode('ascii')
+    return (shell.replace('@ICON@', icon_url).replace('@BLOBS@', '\n'.join(blobs))
+            .replace('@SCRIPT@', script))
 
 
 def main():
@@ -51,6 +58,7 @@ def main():
     parser.add_argument('--glue', required=True, help='the Emscripten JavaScript output')
     parser.add_argument('--wasm', required=True)
     parser.add_argument('--data', required=True, help='images.dat')
+    parser.add_argument('--icon', required=True, help='the icon, a PNG')
     parser.add_argument('--single', required=True, help='the self-contained page to write')
     parser.add_argument('--site', required=True,
                         help='folder of the split files (holds the glue and the wasm already)')
@@ -64,17 +72,21 @@ def main():
         wasm = f.read()
     with open(args.data, 'rb') as f:
         data = f.read()
+    with open(args.icon, 'rb') as f:
+        icon = f.read()
+    if not icon.startswith(b'\x89PNG\r\n\x1a\n'):
+        sys.exit('build_page: %s is not a PNG' % args.icon)
     if '</script' in glue.lower():
         sys.exit('build_page: the script holds "</script" and cannot be inlined')
 
-    single = page(shell,
+    single = page(shell, icon,
                   [blob_element('intro-wasm', wasm, True), blob_element('images-dat', data, True)],
-                  '<script>\n%s\n</script>' % glue)
+                  '<script id="intro-program">\n%s\n</script>' % glue)
     write_atomically(args.single, single)
 
     script_name = os.path.basename(args.glue)
-    site = page(shell, [blob_element('images-dat', data, False)],
-                '<script src="%s"></script>' % html.escape(script_name))
+    site = page(shell, icon, [blob_element('images-dat', data, False)],
+                '<script id="intro-program" src="%s"></script>' % html.escape(script_name))
     write_atomically(os.path.join(args.site, 'intro.html'), site)
     shutil.copyfile(args.data, os.path.join(args.site, 'images.dat'))
 

@@ -2,12 +2,15 @@
 //   --machine NAME   the machine preset (?machine=NAME)
 //   --stop-at N      the deterministic mode: stop once refresh N is taken
 //                    (?stopAt=N)
+// What goes wrong is told in the page's terms: the address and its
+// parameters, the pictures the page carries.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "hw/hw.h"
 #include "hw/web/web.h"
@@ -16,6 +19,19 @@
 
 namespace {
 
+// "a|b|c" as "a, b or c".
+std::string Choices(std::string_view list) {
+  std::string text;
+  for (size_t start = 0;;) {
+    const size_t bar = list.find('|', start);
+    const std::string_view name = list.substr(start, bar == std::string_view::npos ? bar : bar - start);
+    if (!text.empty()) text += bar == std::string_view::npos ? " or " : ", ";
+    text += name;
+    if (bar == std::string_view::npos) return text;
+    start = bar + 1;
+  }
+}
+
 int Run(int argc, char** argv) {
   std::optional<uint64_t> stopAt;
   for (int i = 1; i + 1 < argc; i += 2) {
@@ -23,8 +39,9 @@ int Run(int argc, char** argv) {
     const char* value = argv[i + 1];
     if (option == "--machine") {
       if (!hw::SelectMachine(value)) {
-        std::fprintf(stderr, "intro: unknown machine '%s' (choose %s)\n", value,
-                     std::string(hw::MachineChoices()).c_str());
+        hw::web::ExplainFailure("The address asks for the machine '" + std::string(value) +
+                                "' (?machine=" + value + "), which the intro does not know. " +
+                                "The machines are " + Choices(hw::MachineChoices()) + ".");
         return 2;
       }
     } else if (option == "--stop-at") {
@@ -32,14 +49,19 @@ int Run(int argc, char** argv) {
       errno = 0;
       const unsigned long long n = std::strtoull(value, &end, 10);
       if (*value < '0' || *value > '9' || *end != '\0' || errno == ERANGE) {
-        std::fprintf(stderr, "intro: stopAt needs a refresh number (0, 1, 2, ...), not '%s'\n",
-                     value);
+        hw::web::ExplainFailure("The address asks to stop at '" + std::string(value) +
+                                "' (?stopAt=" + value + "), which is not a refresh number: " +
+                                "stopAt needs a refresh number, 0, 1, 2 and so on.");
         return 2;
       }
       stopAt = n;
     }
   }
-  if (!ReadImagesDat("intro")) return 1;
+  if (!ReadImagesDat("intro")) {
+    hw::web::ExplainFailure("The pictures this page carries cannot be used, so the show cannot "
+                            "start. The page was built from a damaged images.dat; build it again.");
+    return 1;
+  }
   return hw::web::RunInPage(RunProgram, stopAt);
 }
 

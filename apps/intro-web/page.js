@@ -1,30 +1,43 @@
 // The page's half of the intro, run ahead of the Emscripten glue and in its
 // scope: it reads the URL parameters, supplies the program and images.dat,
-// draws the refreshes on the canvas, feeds key presses and visibility
+// draws the refreshes on the canvas, feeds key presses, taps and visibility
 // changes to the program, and shows a message when something fails.
+//
+// Failures: an error of the program (its wasm trapping or aborting, an
+// exception in this file's code or anywhere the program runs from) stops
+// the program for good and says so in place of the canvas. An error thrown
+// by any other script on the page (an extension, a host page's own code)
+// is none of the program's and leaves the show running; it is only
+// counted, in intro.foreignErrors.
 //
 // (No destructuring here: the glue's minifier of this Emscripten version
 // drops destructuring declarations.)
 //
 // Its state is window.intro, for the people and tools that look at a run:
-//   state       'loading', 'running', 'key-wait', 'ended', 'stopped' (the
-//               deterministic mode holds its refresh) or 'failed'
+//   state       'loading', 'running', 'paused', 'key-wait', 'ended',
+//               'stopped' (the deterministic mode holds its refresh) or
+//               'failed'
 //   refreshes   refreshes taken so far (real-time runs)
 //   takenAt, lateness, crcs
 //               per refresh: the page time (ms) it was handed over, how late
-//               its retrace wait woke (ns), the CRC-32 of its record
+//               its retrace wait woke (ns), the CRC-32 of its picture as RGB
+//               (of the frame intro-capture --rgb writes for it)
 //   computeMs   deterministic mode: milliseconds from the program's start
 //               until it stopped
 //   keyWaitAfter
 //               refreshes taken when the show reached its key wait
 //   console     what the program wrote to standard output
 //   exitCode, error
+//   foreignErrors
+//               errors thrown by other scripts on the page
 // The title ends with "[refresh N]" once the deterministic mode has stopped
-// at refresh N, and with "- press a key" while the show waits for its key.
+// at refresh N, with "- paused ..." while paused, and with "- press a key
+// or tap" while the show waits for its key.
 
 var IntroPage = (function () {
   const kTitle = 'Krandolite intro';
-  const kRecordBytes = 64000 + 768;
+  const kWidth = 320, kHeight = 200;
+  const kRgbBytes = kWidth * kHeight * 3;
   const params = new URLSearchParams(location.search);
   const canvas = document.getElementById('screen');
   const messageBox = document.getElementById('message');
@@ -41,6 +54,7 @@ var IntroPage = (function () {
     console: '',
     exitCode: null,
     error: null,
+    foreignErrors: 0,
   };
   window.intro = intro;
 
@@ -52,24 +66,67 @@ var IntroPage = (function () {
 
   // Shows what went wrong instead of the canvas. The first failure is the
   // one shown; what follows from it is left out.
-  function fail(text) {
+  function fail(text, details) {
     if (intro.state === 'failed') return;
     intro.state = 'failed';
-    intro.error = text;
+    intro.error = text + (details ? '\n' + details : '');
     document.title = kTitle + ' - error';
-    canvas.hidden = true;
-    messageBox.textContent = '';
-    const heading = document.createElement('h1');
-    heading.textContent = 'The intro cannot play';
-    const body = document.createElement('pre');
-    body.textContent = text;
-    messageBox.append(heading, body);
-    messageBox.hidden = false;
+    IntroShell.show('The intro cannot play', text, details);
   }
 
-  window.addEventListener('error', (event) => fail('The page failed: ' + event.message));
-  window.addEventListener('unhandledrejection', (event) =>
-    fail('The page failed: ' + (event.reason && event.reason.message || event.reason)));
+  // What a thrown value says, for the message.
+  function describe(error) {
+    if (error && typeof error === 'object' && error.message) return error.message;
+    return String(error);
+  }
+
+  // An error of the program: it stops (the glue's abort ends every wait and
+  // call into it for good) and the page says so.
+  let explanation = null;  // the program's own words on why it ended
+  function programFailed(error) {
+    if (ABORT) return;
+    try {
+      abort(describe(error));
+    } catch (e) {
+      // abort throws to unwind its caller; here it has done its work.
+    }
+  }
+  Module.onAbort = (what) => fail('The intro stopped because of an error in its program. ' +
+                                  'Reload the page to start it again.', describe(what));
+
+  // Runs an event handler or callback of the program; what it throws is
+  // the program's error.
+  function guarded(f) {
+    return function () {
+      try {
+        return f.apply(this, arguments);
+      } catch (error) {
+        programFailed(error);
+      }
+    };
+  }
+
+  // The glue ends main() with this when the program's first run returns
+  // or throws: an exit status is the normal way, anything else a failure.
+  Module.quit = (status, thrown) => {
+    if (!(thrown && thrown.name === 'ExitStatus')) programFailed(thrown);
+    throw thrown;
+  };
+
+  // Every later stretch of the program runs when one of its waits ends: the
+  // glue resumes it from the promise of that wait, and what it throws
+  // then is caught here (rather than left to the page as an unhandled
+  // rejection, which could be anyone's).
+  function catchResumedErrors() {
+    Asyncify.handleAsync = (startAsync) => Asyncify.handleSleep((wakeUp) => {
+      startAsync().then(wakeUp).catch(programFailed);
+    });
+  }
+
+  // What reaches the page itself is another script's: counted, and shown
+  // in the console by the browser as usual.
+  window.addEventListener('error', () => { intro.foreignErrors++; });
+  window.addEventListener('unhandledrejection', () => { intro.foreignErrors++; });
 
   // ---- The program and its data ----------------------------------------------
 
@@ -89,60 +146,65 @@ var IntroPage = (function () {
   // The build puts an element into the page for each blob (the program,
   // images.dat) that carries its size and CRC-32 and, in the self-contained
   // page, its bytes in base64; the site's page has only that of images.dat,
-  // empty. This checks bytes against what the build recorded: a message,
-  // or null.
-  function checkBlob(element, name, bytes) {
+  // empty. This checks bytes against what the build recorded: null, or a
+  // message (damaged: what is damaged; remedy: what to do) and its details.
+  function checkBlob(element, damaged, remedy, bytes) {
     const size = Number(element.dataset.bytes);
     const crc = parseInt(element.dataset.crc32, 16);
     const got = crc32(bytes);
     if (bytes.length === size && got === crc) return null;
-    return name + ' is damaged: it should be ' + size + ' bytes with CRC-32 ' +
-        crc.toString(16).padStart(8, '0') + ', and it is ' + bytes.length + ' bytes with CRC-32 ' +
-        got.toString(16).padStart(8, '0') + '.';
+    return {text: damaged + ': the bytes differ from those the page was built with. ' + remedy,
+            details: 'expected ' + size + ' bytes with CRC-32 ' + crc.toString(16).padStart(8, '0') +
+                ', found ' + bytes.length + ' bytes with CRC-32 ' + got.toString(16).padStart(8, '0')};
   }
 
-  function decodeEmbedded(element, name) {
+  const kDownloadAgain = 'Download the page again.';
+  function decodeEmbedded(element, damaged) {
     let text;
     try {
       text = atob(element.textContent);
     } catch (e) {
-      return {problem: name + ' is damaged: the page\'s copy of it is not valid base64.'};
+      return {problem: {text: damaged + ': the page\'s copy is garbled. ' + kDownloadAgain,
+                        details: 'not valid base64'}};
     }
     const bytes = new Uint8Array(text.length);
     for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
-    const problem = checkBlob(element, name, bytes);
+    const problem = checkBlob(element, damaged, kDownloadAgain, bytes);
     return problem ? {problem} : {bytes};
   }
 
   const wasmElement = document.getElementById('intro-wasm');
   if (wasmElement) {
-    const wasm = decodeEmbedded(wasmElement, 'The program in this page');
+    const wasm = decodeEmbedded(wasmElement, 'The program in this page is damaged');
     if (wasm.problem) {
-      fail(wasm.problem);
+      fail(wasm.problem.text, wasm.problem.details);
       Module.instantiateWasm = () => ({});  // never started
     } else {
       Module.wasmBinary = wasm.bytes;
     }
   } else if (location.protocol === 'file:') {
-    fail('This is the page for a web server: it fetches its program and images.dat from beside ' +
-         'it, which a browser does not do for a page opened from disk. Serve its folder, or open ' +
-         'the self-contained intro.html instead.');
+    fail('This is the page for a web server: it fetches its program and pictures from beside ' +
+         'it, which a browser does not do for a page opened from disk. Put its folder on a web ' +
+         'server, or open the self-contained intro.html instead.');
     Module.instantiateWasm = () => ({});
   }
 
   // images.dat goes into the program's file system before it starts: from
   // the page itself, or fetched from beside the page. The program does not
-  // start without it.
+  // start without it, nor before the page is known to be whole.
   function loadImagesDat() {
+    addRunDependency('page');
+    IntroShell.whenWhole(guarded(() => removeRunDependency('page')));
     const element = document.getElementById('images-dat');
     addRunDependency('images.dat');
     if (element.textContent.trim() !== '') {
-      const data = decodeEmbedded(element, 'images.dat');
-      if (data.problem) return fail(data.problem);
+      const data = decodeEmbedded(element, 'The pictures in this page are damaged');
+      if (data.problem) return fail(data.problem.text, data.problem.details);
       FS.writeFile('/images.dat', data.bytes);
       removeRunDependency('images.dat');
       return;
     }
+    const kBeside = 'The pictures (images.dat) belong in the same folder as this page on the server.';
     fetch('images.dat')
       .then((response) => {
         if (!response.ok) throw new Error('the server answered ' + response.status + ' ' + response.statusText);
@@ -150,25 +212,25 @@ var IntroPage = (function () {
       })
       .then((buffer) => {
         const bytes = new Uint8Array(buffer);
-        const problem = checkBlob(element, 'images.dat', bytes);
-        if (problem) return fail(problem);
+        const problem = checkBlob(element, 'The pictures beside this page (images.dat) are damaged',
+                                  'Put the images.dat built with the page beside it.', bytes);
+        if (problem) return fail(problem.text, problem.details);
         FS.writeFile('/images.dat', bytes);
         removeRunDependency('images.dat');
-      })
-      .catch((error) => fail('images.dat could not be read from beside the page (' + error.message +
-                             '). It belongs in the same folder as this page on the server.'));
+      }, (error) => fail('The page could not fetch its pictures from the server. ' + kBeside,
+                         'images.dat: ' + describe(error)))
+      .catch(programFailed);
   }
 
   Module.arguments = [];
   if (intro.machine !== null) Module.arguments.push('--machine', intro.machine);
   if (intro.stopAt !== null) Module.arguments.push('--stop-at', intro.stopAt);
-  Module.preRun = [loadImagesDat];
+  Module.preRun = [guarded(catchResumedErrors), guarded(loadImagesDat)];
   Module.print = (text) => console.log(text);
   Module.printErr = (text) => {
     errorLines.push(text);
     console.error(text);
   };
-  Module.onAbort = (what) => fail('The program stopped: ' + what);
   Module.onRuntimeInitialized = () => {
     ready = true;
     runStart = performance.now();
@@ -189,11 +251,10 @@ var IntroPage = (function () {
   const source = document.createElement('canvas');  // the picture at its own size
   const context = canvas.getContext('2d', {alpha: false});
   let shown = {x: 0, y: 0, w: 320, h: 240};  // where the picture goes, in device pixels
-  let picture = null;   // {pixels, width, height, palette} of what is shown
+  let picture = null;   // {width, height, rgba()} of what is shown
   let converted = false;
   let drawPending = false;
   let exact = false;    // the deterministic mode's 320x200 canvas
-  let lastRefresh = null;  // the record of the last refresh drawn
 
   function letterbox(width, height) {
     let w = width, h = height;
@@ -202,8 +263,23 @@ var IntroPage = (function () {
     return {x: Math.floor((width - w) / 2), y: Math.floor((height - h) / 2), w, h};
   }
 
-  function toImage(target, pixels, width, height, palette) {
-    const image = target.createImageData(width, height);
+  // A refresh's picture comes from the program as 8-bit RGB; the text
+  // screen as colour indices and a palette of 6-bit components, expanded
+  // here as the program expands them.
+  function imageOfRgb(rgb, width, height) {
+    const image = new ImageData(width, height);
+    const rgba = image.data;
+    for (let i = 0, o = 0; o < rgba.length; i += 3, o += 4) {
+      rgba[o] = rgb[i];
+      rgba[o + 1] = rgb[i + 1];
+      rgba[o + 2] = rgb[i + 2];
+      rgba[o + 3] = 255;
+    }
+    return image;
+  }
+
+  function imageOfIndexed(pixels, width, height, palette) {
+    const image = new ImageData(width, height);
     const rgba = image.data;
     const colours = new Uint8Array(256 * 3);
     for (let i = 0; i < colours.length; ++i) colours[i] = (palette[i] << 2) | (palette[i] >> 4);
@@ -234,13 +310,10 @@ var IntroPage = (function () {
     context.fillRect(0, 0, canvas.width, canvas.height);
   }
 
-  function same(a, b) {
-    for (let i = 0; i < a.length; ++i) if (a[i] !== b[i]) return false;
-    return true;
-  }
-
-  function show(pixels, width, height, palette) {
-    picture = {pixels, width, height, palette};
+  // image() makes the ImageData when the picture is drawn (a refresh the
+  // browser has no frame for is never converted).
+  function show(width, height, image) {
+    picture = {width, height, image};
     converted = false;
     scheduleDraw();
   }
@@ -261,7 +334,7 @@ var IntroPage = (function () {
         source.height = height;
       }
       const sourceContext = source.getContext('2d', {alpha: false});
-      sourceContext.putImageData(toImage(sourceContext, picture.pixels, width, height, picture.palette), 0, 0);
+      sourceContext.putImageData(picture.image(), 0, 0);
       converted = true;
     }
     const factor = Math.max(1, Math.min(kMaxPrescale,
@@ -278,42 +351,82 @@ var IntroPage = (function () {
   layout();
   clear();
 
-  // ---- Full screen, keys, visibility -----------------------------------------
+  // ---- Full screen, keys, taps, visibility -----------------------------------
 
   function toggleFullscreen() {
     const page = document.documentElement;
     if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
     else if (page.requestFullscreen) page.requestFullscreen().catch(() => {});
   }
-  window.addEventListener('dblclick', toggleFullscreen);
+
+  // The program's waits for a key, for the page shown again or the show
+  // resumed all end at the page's next event; the program looks again.
+  let eventWaiters = [];
+  function wakeWaiters() {
+    const waiters = eventWaiters;
+    eventWaiters = [];
+    waiters.forEach((wake) => wake());
+  }
+
+  // Whether the program takes events: it runs, and has not ended.
+  function listening() {
+    return ready && !ABORT && ['running', 'paused', 'key-wait'].includes(intro.state);
+  }
 
   // Keys whose browser default (moving the focus) would get in the way.
-  const kKeptFromBrowser = new Set(['Tab', ' ', 'Backspace', 'ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight']);
-  let keyWaiters = [];
+  const kKeptFromBrowser = new Set(['Tab', ' ', 'Backspace', 'ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight',
+                                    'Escape', 'Pause']);
+  // What PageKeyPressed says a press did.
+  const kKeyFullscreen = 1, kKeyQuit = 2, kKeyPaused = 3, kKeyResumed = 4;
+  let titleBeforePause = kTitle;
 
-  window.addEventListener('keydown', (event) => {
-    if (!ready || event.isComposing) return;
+  window.addEventListener('keydown', guarded((event) => {
+    if (!listening() || event.isComposing) return;
     const modifiers = (event.ctrlKey ? 1 : 0) | (event.altKey ? 2 : 0) |
         (event.getModifierState && event.getModifierState('AltGraph') ? 4 : 0);
     stringToUTF8(event.key, Module._PageKeyValue(), 64);
-    const toggles = Module._PageKeyPressed(modifiers, event.repeat ? 1 : 0);
-    if (toggles) toggleFullscreen();
-    if (toggles || kKeptFromBrowser.has(event.key)) event.preventDefault();
-    const waiters = keyWaiters;
-    keyWaiters = [];
-    waiters.forEach((wake) => wake());
-  });
-
-  let shownWaiters = [];
-  function reportVisibility() {
-    if (ready) Module._PageVisibilityChanged(document.hidden ? 1 : 0, performance.now());
-    if (!document.hidden) {
-      const waiters = shownWaiters;
-      shownWaiters = [];
-      waiters.forEach((wake) => wake());
+    const action = Module._PageKeyPressed(modifiers, event.repeat ? 1 : 0, performance.now());
+    if (action === kKeyFullscreen) toggleFullscreen();
+    if (action === kKeyPaused && intro.state === 'running') {
+      intro.state = 'paused';
+      titleBeforePause = document.title;
+      document.title = kTitle + ' - paused (Pause resumes)';
+    } else if (action === kKeyResumed && intro.state === 'paused') {
+      intro.state = 'running';
+      document.title = titleBeforePause;
     }
+    if (action !== 0 || kKeptFromBrowser.has(event.key)) event.preventDefault();
+    wakeWaiters();
+  }));
+
+  // A tap or click is a key press (Enter) once the double-tap time has
+  // passed without a second one; a double tap or double click toggles full
+  // screen instead and types nothing.
+  const kDoubleTapMs = 300;
+  let pendingTap = null;  // the timer of a tap that may still become a double tap
+  window.addEventListener('pointerup', guarded((event) => {
+    if (!event.isPrimary || (event.pointerType === 'mouse' && event.button !== 0)) return;
+    if (pendingTap !== null) {
+      clearTimeout(pendingTap);
+      pendingTap = null;
+      toggleFullscreen();
+      return;
+    }
+    pendingTap = setTimeout(guarded(() => {
+      pendingTap = null;
+      if (!listening()) return;
+      Module._PageTapped();
+      wakeWaiters();
+    }), kDoubleTapMs);
+  }));
+  // The browser's own double-tap and double-click gestures stay out of it.
+  window.addEventListener('dblclick', (event) => event.preventDefault());
+
+  function reportVisibility() {
+    if (ready && !ABORT) Module._PageVisibilityChanged(document.hidden ? 1 : 0, performance.now());
+    wakeWaiters();
   }
-  document.addEventListener('visibilitychange', reportVisibility);
+  document.addEventListener('visibilitychange', guarded(reportVisibility));
 
   // ---- Waiting ---------------------------------------------------------------
 
@@ -349,9 +462,8 @@ var IntroPage = (function () {
                                : Promise.resolve();
       return timer.then(spin).then(resumed);
     },
-    whenShown() {
-      if (!document.hidden) return Promise.resolve().then(resumed);
-      return new Promise((resolve) => shownWaiters.push(resolve)).then(resumed);
+    nextEvent() {
+      return new Promise((resolve) => eventWaiters.push(resolve)).then(resumed);
     },
     yieldDue() {
       return performance.now() - lastResume > 50;
@@ -359,45 +471,44 @@ var IntroPage = (function () {
     yieldNow() {
       return nextTask().then(resumed);
     },
-    nextKeyPress() {
-      return new Promise((resolve) => keyWaiters.push(resolve)).then(resumed);
-    },
 
     modeChanged(mode) {
       if (mode === 0x13) {
-        picture = lastRefresh = null;
+        picture = null;
         clear();  // black until the first refresh
       }
     },
-    refresh(index, record, lateness, crc) {
+    // changed is 0 for a refresh whose picture is the one before it (a
+    // held picture), which is not drawn again.
+    refresh(index, rgb, changed, lateness, crc) {
       intro.refreshes = index + 1;
       intro.takenAt.push(performance.now());
       intro.lateness.push(lateness);
       intro.crcs.push(crc >>> 0);
-      // A refresh like the one before it (a held picture) is not drawn again.
-      const bytes = HEAPU8.subarray(record, record + kRecordBytes);
-      if (lastRefresh && same(lastRefresh, bytes)) return;
-      lastRefresh = bytes.slice();
-      show(lastRefresh.subarray(0, 64000), 320, 200, lastRefresh.subarray(64000));
+      if (!changed && picture) return;
+      const copy = HEAPU8.slice(rgb, rgb + kRgbBytes);
+      show(kWidth, kHeight, () => imageOfRgb(copy, kWidth, kHeight));
     },
-    stopped(index, record) {
+    stopped(index, rgb) {
       intro.computeMs = performance.now() - runStart;
       exact = true;
       canvas.width = 320;
       canvas.height = 200;
       canvas.classList.add('exact');
-      const copy = HEAPU8.slice(record, record + kRecordBytes);
-      context.putImageData(toImage(context, copy.subarray(0, 64000), 320, 200, copy.subarray(64000)), 0, 0);
+      context.putImageData(imageOfRgb(HEAPU8.subarray(rgb, rgb + kRgbBytes), kWidth, kHeight), 0, 0);
       layout();
       intro.state = 'stopped';
       document.title = kTitle + ' [refresh ' + index + ']';
     },
     noSuchRefresh(stopAt, refreshes) {
-      fail('There is no refresh ' + stopAt + ' to stop at: the show on this machine has ' + refreshes +
-           ' refreshes, 0 to ' + (refreshes - 1) + ', before it waits for its key.');
+      fail('There is no refresh ' + stopAt + ' to stop at (?stopAt=' + stopAt + '): the show on this ' +
+           'machine has ' + refreshes + ' refreshes, 0 to ' + (refreshes - 1) + ', before it waits ' +
+           'for its key.');
     },
     text(pixels, width, height, palette) {
-      show(HEAPU8.slice(pixels, pixels + width * height), width, height, HEAPU8.slice(palette, palette + 768));
+      const indices = HEAPU8.slice(pixels, pixels + width * height);
+      const colours = HEAPU8.slice(palette, palette + 768);
+      show(width, height, () => imageOfIndexed(indices, width, height, colours));
     },
     console(text, length) {
       intro.console += String.fromCharCode.apply(null, HEAPU8.subarray(text, text + length));
@@ -405,18 +516,31 @@ var IntroPage = (function () {
     keyWait(refreshes) {
       intro.state = 'key-wait';
       intro.keyWaitAfter = refreshes;
-      document.title = kTitle + ' - press a key';
+      document.title = kTitle + ' - press a key or tap';
+    },
+    explain(text) {
+      explanation = text;
     },
     ended(code) {
       intro.exitCode = code;
       if (code !== 0) {
-        fail(errorLines.length ? errorLines.join('\n') : 'The program ended with exit code ' + code + '.');
+        fail(explanation || 'The intro ended with an error. Reload the page to try again.',
+             errorLines.join('\n'));
         return;
       }
       if (intro.state === 'failed') return;
       intro.state = 'ended';
-      document.title = kTitle + ' - ended (exit code 0)';
+      document.title = kTitle + ' - ended';
       console.log('intro: exit code 0');
+    },
+    // Escape: the run ends at once, without the credit line.
+    quit() {
+      intro.exitCode = 0;
+      intro.state = 'ended';
+      intro.quit = true;
+      document.title = kTitle + ' - ended';
+      IntroShell.show('The intro has ended', 'Escape ended it. Reload the page to see it again.');
+      console.log('intro: ended by Escape, exit code 0');
     },
   };
 })();

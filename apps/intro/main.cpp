@@ -7,6 +7,7 @@
 
 #include "cli/command_line.h"
 #include "cli/files.h"
+#include "files/output_file.h"
 #include "hw/hw.h"
 #include "hw/window/window.h"
 #include "image/load_image.h"
@@ -64,5 +65,11 @@ int main(int argc, char** argv) {
   window.height = options.windowHeight;
   window.present = PresentMode(options.present);
   hw::window::SetPictureWriter(pngframe::WriteRgb24Png);  // F12's screenshots
-  return hw::window::RunWithWindow("intro", RunProgram, window);
+  const int code = hw::window::RunWithWindow("intro", RunProgram, window);
+  // The credit line is the program's own output: a run that lost it failed.
+  if (!outfile::CloseStandardOutput(&error)) {
+    std::fprintf(stderr, "intro: the credit line was lost: %s\n", error.c_str());
+    return 1;
+  }
+  return code;
 }

@@ -1,7 +1,6 @@
 #include "sprite.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 #include "runs.h"
@@ -59,8 +58,9 @@ void StoreMaskedColumn(uint8_t* target, const uint8_t* src, const uint8_t* mask,
 
 // ---- Whole sprites row by row ---------------------------------------------
 //
-// When no refresh can fall due within a draw, nothing can tell in which
-// order its pixels were stored, so the draw goes row by row, sixteen
+// When nothing can see a draw half done (it goes to a Screen other than the
+// Display, or no row latch or refresh falls within it), nothing can tell in
+// which order its pixels were stored, so the draw goes row by row, sixteen
 // pixels at a time, from a row-major copy of the frame.
 
 // Sixteen bytes as one value (the compilers' generic vectors: SSE2 on
@@ -77,8 +77,15 @@ Lanes Load(const uint8_t* at) {
 }
 void Store(uint8_t* at, Lanes v) { std::memcpy(at, &v, sizeof v); }
 Lanes Fill(uint8_t c) { return Lanes{} + c; }
+// A mask's lanes as bytes (0 or 255); the page's compiler has no
+// std::bit_cast.
+Lanes Bits(LaneMask m) {
+  Lanes v;
+  std::memcpy(&v, &m, sizeof v);
+  return v;
+}
 Lanes Select(LaneMask m, Lanes a, Lanes b) {
-  const Lanes bits = std::bit_cast<Lanes>(m);
+  const Lanes bits = Bits(m);
   return (a & bits) | (b & ~bits);
 }
 
@@ -127,16 +134,16 @@ void DrawRows(const RowMajorFrame& f, int x, int y, int first, int last, int mas
       const Lanes p = Load(f.rows[r] + c);
       LaneMask shown = p != transparent;
       if (r >= maskFrom) {
-        readCount -= std::bit_cast<Lanes>(shown);
+        readCount -= Bits(shown);
         shown &= Load(BackgroundScreen + offset + c) == mask;
-        drawnCount -= std::bit_cast<Lanes>(shown);
+        drawnCount -= Bits(shown);
       } else {
-        opaqueCount -= std::bit_cast<Lanes>(shown);
+        opaqueCount -= Bits(shown);
       }
       Store(to + c, Select(shown, p, Load(to + c)));
     }
   }
-  // At most 77 rows, so no lane has counted past 255.
+  // At most 77 rows of three pieces: no lane has counted past 231.
   for (int i = 0; i < kLanes; ++i) {
     *reads += readCount[i];
     *drawn += opaqueCount[i] + drawnCount[i];

@@ -258,11 +258,13 @@ bool CheckOutput(const std::string& path, bool binary, Target* target, std::stri
     if (!CheckFolderOf(path, error)) return false;
   } else if (S_ISLNK(info.st_mode)) {
     struct stat led {};
-    if (stat(path.c_str(), &led) != 0 || !(S_ISFIFO(led.st_mode) || S_ISCHR(led.st_mode)))
-      return Fail(error, path, KindOf(info.st_mode));
-    if (haveStandard && SameNode(led, standard)) {
+    const bool leads = stat(path.c_str(), &led) == 0;
+    if (leads && haveStandard && SameNode(led, standard)) {
+      // /dev/stdout, whatever standard output is.
       if (binary && isatty(STDOUT_FILENO)) return Fail(error, path, kTerminal);
       kind = Target::kStandardOutput;
+    } else if (!leads || !(S_ISFIFO(led.st_mode) || S_ISCHR(led.st_mode))) {
+      return Fail(error, path, KindOf(info.st_mode));
     } else {
       if (binary && IsTerminalDevice(led)) return Fail(error, path, "a terminal");
       kind = Target::kStream;

@@ -44,8 +44,8 @@
 // refresh) before they are all made; the one code during which it can is
 // placed in runs up to each event (RunInPieces), so a row latch or a
 // refresh sees the target exactly as a decoder placing one pixel at a time
-// would leave it. The tests hold it to a
-// reference that follows the algorithm bit by bit.
+// would leave it. The tests hold it to a reference that follows the
+// algorithm bit by bit (tests/support).
 #include <algorithm>
 #include <bit>
 #include <cstddef>

@@ -1,5 +1,6 @@
-// The page's show clock: hidden stretches of the page are left out of the
-// pacing grid, so the show pauses while hidden instead of rushing after.
+// The page's show clock: hidden and paused stretches of the page are left
+// out of the pacing grid, so the show stands still through them instead of
+// rushing after.
 #include <gtest/gtest.h>
 
 #include "hw/refresh_pacing.h"
@@ -39,6 +40,35 @@ TEST_F(PageClockTest, HiddenStretchesAreLeftOut) {
   PageShown(5100);
   EXPECT_EQ(ShowTime(6000), 3900);
   EXPECT_EQ(PageTimeOf(3900), 6000);
+}
+
+TEST_F(PageClockTest, PauseHoldsTheClockAndOverlapsAHiddenStretch) {
+  using hw::page::TogglePause;
+  EXPECT_TRUE(TogglePause(1000));
+  EXPECT_TRUE(hw::page::ShowTimeHeld());
+  EXPECT_EQ(ShowTime(1800), 1000);
+  EXPECT_FALSE(TogglePause(2000));  // resumed: 1000 held
+  EXPECT_EQ(ShowTime(2500), 1500);
+
+  // Paused at 3000, hidden 4000 ... 5000, resumed at 6000: one stretch of
+  // 3000, neither the showing nor the second reason ending it early.
+  EXPECT_TRUE(TogglePause(3000));
+  PageHidden(4000);
+  PageShown(5000);
+  EXPECT_TRUE(hw::page::ShowTimeHeld());
+  EXPECT_EQ(ShowTime(5500), 2000);
+  EXPECT_FALSE(TogglePause(6000));
+  EXPECT_EQ(ShowTime(7000), 3000);
+  EXPECT_EQ(PageTimeOf(3000), 7000);
+
+  // Hidden first, paused while hidden, shown while paused: held until resumed.
+  PageHidden(8000);
+  EXPECT_TRUE(TogglePause(8500));
+  PageShown(9000);
+  EXPECT_EQ(ShowTime(9500), 4000);
+  EXPECT_FALSE(TogglePause(10000));
+  EXPECT_FALSE(hw::page::ShowTimeHeld());
+  EXPECT_EQ(ShowTime(10000), 4000);
 }
 
 // The page clock of the pacing test below, moved only by the sleeps.

@@ -25,6 +25,8 @@ TEST(PageKeysTest, EveryKeyValueMeansOneThing) {
   constexpr auto kKey = PageKeyMeaning::kKey;
   constexpr auto kNothing = PageKeyMeaning::kNothing;
   constexpr auto kFullscreen = PageKeyMeaning::kFullscreen;
+  constexpr auto kQuit = PageKeyMeaning::kQuit;
+  constexpr auto kPause = PageKeyMeaning::kPause;
   struct Case {
     std::string_view key;
     uint8_t modifiers;
@@ -37,7 +39,10 @@ TEST(PageKeysTest, EveryKeyValueMeansOneThing) {
       {" ", 0, kKey, ' '},
       {"~", 0, kKey, '~'},
       {"Enter", 0, kKey, 13},
-      {"Escape", 0, kKey, 27},
+      {"Escape", 0, kQuit, 0},
+      {"Escape", kCtrl | kAlt, kQuit, 0},
+      {"Pause", 0, kPause, 0},
+      {"Pause", kCtrl, kPause, 0},  // Ctrl+Pause reports Pause as well
       {"Backspace", 0, kKey, 8},
       {"Tab", 0, kKey, 9},
       {"c", kCtrl, kKey, 3},
@@ -75,10 +80,25 @@ TEST(PageKeysTest, EveryKeyValueMeansOneThing) {
 
 TEST(PageKeysTest, PressesReachTheBufferAsTheyMean) {
   hw::page::ClearPageKeys();
-  EXPECT_FALSE(hw::page::PageKeyDown("Shift", 0, false));
-  EXPECT_TRUE(hw::page::PageKeyDown("F11", 0, false));
-  EXPECT_FALSE(hw::page::PageKeyDown("F11", 0, true));  // a held F11 toggles once
-  EXPECT_TRUE(hw::page::PageKeyDown("Enter", kAlt, false));
+  // The page's own keys act once per press and type nothing.
+  struct Own {
+    std::string_view key;
+    uint8_t modifiers;
+    bool repeat;
+    PageKeyMeaning::Kind kind;
+  } own[] = {
+      {"Shift", 0, false, PageKeyMeaning::kNothing},
+      {"F11", 0, false, PageKeyMeaning::kFullscreen},
+      {"F11", 0, true, PageKeyMeaning::kNothing},  // a held F11 toggles once
+      {"Enter", kAlt, false, PageKeyMeaning::kFullscreen},
+      {"Escape", 0, false, PageKeyMeaning::kQuit},
+      {"Escape", 0, true, PageKeyMeaning::kNothing},
+      {"Pause", 0, false, PageKeyMeaning::kPause},
+      {"Pause", 0, true, PageKeyMeaning::kNothing},
+  };
+  for (const Own& c : own)
+    EXPECT_EQ(hw::page::PageKeyDown(c.key, c.modifiers, c.repeat), c.kind)
+        << c.key << (c.repeat ? " repeated" : "");
   EXPECT_EQ(hw::page::PageKeysWaiting(), 0);
 
   const char* typed[] = {"a", "b", "b", "Enter"};
@@ -86,7 +106,9 @@ TEST(PageKeysTest, PressesReachTheBufferAsTheyMean) {
   hw::page::PageKeyDown(typed[1], 0, false);
   hw::page::PageKeyDown(typed[2], 0, true);  // repeats type
   hw::page::PageKeyDown(typed[3], 0, false);
-  EXPECT_EQ(TakeAll(), (std::vector<int>{'a', 'b', 'b', 13}));
+  hw::page::PageTapped();  // a tap types Enter among the keys
+  hw::page::PageKeyDown("c", 0, false);
+  EXPECT_EQ(TakeAll(), (std::vector<int>{'a', 'b', 'b', 13, 13, 'c'}));
 }
 
 }  // namespace

@@ -38,10 +38,11 @@ def check(condition, message):
         raise Failure(message)
 
 
-def run(argv, cwd, env=None, stdout=subprocess.PIPE):
+def run(argv, cwd, env=None, stdout=subprocess.PIPE, user=None):
     try:
         r = subprocess.run(argv, cwd=cwd, env=env, stdout=stdout, stderr=subprocess.PIPE,
-                           timeout=TIME_LIMIT, stdin=subprocess.DEVNULL)
+                           timeout=TIME_LIMIT, stdin=subprocess.DEVNULL,
+                           preexec_fn=(lambda: os.setuid(user)) if user is not None else None)
     except subprocess.TimeoutExpired:
         return None, "", "(did not end within %d s: blocked?)" % TIME_LIMIT
     return (r.returncode, (r.stdout or b"").decode(errors="replace"),
@@ -190,7 +191,7 @@ def make_output(kind, directory):
     elif kind == "/dev/null":
         out = "/dev/null"
     elif kind == "read-only folder":
-        os.mkdir(os.path.join(directory, "locked"), 0o500)
+        os.mkdir(os.path.join(directory, "locked"), 0o555)
         out = os.path.join(directory, "locked", "out")
     elif kind == "symlink":
         open(os.path.join(directory, "victim"), "wb").write(b"victim")
@@ -276,16 +277,17 @@ def case_outputs(args):
     ]
     failures = []
     for kind, refusal in OUTPUT_REFUSALS.items():
-        if kind == "read-only folder" and os.geteuid() == 0:
-            print("skip: a read-only folder: root writes into it")
-            continue
+        # Root writes into a read-only folder: that case runs as nobody.
+        user = 65534 if kind == "read-only folder" and os.geteuid() == 0 else None
         for name, argv in programs:
             with tempfile.TemporaryDirectory() as d:
+                if user is not None:
+                    os.chmod(d, 0o755)
                 out = make_output(kind, d)
                 before = snapshot(d)
                 fifo = os.path.join(d, "pipe" if "link" in kind else "out")
                 reader = Reader(fifo) if "FIFO" in kind else None
-                code, _, err = run(argv(out), d)
+                code, _, err = run(argv(out), d, user=user)
                 got = reader.join() if reader else None
                 after = snapshot(d)
                 what = "%s with a %s OUT" % (name, kind)
@@ -309,6 +311,18 @@ def case_outputs(args):
                         check(stat.S_ISREG(os.lstat(out).st_mode), "%s: OUT not a file" % what)
                 except Failure as failure:
                     failures.append(str(failure))
+
+    # /dev/stdout is standard output, whatever that is (here a file): the
+    # stream goes there and the credit line to standard error.
+    for name, argv in [("intro-capture --raw /dev/stdout", capture_argv(args, "--raw")("/dev/stdout")),
+                       ("imagetool decode to /dev/stdout",
+                        [args.imagetool, "decode", args.images, "0", "/dev/stdout"])]:
+        with tempfile.TemporaryDirectory() as d:
+            with open(os.path.join(d, "taken"), "wb") as taken:
+                code, _, err = run(argv, d, stdout=taken)
+            size = os.path.getsize(os.path.join(d, "taken"))
+            if code != 0 or size == 0 or size % 64768 != 0:
+                failures.append("%s into a file: exit %s, %d bytes, %r" % (name, code, size, err))
 
     # Standard output on a terminal takes no binary stream: refused before
     # the show, with one line.
@@ -427,6 +441,8 @@ def case_clashes(args):
         others = [
             ("--raw a --rgb ./a", [args.capture, "--raw", "a", "--rgb", "./a"], "same file"),
             ("--png f --sheet f", [args.capture, "--png", "f", "--sheet", "./f"], "same file"),
+            ("--sheet among the frames", [args.capture, "--png", ".", "--sheet",
+                                          "frame-00001.png"], "one of the frames"),
             ("build over its layout", [args.imagetool, "build", pictures,
                                        os.path.join(pictures, "layout")], "the input"),
         ]
@@ -505,12 +521,13 @@ def case_failures(args):
     # A full standard output.
     for argv in ([args.imagetool, "check", args.images],
                  [args.capture, "--machine", "host", "--data", args.images],
-                 [args.capture, "--machine", "host", "--data", args.images, "--raw", "-"]):
+                 [args.capture, "--machine", "host", "--data", args.images, "--raw", "-"],
+                 [args.intro, "--help"], [args.drawpictures, "--help"], [args.imagetool, "--help"]):
         with open("/dev/full", "wb") as full:
             r = subprocess.run(argv, stdout=full, stderr=subprocess.PIPE, timeout=TIME_LIMIT)
         said = [l for l in r.stderr.decode().splitlines() if "refreshes" not in l]
         if r.returncode != 1 or len(said) != 1:
-            failures.append("%s > /dev/full: exit %s, %r" % (" ".join(argv[1:3]), r.returncode,
+            failures.append("%s > /dev/full: exit %s, %r" % (" ".join(argv[:3]), r.returncode,
                                                              r.stderr))
     # SIGTERM at random moments.
     random.seed(18)

@@ -188,6 +188,12 @@ class Page:
         except Failure as failure:
             return str(failure)
 
+    def tap(self, x, y):
+        """One touch of a finger, put down and lifted."""
+        point = [{"x": x, "y": y, "id": 1}]
+        self.call("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": point})
+        self.call("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+
     def key(self, key, code, virtual_key, text=None, modifiers=0):
         """One press and release of a key, as the keyboard sends it."""
         down = {"type": "keyDown" if text else "rawKeyDown", "key": key, "code": code,
@@ -202,10 +208,11 @@ class Page:
 
 class StaticServer:
     """Serves one folder on 127.0.0.1 (a port the system picks) from a
-    thread of its own."""
+    thread of its own; requests lists the path of every request."""
 
     def __init__(self, folder):
-        handler = functools.partial(QuietHandler, directory=folder)
+        self.requests = []
+        handler = functools.partial(QuietHandler, self.requests, directory=folder)
         self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         self.url = "http://127.0.0.1:%d/" % self.server.server_address[1]
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
@@ -219,6 +226,13 @@ class StaticServer:
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
     extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map,
                           **{".wasm": "application/wasm", ".js": "text/javascript"})
+
+    def __init__(self, requests, *args, **kwargs):
+        self.requests = requests
+        super().__init__(*args, **kwargs)
+
+    def log_request(self, code="-", size="-"):
+        self.requests.append(self.path)
 
     def log_message(self, format, *args):
         pass

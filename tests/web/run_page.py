@@ -8,16 +8,27 @@ usage: run_page.py CASE --page intro.html --site SITE_FOLDER
 
 CASE is one of:
   exact       the deterministic mode (?stopAt=N) at several refreshes and
-              machines: the canvas holds record N of `intro-capture --raw`,
-              pixel for pixel; from the single file and from the served site
+              machines, some inside the split slide: the canvas holds
+              picture N of `intro-capture --rgb`, pixel for pixel; from the
+              single file and from the served site
   show        the whole show in real time on the default machine: 70
-              refreshes a second, every refresh's CRC-32 as captured, the
+              refreshes a second, every picture's CRC-32 as captured, the
               4:3 layout, a pause while the page is hidden, the key wait, a
               key, the echo and the credit line on the text screen
   type-ahead  keys typed during the show (the host machine): the key wait
               takes the first at once; F11 toggles full screen
   errors      pages with missing or damaged data, an unknown machine and a
               refresh past the show's end show the error message
+  cut-off     copies of the page cut off at several points, or with a
+              damaged program script, say so once parsed and never start
+  foreign     errors thrown by other scripts leave the show running; an
+              error of the program stops it and says so
+  party-keys  Pause holds the show and resumes it with no refresh lost;
+              Escape ends the run at once, without the credit line
+  tap         a double tap toggles full screen and types nothing; a tap at
+              the key wait ends the run (touch events)
+  requests    served, the page asks for nothing but itself (and the site's
+              page for nothing but its own files)
 
 The site is served on 127.0.0.1 only. The browser is $CHROMIUM or the first
 chromium on PATH.
@@ -39,17 +50,21 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from page_driver import Browser, Failure, StaticServer, check, find_chromium  # noqa: E402
 
 RECORD = 64000 + 768
+RGB_FRAME = 320 * 200 * 3
 RETRACES_PER_SECOND = 70
 DEFAULT_MACHINE = "pentium"
 # Refreshes the deterministic mode is checked at: (machine, refresh, what it
-# shows, whether the Display is changing across it). "last" is the last
-# refresh before the key wait. The shot is decoded straight onto the
+# shows, whether the Display is changing across it, where the picture the
+# monitor drew is not the adapter's state at one instant). "last" is the
+# last refresh before the key wait. The shot is decoded straight onto the
 # Display; on the default machine that takes less than a retrace, on the
 # 386 several.
 EXACT_CASES = [
     (DEFAULT_MACHINE, 0, "the first refresh", False),
     (DEFAULT_MACHINE, 1, "the first picture", False),
+    (DEFAULT_MACHINE, 1380, "early in the split slide", True),
     (DEFAULT_MACHINE, 1400, "inside the split slide", True),
+    (DEFAULT_MACHINE, 1420, "late in the split slide", True),
     (DEFAULT_MACHINE, 3426, "the first shot just decoded", False),
     (DEFAULT_MACHINE, "last", "the last refresh", False),
     ("386", 7740, "inside the first shot's decode", True),
@@ -59,20 +74,22 @@ EXACT_CASES = [
 
 # ---- The native reference ----------------------------------------------------
 
-def capture_stream(capture, images_dat, machine, wanted):
-    """Runs intro-capture --raw - on a machine and returns (count, crcs,
-    records): the refresh count, every record's CRC-32, and the records whose
-    index is in wanted, and the last one."""
+def capture_stream(capture, images_dat, machine, wanted, form="--rgb"):
+    """Runs intro-capture --rgb - (the pictures) or --raw - (the records)
+    on a machine and returns (count, crcs, frames): the refresh count, every
+    frame's CRC-32, and the frames whose index is in wanted, and the last
+    one."""
+    size = RGB_FRAME if form == "--rgb" else RECORD
     with tempfile.TemporaryDirectory(prefix="intro-capture-") as folder:
         os.symlink(os.path.abspath(images_dat), os.path.join(folder, "images.dat"))
-        process = subprocess.Popen([capture, "--machine", machine, "--raw", "-"], cwd=folder,
+        process = subprocess.Popen([capture, "--machine", machine, form, "-"], cwd=folder,
                                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         crcs, records, last = [], {}, None
         while True:
-            record = process.stdout.read(RECORD)
+            record = process.stdout.read(size)
             if not record:
                 break
-            check(len(record) == RECORD, "a short record from intro-capture")
+            check(len(record) == size, "a short frame from intro-capture")
             if len(crcs) in wanted:
                 records[len(crcs)] = record
             crcs.append(zlib.crc32(record))
@@ -83,7 +100,8 @@ def capture_stream(capture, images_dat, machine, wanted):
 
 
 def expand_rgb(record):
-    """The record as --rgb writes it: each pixel's 6-bit components c as
+    """The record as a still picture, as --rgb would write it were the
+    Display held through the frame: each pixel's 6-bit components c as
     (c << 2) | (c >> 4)."""
     palette = bytes(((c << 2) | (c >> 4)) for c in record[64000:])
     return b"".join(palette[3 * p:3 * p + 3] for p in record[:64000])
@@ -141,7 +159,8 @@ def case_exact(args, browser):
         for machine in dict.fromkeys(case[0] for case in EXACT_CASES):
             cases = [case for case in EXACT_CASES if case[0] == machine]
             around = {n + d for _, n, _, _ in cases if n != "last" for d in (-1, 0, 1)}
-            count, _, records = capture_stream(args.capture, args.images_dat, machine, around)
+            count, _, frames = capture_stream(args.capture, args.images_dat, machine, around)
+            _, _, records = capture_stream(args.capture, args.images_dat, machine, around, "--raw")
             for position, (_, n, what, moving) in enumerate(cases):
                 n = count - 1 if n == "last" else n
                 if moving:  # the fixture still shows what it is meant to
@@ -163,10 +182,10 @@ def case_exact(args, browser):
                 check(shown["canvases"] == 1, "%s: %d canvases" % (url, shown["canvases"]))
                 check((shown["width"], shown["height"]) == (320, 200),
                       "%s: the canvas is %dx%d" % (url, shown["width"], shown["height"]))
-                expected = expand_rgb(records[n])
+                expected = frames[n]
                 got = base64.b64decode(shown["rgb"])
                 wrong = sum(1 for i in range(0, len(expected), 3) if got[i:i + 3] != expected[i:i + 3])
-                check(wrong == 0, "%s: %d of 64000 pixels differ from refresh %d of intro-capture"
+                check(wrong == 0, "%s: %d of 64000 pixels differ from picture %d of intro-capture"
                       % (url, wrong, n))
                 print("exact: %s refresh %d of %d, %s (%s): all pixels equal, %.0f ms"
                       % (machine, n, count, what, "served" if served else "from disk",
@@ -225,7 +244,7 @@ def case_show(args, browser):
     # The whole show, then the key.
     wait_for_state(page, ["key-wait", "failed"], count / RETRACES_PER_SECOND + 30)
     check(page.evaluate("intro.state") == "key-wait", "no key wait: " + page.state())
-    check(page.evaluate("document.title").endswith("press a key"), "title at the key wait")
+    check(page.evaluate("document.title").endswith("press a key or tap"), "title at the key wait")
     shown_crcs = page.evaluate("intro.crcs")
     check(len(shown_crcs) == count, "%d refreshes in the page, %d captured" % (len(shown_crcs), count))
     differing = [i for i in range(count) if shown_crcs[i] != crcs[i]]
@@ -307,15 +326,15 @@ def case_errors(args, browser):
         cases = [
             ("the site without images.dat", missing.url + "intro.html", ["images.dat", "404"]),
             ("the site with a damaged images.dat", flipped.url + "intro.html",
-             ["images.dat is damaged"]),
+             ["pictures beside this page (images.dat) are damaged"]),
             ("the page with damaged pictures", damaged_copy("data.html", "images-dat"),
-             ["images.dat is damaged"]),
+             ["pictures in this page are damaged"]),
             ("the page with a damaged program", damaged_copy("wasm.html", "intro-wasm"),
              ["program in this page is damaged"]),
             ("the site's page opened from disk", file_url(os.path.join(args.site, "intro.html")),
              ["for a web server"]),
             ("an unknown machine", page_url(file_url(args.page), machine="z80"),
-             ["unknown machine 'z80'", "host|pentium|486|386"]),
+             ["machine 'z80'", "?machine=z80", "host, pentium, 486 or 386"]),
             ("a refresh past the end", page_url(file_url(args.page), machine="host", stopAt=5168),
              ["no refresh 5168", "5168 refreshes"]),
             ("a refresh that is no number", page_url(file_url(args.page), stopAt="-1"),
@@ -342,8 +361,203 @@ def case_errors(args, browser):
         shutil.rmtree(work, ignore_errors=True)
 
 
+MESSAGE = """(() => {
+  const m = document.getElementById('message');
+  return m.hidden || document.querySelector('canvas').hidden === false ? null : m.innerText;
+})()"""
+
+
+def case_cut_off(args, browser):
+    """A page that arrived in part, or with its program script damaged,
+    says so as soon as the browser has parsed it, and its program never
+    starts."""
+    work = tempfile.mkdtemp(prefix="intro-page-cut-")
+    try:
+        with open(args.page, encoding="utf-8") as f:
+            single = f.read()
+        with open(os.path.join(args.site, "intro.html"), encoding="utf-8") as f:
+            site_page = f.read()
+
+        def inside(text, element_start):
+            """The middle of the element that starts with element_start."""
+            start = text.index(element_start)
+            return (start + text.index("</script>", start)) // 2
+
+        program = single.index('<script id="intro-program">')
+        glue_end = single.index("</script>", program) + len("</script>")
+        # A syntax error in the middle of the program script: one brace
+        # turned into a bracket that never closes.
+        brace = single.index("{", (program + glue_end) // 2)
+        cases = [
+            ("cut inside the program's bytes", single[:inside(single, '<script id="intro-wasm"')],
+             "incomplete"),
+            ("cut inside the pictures", single[:inside(single, '<script id="images-dat"')],
+             "incomplete"),
+            ("cut inside the program script", single[:(program + glue_end) // 2], "incomplete"),
+            ("cut right after the program script", single[:glue_end + 1], "incomplete"),
+            ("cut in the end marker", single[:single.index('<div id="page-end"') + 10], "incomplete"),
+            ("the program script damaged", single[:brace] + "[" + single[brace + 1:], "damaged"),
+        ]
+        for name, text, word in cases:
+            path = os.path.join(work, "page.html")
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(text)
+            page = browser.open_page(file_url(path) + "?case=%d" % cases.index((name, text, word)))
+            message = page.wait_for(MESSAGE, 10)
+            check(("This page is " + word) in message,
+                  "%s: the message does not say it is %s:\n%s" % (name, word, message))
+            time.sleep(0.5)
+            started = page.evaluate("window.intro ? [intro.state, intro.refreshes] : null")
+            check(started in (None, ["loading", 0]), "%s: the program started: %s" % (name, started))
+            print("cut-off: %s: %s" % (name, message.splitlines()[0]))
+            browser.call("Target.closeTarget", {"targetId": page.target})
+
+        # The site's page cut off before its script, served.
+        folder = os.path.join(work, "site")
+        shutil.copytree(args.site, folder)
+        with open(os.path.join(folder, "intro.html"), "w", encoding="utf-8") as f:
+            f.write(site_page[:site_page.index('<script id="intro-program"')])
+        server = StaticServer(folder)
+        try:
+            page = browser.open_page(server.url + "intro.html")
+            message = page.wait_for(MESSAGE, 10)
+            check("This page is incomplete" in message, "the cut site page says:\n%s" % message)
+            check("/intro.js" not in server.requests, "the cut site page fetched its script")
+            print("cut-off: the site's page cut before its script: %s" % message.splitlines()[0])
+        finally:
+            server.close()
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def case_foreign(args, browser):
+    """Errors thrown by other scripts on the page leave the show running;
+    an error of the program stops it and says so."""
+    page = browser.open_page(file_url(args.page))
+    page.wait_for("intro.refreshes > 35", 30)
+    page.evaluate("""(() => {
+      setTimeout(() => { throw new Error('a foreign timer'); });
+      const script = document.createElement('script');
+      script.textContent = "throw new TypeError('a foreign script')";
+      document.body.appendChild(script);
+      Promise.reject(new Error('a foreign promise'));
+      window.addEventListener('keydown', () => { throw new Error('a foreign key handler'); });
+      return true;
+    })()""")
+    page.key("a", "KeyA", 65, "a")
+    before = page.evaluate("intro.refreshes")
+    time.sleep(1)
+    after = page.evaluate("[intro.refreshes, intro.state, intro.foreignErrors, "
+                          "document.querySelector('canvas').hidden, document.getElementById('message').hidden]")
+    check(after[0] - before >= 50, "the show stopped after foreign errors: %d refreshes in 1 s"
+          % (after[0] - before))
+    check(after[1:] == ["running", 4, False, True],
+          "after foreign errors: state %r, %r foreign errors counted, canvas hidden %r, "
+          "message hidden %r" % tuple(after[1:]))
+    print("foreign: 4 foreign errors, the show went on (%d refreshes in 1 s)" % (after[0] - before))
+    browser.call("Target.closeTarget", {"targetId": page.target})
+
+    # Faults of the program: its code throwing while it runs, and one of its
+    # waits failing. (IntroPage is the program's half in the page.)
+    faults = [
+        ("its code throws", "IntroPage.yieldDue = () => { throw new Error('a fault in the program'); }"),
+        ("a wait of it fails", "IntroPage.waitMs = () => Promise.reject(new Error('a failed wait'))"),
+    ]
+    for name, fault in faults:
+        page = browser.open_page(page_url(file_url(args.page), machine="host"))
+        page.wait_for("intro.refreshes > 35", 30)
+        page.evaluate(fault)
+        message = page.wait_for(MESSAGE, 5)
+        check("error in its program" in message, "%s: the message says:\n%s" % (name, message))
+        stopped = page.evaluate("[intro.state, intro.refreshes]")
+        time.sleep(0.5)
+        check(stopped[0] == "failed" and page.evaluate("intro.refreshes") == stopped[1],
+              "%s: the program did not stop: %s, then %d refreshes"
+              % (name, stopped, page.evaluate("intro.refreshes")))
+        print("foreign: the program's fault (%s) stopped it at refresh %d: %s"
+              % (name, stopped[1], message.splitlines()[-1]))
+        browser.call("Target.closeTarget", {"targetId": page.target})
+
+
+def case_party_keys(args, browser):
+    count, crcs, _ = capture_stream(args.capture, args.images_dat, DEFAULT_MACHINE, set())
+    page = browser.open_page(file_url(args.page))
+    page.wait_for("intro.refreshes > 100", 30)
+    page.key("Pause", "Pause", 19)
+    page.wait_for("intro.state === 'paused'", 5)
+    held = page.evaluate("intro.refreshes")
+    time.sleep(1.5)
+    check(page.evaluate("intro.refreshes") - held <= 1,
+          "the show went on while paused: %d refreshes" % (page.evaluate("intro.refreshes") - held))
+    check("paused" in page.evaluate("document.title"), "title while paused")
+    page.key("Pause", "Pause", 19)
+    page.wait_for("intro.state === 'running'", 5)
+    resumed = page.evaluate("[intro.refreshes, performance.now()]")
+    time.sleep(1)
+    after = page.evaluate("[intro.refreshes, performance.now()]")
+    rate = (after[0] - resumed[0]) / ((after[1] - resumed[1]) / 1000)
+    check(abs(rate - RETRACES_PER_SECOND) <= 0.05 * RETRACES_PER_SECOND,
+          "after the pause the page takes %.2f refreshes a second" % rate)
+    shown = page.evaluate("intro.crcs")
+    check(shown == crcs[:len(shown)], "the refreshes around the pause differ from the capture")
+    print("party-keys: paused 1.5 s at refresh %d, resumed at %.1f refreshes a second, "
+          "%d refreshes as captured" % (held, rate, len(shown)))
+
+    page.evaluate("window.quitPressedAt = performance.now(); 1")
+    page.key("Escape", "Escape", 27)
+    page.wait_for("intro.state !== 'running'", 5)
+    ended = page.evaluate("[intro.state, intro.exitCode, intro.console, intro.refreshes, "
+                          "intro.endedAt = performance.now() - quitPressedAt]")
+    time.sleep(0.5)
+    check(ended[:3] == ["ended", 0, ""], "after Escape: state %r, exit code %r, console %r" % tuple(ended[:3]))
+    check(page.evaluate("intro.refreshes") == ended[3], "refreshes went on after Escape")
+    message = page.evaluate(MESSAGE)
+    check(message and "ended" in message, "after Escape the page shows %r" % message)
+    print("party-keys: Escape ended the run at refresh %d, exit code 0, no credit line" % ended[3])
+
+
+def case_tap(args, browser):
+    page = browser.open_page(page_url(file_url(args.page), machine="host"))
+    page.wait_for("intro.refreshes > 70", 30)
+    # A double tap toggles full screen, twice; it types nothing.
+    for wanted in ("!== null", "=== null"):
+        page.tap(200, 200)
+        time.sleep(0.1)
+        page.tap(200, 200)
+        page.wait_for("document.fullscreenElement %s" % wanted, 5)
+    wait_for_state(page, ["key-wait", "ended", "failed"], 5168 / RETRACES_PER_SECOND + 30)
+    time.sleep(1)
+    check(page.evaluate("intro.state") == "key-wait", "the double taps typed: " + page.state())
+    page.tap(300, 300)
+    wait_for_state(page, ["ended", "failed"], 5)
+    check(page.evaluate("[intro.state, intro.exitCode]") == ["ended", 0], "after the tap: " + page.state())
+    console = page.evaluate("intro.console")
+    check(console.endswith(credit_line(args.show_header)), "the console holds %r" % console)
+    print("tap: double taps toggled full screen and typed nothing; a tap ended the key wait")
+
+
+def case_requests(args, browser):
+    cases = [
+        ("the page", os.path.dirname(os.path.abspath(args.page)), ["/intro.html"]),
+        ("the site", args.site, ["/images.dat", "/intro.html", "/intro.js", "/intro.wasm"]),
+    ]
+    for name, folder, wanted in cases:
+        server = StaticServer(folder)
+        try:
+            page = browser.open_page(server.url + "intro.html")
+            page.wait_for("intro.refreshes > 70 || intro.state === 'failed'", 30)
+            time.sleep(1)
+            check(page.evaluate("intro.state") == "running", "%s: %s" % (name, page.state()))
+            check(sorted(server.requests) == wanted, "%s asked for %s" % (name, server.requests))
+            print("requests: %s asked only for %s" % (name, ", ".join(wanted)))
+            browser.call("Target.closeTarget", {"targetId": page.target})
+        finally:
+            server.close()
+
+
 CASES = {"exact": case_exact, "show": case_show, "type-ahead": case_type_ahead,
-         "errors": case_errors}
+         "errors": case_errors, "cut-off": case_cut_off, "foreign": case_foreign,
+         "party-keys": case_party_keys, "tap": case_tap, "requests": case_requests}
 
 
 def main():

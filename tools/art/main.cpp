@@ -44,7 +44,10 @@ constexpr const char* kOutputs[] = {"1-opening.png", "2-second.png",      "3-bac
 int main(int argc, char** argv) {
   if (argc == 2 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
     std::fputs(kUsage, stdout);
-    return 0;
+    std::string error;
+    if (outfile::CloseStandardOutput(&error)) return 0;
+    std::fprintf(stderr, "drawpictures: %s\n", error.c_str());
+    return 1;
   }
   if (argc != 2 || !*argv[1]) {
     std::fputs(kUsage, stderr);

@@ -216,29 +216,12 @@ std::vector<uint8_t> ShowPalette(const std::string& path, int fades) {
 
 bool ReadImagesFile(const std::string& path, std::vector<uint8_t>* file, std::string* error) {
   std::string why;
-  std::FILE* in = OpenRegularFile(path.c_str(), &why);
-  if (!in) {
+  if (ReadInputFile(path.c_str(), file, &why)) return true;
+  if (why.starts_with("larger than"))
+    *error = path + " is " + why + ", far more than six pictures take";
+  else
     *error = "cannot read " + path + ": " + why;
-    return false;
-  }
-  file->clear();
-  uint8_t chunk[65536];
-  size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0 &&
-         file->size() <= static_cast<size_t>(kMaxImagesFileBytes))
-    file->insert(file->end(), chunk, chunk + got);
-  const bool failed = std::ferror(in) != 0;
-  std::fclose(in);
-  if (failed) {
-    *error = "cannot read " + path + ": read error";
-    return false;
-  }
-  if (file->size() > static_cast<size_t>(kMaxImagesFileBytes)) {
-    *error = path + " is larger than " + std::to_string(kMaxImagesFileBytes) +
-             " bytes, far more than six pictures take";
-    return false;
-  }
-  return true;
+  return false;
 }
 
 bool CheckImagesFile(const std::string& path, std::vector<PictureReport>* reports,

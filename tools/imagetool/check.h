@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "files/regular_file.h"
 #include "picture_slots.h"
 
 namespace imagetool {
@@ -23,11 +24,12 @@ struct PictureReport {
   std::vector<std::string> notes;  // measurements worth showing even when they pass
 };
 
-// The most of a file that check reads: six pictures of 320x200 pixels take
-// far less, even at 12 bits a pixel.
-inline constexpr int64_t kMaxImagesFileBytes = 4 << 20;
+// The most of a file that check reads, as for every input file the
+// programs read whole: six pictures of 320x200 pixels take far less, even
+// at 12 bits a pixel.
+inline constexpr int64_t kMaxImagesFileBytes = kMaxInputFileBytes;
 
-// Reads the whole file: a regular file (see regular_file.h) of at most
+// Reads the whole file (ReadInputFile): a regular file of at most
 // kMaxImagesFileBytes. False with the reason otherwise.
 bool ReadImagesFile(const std::string& path, std::vector<uint8_t>* file, std::string* error);
 

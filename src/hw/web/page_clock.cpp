@@ -3,35 +3,45 @@
 namespace hw::page {
 namespace {
 
-Nanos HiddenTotal = 0;  // page time spent hidden before the current stretch
-Nanos HiddenSince = 0;  // start of the current hidden stretch
+Nanos HeldTotal = 0;  // page time held before the current stretch
+Nanos HeldSince = 0;  // start of the current held stretch
 bool Hidden = false;
+bool Paused = false;
+
+bool Held() { return Hidden || Paused; }
+
+// Sets one of the two reasons to hold the show time, starting or ending a held
+// stretch when its state changes.
+void Hold(bool* reason, bool value, Nanos pageNow) {
+  const bool before = Held();
+  *reason = value;
+  const bool after = Held();
+  if (!before && after) HeldSince = pageNow;
+  if (before && !after && pageNow > HeldSince) HeldTotal += pageNow - HeldSince;
+}
 
 }  // namespace
 
-void PageHidden(Nanos pageNow) {
-  if (Hidden) return;
-  Hidden = true;
-  HiddenSince = pageNow;
-}
-
-void PageShown(Nanos pageNow) {
-  if (!Hidden) return;
-  Hidden = false;
-  if (pageNow > HiddenSince) HiddenTotal += pageNow - HiddenSince;
-}
-
+void PageHidden(Nanos pageNow) { Hold(&Hidden, true, pageNow); }
+void PageShown(Nanos pageNow) { Hold(&Hidden, false, pageNow); }
 bool PageIsHidden() { return Hidden; }
 
-Nanos ShowTime(Nanos pageNow) {
-  return (Hidden ? HiddenSince : pageNow) - HiddenTotal;
+bool TogglePause(Nanos pageNow) {
+  Hold(&Paused, !Paused, pageNow);
+  return Paused;
 }
 
-Nanos PageTimeOf(Nanos showTime) { return showTime + HiddenTotal; }
+bool PageIsPaused() { return Paused; }
+
+bool ShowTimeHeld() { return Held(); }
+
+Nanos ShowTime(Nanos pageNow) { return (Held() ? HeldSince : pageNow) - HeldTotal; }
+
+Nanos PageTimeOf(Nanos showTime) { return showTime + HeldTotal; }
 
 void ResetPageClock() {
-  HiddenTotal = HiddenSince = 0;
-  Hidden = false;
+  HeldTotal = HeldSince = 0;
+  Hidden = Paused = false;
 }
 
 }  // namespace hw::page

@@ -36,9 +36,10 @@ PageKeyMeaning TranslatePageKey(std::string_view key, uint8_t modifiers) {
   const bool ctrl = (modifiers & kCtrl) && !alt_graph;
   if (key == "F11") return {PageKeyMeaning::kFullscreen, 0};
   if (key == "Enter" && alt) return {PageKeyMeaning::kFullscreen, 0};
+  if (key == "Escape") return {PageKeyMeaning::kQuit, 0};
+  if (key == "Pause") return {PageKeyMeaning::kPause, 0};
   if (IsSilent(key)) return {PageKeyMeaning::kNothing, 0};
   if (key == "Enter") return {PageKeyMeaning::kKey, 13};
-  if (key == "Escape") return {PageKeyMeaning::kKey, 27};
   if (key == "Backspace") return {PageKeyMeaning::kKey, 8};
   if (key == "Tab") return {PageKeyMeaning::kKey, 9};
   if (alt || key.size() != 1) return {PageKeyMeaning::kKey, 0};  // named key, or beyond ASCII
@@ -52,19 +53,23 @@ PageKeyMeaning TranslatePageKey(std::string_view key, uint8_t modifiers) {
   return {PageKeyMeaning::kKey, c};
 }
 
-bool PageKeyDown(std::string_view key, uint8_t modifiers, bool repeat) {
+PageKeyMeaning::Kind PageKeyDown(std::string_view key, uint8_t modifiers, bool repeat) {
   const PageKeyMeaning meaning = TranslatePageKey(key, modifiers);
   switch (meaning.kind) {
     case PageKeyMeaning::kNothing:
-      return false;
+      return PageKeyMeaning::kNothing;
     case PageKeyMeaning::kFullscreen:
-      return !repeat;
+    case PageKeyMeaning::kQuit:
+    case PageKeyMeaning::kPause:
+      return repeat ? PageKeyMeaning::kNothing : meaning.kind;
     case PageKeyMeaning::kKey:
       PushKey(meaning.code);
-      return false;
+      return PageKeyMeaning::kNothing;
   }
-  return false;
+  return PageKeyMeaning::kNothing;
 }
+
+void PageTapped() { PushKey(13); }
 
 bool TakePageKey(uint8_t* code) {
   if (KeyCount == 0) return false;

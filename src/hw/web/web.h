@@ -15,11 +15,17 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace hw::web {
 
 // Installs the page backend and runs show(); returns its result.
 int RunInPage(int (*show)(), std::optional<uint64_t> stopAt);
+
+// What the page tells the viewer when the program ends with an error, in
+// the page's terms (its address, its data); what the program wrote to
+// standard error is shown below it as the details.
+void ExplainFailure(const std::string& text);
 
 // Tells the page that the program ended with this exit code (every exit of
 // the page program passes here, before graphics mode or after the show).
