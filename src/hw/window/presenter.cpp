@@ -344,11 +344,12 @@ void PresentFrame(bool force) {
   const bool same = HaveShown && SamePicture(Sample, LastShown);
   LastShownIndex = SampleIndex;
   if (same && !force) return;
-  if (HaveShown)
-    UpdatePictureRgb(Sample, LastShown, Rgb);
-  else
+  if (HaveShown) {
+    UpdatePictureRgb(Sample, &LastShown, Rgb);
+  } else {
     PictureToRgb(Sample, Rgb);
-  CopyPicture(Sample, &LastShown);
+    CopyPicture(Sample, &LastShown);
+  }
   HaveShown = true;
   if (Target == Output::kSurface)
     DrawToSurface();
