@@ -89,6 +89,7 @@ def commands(blocks):
 
 def make_tree(source, build, root):
     shutil.copytree(os.path.join(source, "assets"), os.path.join(root, "assets"))
+    shutil.copytree(os.path.join(source, "docs"), os.path.join(root, "docs"))
     for name in BUILT:
         target = os.path.join(root, "build", name)
         os.makedirs(os.path.dirname(target), exist_ok=True)
