@@ -241,8 +241,13 @@ void WaitRetrace() {
 uint8_t ReadKeyWithEcho() {
   MachineClockOwner::SetNextEvent(kNever);  // the key wait ends the refresh stream
   const uint8_t key = Installed.readKey();
-  const char echo = static_cast<char>(key);
-  ConsoleWrite(&echo, 1);
+  // A printable key is echoed; a control key (Enter, Backspace, Tab, Esc)
+  // or one without a character echoes nothing, so that what follows (the
+  // credit line) reaches the terminal as written.
+  if (key >= ' ' && key < 127) {
+    const char echo = static_cast<char>(key);
+    ConsoleWrite(&echo, 1);
+  }
   return key;
 }
 
