@@ -37,7 +37,11 @@ std::string KindOf(mode_t mode) {
 
 // The directory an output goes into, and the output's own name in it.
 void Split(const std::string& path, std::string* dir, std::string* name) {
+#ifdef _WIN32  // either slash separates folders there
+  const size_t slash = path.find_last_of("/\\");
+#else
   const size_t slash = path.rfind('/');
+#endif
   if (slash == std::string::npos) {
     *dir = ".";
     *name = path;

@@ -237,12 +237,15 @@ def run(zip_path, native_capture, close_window, tmp):
 
     # Outputs told apart by what they are (Windows has no inode numbers):
     # two names are two files, one name twice is refused before the run.
+    # (and a folder named the Windows way, with a backslash).
+    os.mkdir(os.path.join(elsewhere, "sub"))
     two = subprocess.run(["wine", capture, "--machine", "host", "--raw", "a.raw", "--rgb",
-                          "b.rgb"], env=env, cwd=elsewhere, capture_output=True)
+                          "sub\\b.rgb"], env=env, cwd=elsewhere, capture_output=True, text=True)
     sizes = [os.path.getsize(os.path.join(elsewhere, n)) if os.path.exists(
-        os.path.join(elsewhere, n)) else 0 for n in ("a.raw", "b.rgb")]
+        os.path.join(elsewhere, n)) else 0 for n in ("a.raw", "sub/b.rgb")]
     check(two.returncode == 0 and sizes[0] == 5168 * RECORD and sizes[1] == 5168 * RGB_FRAME,
-          "--raw a.raw --rgb b.rgb writes both files", f"exit {two.returncode}, sizes {sizes}")
+          "--raw a.raw --rgb sub\\b.rgb writes both files",
+          f"exit {two.returncode}, sizes {sizes}: {two.stderr.strip()}")
     same = subprocess.run(["wine", capture, "--machine", "host", "--raw", "a.raw", "--rgb",
                            "a.raw"], env=env, cwd=elsewhere, capture_output=True, text=True)
     native_same = subprocess.run([native_capture, "--machine", "host", "--raw", "a.raw", "--rgb",
@@ -250,7 +253,7 @@ def run(zip_path, native_capture, close_window, tmp):
     check(same.returncode == native_same.returncode != 0 and "same file" in same.stderr,
           f"--raw a.raw --rgb a.raw is refused as one file (exit {same.returncode}, as on Linux)",
           f"exit {same.returncode}/{native_same.returncode}: {same.stderr.strip()}")
-    for n in ("a.raw", "b.rgb"):
+    for n in ("a.raw", "sub/b.rgb"):
         if os.path.exists(os.path.join(elsewhere, n)):
             os.remove(os.path.join(elsewhere, n))
 
@@ -259,7 +262,9 @@ def run(zip_path, native_capture, close_window, tmp):
 
 def windowed(intro, native_capture, close_window, tmp, env, elsewhere):
     xvfb, display = start_x(tmp)
-    xenv = dict(env, DISPLAY=display, INTRO_DEBUG="refreshes")
+    os.mkdir(os.path.join(tmp, "shots"))
+    xenv = dict(env, DISPLAY=display, INTRO_DEBUG="refreshes",
+                INTRO_SCREENSHOTS="Z:" + os.path.join(tmp, "shots"))
     xtool = dict(os.environ, DISPLAY=display)
     try:
         log_path = os.path.join(tmp, "intro.log")
@@ -306,6 +311,16 @@ def windowed(intro, native_capture, close_window, tmp, env, elsewhere):
             mismatched = -1
         check(mismatched == 0, f"the window shows the capture's picture of refresh {shown} "
               f"({pw}x{ph} at {px},{py})", f"{mismatched} of 64000 pixels differ")
+        # F12 writes the picture on screen at 4:3 into INTRO_SCREENSHOTS.
+        subprocess.run(["xdotool", "key", "F12"], env=xtool)
+        shot = os.path.join(tmp, "shots", f"intro-refresh-{shown:05d}.png")
+        wait_for(lambda: os.path.exists(shot), 10)
+        head = open(shot, "rb").read(24) if os.path.exists(shot) else b""
+        check(head[:8] == b"\x89PNG\r\n\x1a\n" and head[16:24] == (1600).to_bytes(4, "big") + (
+            1200).to_bytes(4, "big"),
+              f"F12 writes the picture on screen as a 1600x1200 PNG ({os.path.basename(shot)})",
+              f"{head!r}; " + " ".join(l for l in open(log_path, errors="replace").read().splitlines()
+                                        if "screenshot" in l))
         # Pause again: the show goes on, no refresh passed over.
         subprocess.run(["xdotool", "key", "Pause"], env=xtool)
         wait_for(lambda: len(logged_refreshes(log_path)) > len(held) + 200, 30)

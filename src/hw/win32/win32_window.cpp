@@ -36,7 +36,6 @@
 #include "hw/window/type_ahead.h"
 #include "hw/window/window.h"
 #include "key_rules.h"
-#include "files/png_frame.h"
 #include "win32_clock.h"
 
 namespace hw {
@@ -79,6 +78,7 @@ bool HaveShown = false;
 uint8_t Rgb[kRgbFrameBytes];        // the shown frame as 8-bit r, g, b
 uint32_t Pixels[kWidth * kHeight];  // the same, 0x00RRGGBB for GDI
 ULONGLONG TitleUntil = 0;           // a message in the title until then (GetTickCount64)
+window::PictureWriter Writer = nullptr;  // F12's PNG writer, the program's
 
 void Wakeup() { SetEvent(Wake); }
 
@@ -194,14 +194,13 @@ std::filesystem::path ScreenshotFolder() {
 }
 
 void TakeScreenshot() {
-  if (!HaveShown) {
-    std::fprintf(stderr, "intro: no screenshot: nothing shown yet\n");
-    return;
-  }
-  const std::filesystem::path folder = ScreenshotFolder();
+  std::string why;
   std::filesystem::path file;
+  if (!HaveShown) why = "nothing shown yet";
+  else if (!Writer) why = "no picture writer";
+  const std::filesystem::path folder = ScreenshotFolder();
   std::error_code error;
-  for (int n = 1; n <= 1000; ++n) {
+  for (int n = 1; why.empty() && n <= 1000; ++n) {
     char name[64];
     if (n == 1)
       std::snprintf(name, sizeof name, "intro-refresh-%05llu.png",
@@ -214,21 +213,27 @@ void TakeScreenshot() {
       break;
     }
   }
-  std::string why = "no free file name";
-  // Each pixel 5 x 6, for a 4:3 picture.
-  std::vector<uint8_t> scaled(static_cast<size_t>(kRgbFrameBytes) * 30);
-  for (int y = 0; y < kHeight * 6; ++y)
-    for (int x = 0; x < kWidth * 5; ++x)
-      std::memcpy(&scaled[(static_cast<size_t>(y) * kWidth * 5 + x) * 3],
-                  &Rgb[((y / 6) * kWidth + x / 5) * 3], 3);
-  if (!file.empty() &&
-      pngframe::WriteRgb24Png(file.string(), kWidth * 5, kHeight * 6, scaled.data(), &why)) {
-    std::fprintf(stderr, "intro: screenshot %s\n", file.string().c_str());
-    SetTitle(("Krandolite intro - screenshot " + file.filename().string()).c_str());
-    TitleUntil = GetTickCount64() + 2000;
+  if (why.empty() && file.empty()) why = "no free file name in " + folder.string();
+  if (why.empty()) {
+    // Each pixel 5 x 6, for a 4:3 picture.
+    std::vector<uint8_t> scaled(static_cast<size_t>(kRgbFrameBytes) * 30);
+    for (int y = 0; y < kHeight * 6; ++y)
+      for (int x = 0; x < kWidth * 5; ++x)
+        std::memcpy(&scaled[(static_cast<size_t>(y) * kWidth * 5 + x) * 3],
+                    &Rgb[((y / 6) * kWidth + x / 5) * 3], 3);
+    if (!Writer(file.string(), kWidth * 5, kHeight * 6, scaled.data(), &why) && why.empty())
+      why = "the picture could not be written";
+  }
+  std::string title = kTitle;
+  if (why.empty()) {
+    std::fprintf(stderr, "intro: screenshot saved to %s\n", file.string().c_str());
+    title += " - screenshot saved to " + file.string();
   } else {
     std::fprintf(stderr, "intro: no screenshot: %s\n", why.c_str());
+    title += " - no screenshot: " + why;
   }
+  SetTitle(title.c_str());
+  TitleUntil = GetTickCount64() + 2000;
 }
 
 // A key press, with the character TranslateMessage queued behind it (taken
@@ -430,6 +435,8 @@ void ConsoleOut(const char* text, size_t length) {
 namespace window {
 
 void CatchQuitSignals() { SetConsoleCtrlHandler(OnConsoleControl, TRUE); }
+
+void SetPictureWriter(PictureWriter writer) { Writer = writer; }
 
 int RunWithWindow(const char* program, int (*show)(), const WindowOptions& options) {
   const char* debug = std::getenv("INTRO_DEBUG");
