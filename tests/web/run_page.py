@@ -532,7 +532,7 @@ def case_tap(args, browser):
     wait_for_state(page, ["ended", "failed"], 5)
     check(page.evaluate("[intro.state, intro.exitCode]") == ["ended", 0], "after the tap: " + page.state())
     console = page.evaluate("intro.console")
-    check(console.endswith(credit_line(args.show_header)), "the console holds %r" % console)
+    check(console == credit_line(args.show_header), "the console holds %r" % console)
     print("tap: double taps toggled full screen and typed nothing; a tap ended the key wait")
 
 
