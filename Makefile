@@ -7,7 +7,7 @@ PREFIX ?= /usr/local
 WEB_BUILD ?= build-web
 
 .PHONY: all deps test-deps configure build run test install uninstall sanitize asan tsan \
-  fuzz web web-test deb clean
+  fuzz web web-test deb deb-test clean
 
 all: build
 
@@ -82,11 +82,17 @@ web:
 web-test: web
 	ctest --test-dir $(WEB_BUILD) --output-on-failure -j $(JOBS)
 
-# The Debian package, ../krandolite-intro_VERSION_amd64.deb beside the
-# tree as dpkg-buildpackage leaves it, copied into build-deb/.
+# The Debian package: build-deb/krandolite-intro_VERSION_amd64.deb, built
+# by dpkg-buildpackage from debian/ in a copy of the tree.
 deb:
 	@scripts/install-deps.sh deb
-	scripts/make-deb.sh
+	scripts/make-deb.sh build-deb
+
+# The package built twice (the same bytes), checked by lintian, installed
+# with apt-get, run and removed again (tests/deb).
+deb-test:
+	@scripts/install-deps.sh deb
+	tests/deb/deb_test.sh
 
 clean:
-	rm -rf $(BUILD) build-asan build-tsan build-fuzz build-fuzz-coverage $(WEB_BUILD) build-deb
+	rm -rf $(BUILD) build-asan build-tsan build-fuzz build-fuzz-coverage $(WEB_BUILD) build-deb build-deb-again

@@ -38,8 +38,19 @@ constexpr std::string_view kIntroHelp =
     "images.dat is taken from --data, else from INTRO_DATA, else the first of:\n"
     "the current directory, the program's own directory, the installed data\n"
     "folder. INTRO_MACHINE names the machine when --machine is not given.\n"
-    "Exit status: 0 after the show, 1 when it cannot start, 2 for a bad command\n"
-    "line, 128+N on signal N.\n";
+    "\n"
+    "Keys in the window (never part of what the show reads):\n"
+    "  Esc                 quit at once (no credit line)\n"
+    "  Pause               pause the show; Pause again goes on where it was\n"
+    "  Alt+Enter, F11      toggle full screen\n"
+    "  F12                 save the picture on screen as a PNG (1600x1200) in the\n"
+    "                      pictures folder (xdg-user-dir PICTURES, else home), or\n"
+    "                      in INTRO_SCREENSHOTS\n"
+    "Any other key pressed during the show is kept for the end, as a keyboard\n"
+    "buffer keeps it; the first one then ends the run.\n"
+    "Exit status: 0 after the show, or when the window is closed or Esc pressed;\n"
+    "1 when it cannot start or loses its display; 2 for a bad command line;\n"
+    "128+N on signal N.\n";
 
 constexpr std::string_view kCaptureUsage =
     "usage: intro-capture [--help] [--version] [--raw FILE|-] [--rgb FILE|-] "

@@ -77,6 +77,18 @@ bool PrepareRun(const Options& options) {
   if (!options.png.empty() &&
       !outfile::CheckOutputFolder(options.png, "frame-", ".png", &error))
     Fail(error);
+  // A file output that would be one of the frames.
+  const outfile::Identity folder = outfile::IdentityOf(options.png);
+  for (const std::string* file : {&options.raw, &options.rgb, &options.sheet}) {
+    const outfile::Identity id = outfile::IdentityOf(*file);
+    if (!options.png.empty() && !file->empty() && folder.known && folder.name.empty() &&
+        id.known && id.device == folder.device && id.inode == folder.inode &&
+        id.name.starts_with("frame-") && id.name.ends_with(".png")) {
+      std::fprintf(stderr, "intro-capture: %s would be one of the frames of --png %s\n",
+                   file->c_str(), options.png.c_str());
+      std::exit(2);
+    }
+  }
   // The credit line on standard output is an output too.
   if (!streamOnStandardOutput) {
     outputs.push_back("-");

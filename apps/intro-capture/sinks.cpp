@@ -59,11 +59,12 @@ std::unique_ptr<hw::Picture> RgbSource;
 bool RgbValid = false;
 
 void WriteRgbFrame(const hw::Picture& picture) {
-  if (RgbValid)
-    hw::UpdatePictureRgb(picture, *RgbSource, RgbFrame.data());
-  else
+  if (RgbValid) {
+    hw::UpdatePictureRgb(picture, RgbSource.get(), RgbFrame.data());
+  } else {
     hw::PictureToRgb(picture, RgbFrame.data());
-  hw::CopyPicture(picture, RgbSource.get());
+    hw::CopyPicture(picture, RgbSource.get());
+  }
   RgbValid = true;
   WriteOrFail(RgbOut, RgbFrame.data(), hw::kRgbFrameBytes, Choice.rgb);
 }

@@ -11,6 +11,7 @@
 #include "hw/hw.h"
 #include "hw/window/window.h"
 #include "image/load_image.h"
+#include "files/png_frame.h"
 #include "show/show.h"
 
 namespace {
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
   window.width = options.windowWidth;
   window.height = options.windowHeight;
   window.present = PresentMode(options.present);
+  hw::window::SetPictureWriter(pngframe::WriteRgb24Png);  // F12's screenshots
   const int code = hw::window::RunWithWindow("intro", RunProgram, window);
   // The credit line is the program's own output: a run that lost it failed.
   if (!outfile::CloseStandardOutput(&error)) {

@@ -16,6 +16,11 @@ namespace hw {
 // bytes r, g, b of 6-bit values.
 inline constexpr int kRecordBytes = kDisplayBytes + 3 * kPaletteEntries;
 
+// The type-ahead buffer of every backend: the keys typed and not yet read,
+// as many as the machine's keyboard buffer keeps; a key typed while it is
+// full is lost.
+inline constexpr int kTypeAheadKeys = 16;
+
 struct Backend {
   // After the stand-in has applied a BIOS mode (kModeGraphics, kModeText).
   void (*modeChanged)(uint8_t mode);

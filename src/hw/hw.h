@@ -12,14 +12,33 @@
 // an unpaced stretch (the split slide, a picture decoding onto the Display)
 // was seen as it went. The stand-in models that time instead of measuring
 // it: every drawing routine charges the clock the modelled cost of what it
-// did (in cycles of the chosen machine), and retrace k begins at cycle
-// floor(k * clockHz / 70). (The machine clock counts modelled cycles; the
-// real-time pacing of refresh_pacing.h only decides when a refresh is shown.) A refresh (the Display and the DAC as they
-// are at that moment) is taken as soon as the clock reaches or passes the
-// start of the next retrace not yet taken: after the operation that brought
-// it there, before the next one. WaitRetrace moves the clock to that
-// start and takes the refresh. The refreshes are the one stream that every
-// backend shows, so what a window shows is what a capture records.
+// did (in cycles of the chosen machine, f a second, counted from 0 when
+// graphics mode is set), and retrace k (k = 1, 2, ...) begins at cycle
+// R_k = floor(k * f / 70). The frame is exactly 70 Hz (a period adapter's
+// 70.086 Hz is not modelled). The machine clock counts modelled cycles; the
+// real-time pacing of refresh_pacing.h only decides when a refresh is shown.
+//
+// Scan-out. A frame is 449 scan lines; line n begins at cycle
+// L(n) = floor(n * f / (70 * 449)), so line 449k begins retrace k. Refresh k
+// is the frame that ends at retrace k: its 400 visible lines are
+// 449k - 412 ... 449k - 13, and Display row r is shown on its lines 2r and
+// 2r + 1. Row r of refresh k is latched at S_k(r) = L(449k - 412 + 2r): its
+// 320 Display bytes and the whole DAC as they are when the clock first
+// reaches or passes S_k(r). An operation takes effect, then charges its
+// cost, and every row time the clock has then reached is latched with the
+// state after it (one that passes several latches them all alike); a
+// refresh is taken the same way when the clock reaches R_k. WaitRetrace
+// latches the rows it passes with the state at the call, then moves the
+// clock to R_k and takes that refresh. The rows of refresh k are latched
+// only after retrace k - 1 has been taken; on `host`, which charges
+// nothing, that puts every row at the wait that takes refresh k, so each
+// picture is the Display through the DAC at that wait.
+//
+// A refresh so reaches a backend twice over (backend.h): as the record, the
+// adapter's state at the start of the retrace, and as the picture
+// (picture.h), what the monitor drew. Every backend shows the picture, so
+// what a window shows is what a capture records. The key wait ends the
+// stream: a frame not complete by then is never delivered.
 //
 // Everything here belongs to the show's thread; backends receive copies.
 #pragma once
@@ -35,6 +54,12 @@ inline constexpr int kDisplayBytes = 64000;
 inline constexpr int kPaletteEntries = 256;
 inline constexpr int kFontBytes = 4096;
 inline constexpr int kRetracesPerSecond = 70;
+
+// Scan-out (see above): scan lines a frame, the first visible line's
+// distance before the retrace, and scan lines a Display row.
+inline constexpr int kLinesPerFrame = 449;
+inline constexpr int kVisibleLinesBeforeRetrace = 412;
+inline constexpr int kLinesPerRow = 2;
 
 // BIOS modes the intro uses.
 inline constexpr uint8_t kModeGraphics = 0x13;  // 320x200, 256 colours

@@ -1,11 +1,13 @@
-// The stand-in's own state: video memory, the DAC, the machine clock and the
-// refreshes it takes, and the installed backend.
+// The stand-in's own state: video memory, the DAC, the machine clock, the
+// scan-out that latches each refresh's picture row by row and the refreshes
+// it takes, and the installed backend.
 #include <cstdio>
 #include <cstring>
 #include <limits>
 
 #include "backend.h"
 #include "hw.h"
+#include "picture.h"
 
 namespace hw {
 
@@ -50,14 +52,90 @@ uint64_t ClockHz = kRetracesPerSecond;
 uint64_t Taken = 0;  // refreshes taken since graphics mode
 uint64_t Waits = 0;  // WaitRetrace calls since graphics mode
 uint8_t Record[kRecordBytes];
-Picture Drawn;  // the picture of the refresh being taken
+
+// Scan-out: the picture of the refresh being taken (refresh Taken + 1), its
+// rows 0 ... NextRow - 1 latched so far.
+Picture Drawn;
+int NextRow = 0;
+// The DAC's change count (every entry written counts), the count at the
+// last row latched, and the palette of Drawn that row was given.
+uint64_t DacChanges = 0;
+uint64_t DacChangesLatched = 0;
+int LatchedPalette = 0;
 
 // Retrace k (k = 1, 2, ...) begins at cycle floor(k * f / 70).
 uint64_t RetraceStart(uint64_t k) { return k * ClockHz / kRetracesPerSecond; }
 
+// Scan line n (counted from graphics mode) begins at floor(n * f / (70 * 449)).
+uint64_t LineStart(uint64_t n) {
+  return n * ClockHz / (uint64_t{kRetracesPerSecond} * kLinesPerFrame);
+}
+
+// When row r of refresh k is latched: when the beam reaches its first
+// line, and never before retrace k - 1 has been taken (on `host`, whose
+// clock has no cycles to speak of, that puts every row at the wait that
+// takes refresh k).
+uint64_t RowDue(uint64_t k, int row) {
+  const uint64_t line = kLinesPerFrame * k - kVisibleLinesBeforeRetrace +
+                        static_cast<uint64_t>(kLinesPerRow * row);
+  const uint64_t afterRetraceBefore = RetraceStart(k - 1) + 1;
+  const uint64_t reached = LineStart(line);
+  return reached > afterRetraceBefore ? reached : afterRetraceBefore;
+}
+
+// The next event: the next row to latch, or the retrace once all 200 are.
+uint64_t NextEventTime() {
+  return NextRow < kScreenHeight ? RowDue(Taken + 1, NextRow) : RetraceStart(Taken + 1);
+}
+
+// The palette row `row` is drawn through: the DAC as it is now. A DAC that
+// has not changed since the row before keeps that row's palette; otherwise
+// the picture's palettes are searched by content (the last one first), so
+// that rows alike share one.
+int LatchPalette() {
+  if (DacChanges == DacChangesLatched && Drawn.paletteCount > 0) return LatchedPalette;
+  DacChangesLatched = DacChanges;
+  const int count = Drawn.paletteCount;
+  if (count > 0 && std::memcmp(Drawn.palettes[LatchedPalette], DacMemory, sizeof DacMemory) == 0)
+    return LatchedPalette;
+  for (int i = 0; i < count; ++i)
+    if (std::memcmp(Drawn.palettes[i], DacMemory, sizeof DacMemory) == 0) return LatchedPalette = i;
+  std::memcpy(Drawn.palettes[count], DacMemory, sizeof DacMemory);
+  Drawn.paletteCount = count + 1;
+  return LatchedPalette = count;
+}
+
+// Latches the next row: its 320 Display bytes and the DAC as they are now.
+// The row is moved in 32-byte pieces (a string move's start-up would cost
+// more than the move).
+void LatchRow() {
+  uint8_t* to = Drawn.pixels + NextRow * kScreenWidth;
+  const uint8_t* from = DisplayMemory + NextRow * kScreenWidth;
+  static_assert(kScreenWidth % 32 == 0);
+  for (int at = 0; at < kScreenWidth; at += 32) {
+    uint8_t piece[32];
+    std::memcpy(piece, from + at, 32);
+    std::memcpy(to + at, piece, 32);
+  }
+  Drawn.paletteOfRow[NextRow] = static_cast<uint8_t>(LatchPalette());
+  ++NextRow;
+}
+
+// Takes refresh Taken + 1: the record is the adapter's state now, at the
+// start of its retrace; the picture is complete. The next refresh's rows
+// start afresh.
+void TakeRefresh() {
+  std::memcpy(Record, DisplayMemory, kDisplayBytes);
+  std::memcpy(Record + kDisplayBytes, DacMemory, sizeof DacMemory);
+  Installed.refresh(Taken++, Record, Drawn);
+  NextRow = 0;
+  Drawn.paletteCount = 0;
+}
+
 bool InGraphicsMode() { return MachineClockOwner::NextEvent() != kNever; }
 
 void WriteEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
+  ++DacChanges;
   uint8_t* entry = &DacMemory[3 * index];
   entry[0] = red & 63;
   entry[1] = green & 63;
@@ -96,15 +174,17 @@ void InstallBackend(const Backend& backend) { Installed = backend; }
 
 uint32_t RecordCrc(const uint8_t* record) { return Crc32(0, record, kRecordBytes); }
 
+// Every event the clock has reached, in order, all with the state after the
+// operation that brought it there: an operation that passes several row
+// times latches them alike, and one that passes a retrace takes that
+// refresh and goes on with the next one's rows.
 void MachineClockState::TakeDueEvents() {
-  std::memcpy(Record, DisplayMemory, kDisplayBytes);
-  std::memcpy(Record + kDisplayBytes, DacMemory, sizeof DacMemory);
-  PictureOfScreen(DisplayMemory, DacMemory, &Drawn);
-  // One operation can pass several retraces: each is a refresh of its own,
-  // all with the same contents.
   while (cycles >= nextEvent) {
-    Installed.refresh(Taken++, Record, Drawn);
-    nextEvent = RetraceStart(Taken + 1);
+    if (NextRow < kScreenHeight)
+      LatchRow();
+    else
+      TakeRefresh();
+    nextEvent = NextEventTime();
   }
 }
 
@@ -138,7 +218,9 @@ void SetVideoMode(uint8_t mode) {
     ClockHz = machine.clockHz;
     Taken = 0;
     Waits = 0;
-    MachineClockOwner::Start(machine.costs, RetraceStart(1));
+    NextRow = 0;
+    Drawn.paletteCount = 0;
+    MachineClockOwner::Start(machine.costs, NextEventTime());
   } else {
     MachineClockOwner::SetNextEvent(kNever);
   }
@@ -148,15 +230,24 @@ void SetVideoMode(uint8_t mode) {
 void WaitRetrace() {
   if (!InGraphicsMode()) return;  // no retraces outside graphics mode
   ++Waits;
-  MachineClockOwner::MoveTo(RetraceStart(Taken + 1));
+  // The rows the wait passes show the state at the call.
+  while (NextRow < kScreenHeight) LatchRow();
+  const uint64_t retrace = RetraceStart(Taken + 1);
+  MachineClockOwner::MoveTo(retrace);
+  MachineClockOwner::SetNextEvent(retrace);
   Charge(0);
 }
 
 uint8_t ReadKeyWithEcho() {
   MachineClockOwner::SetNextEvent(kNever);  // the key wait ends the refresh stream
   const uint8_t key = Installed.readKey();
-  const char echo = static_cast<char>(key);
-  ConsoleWrite(&echo, 1);
+  // A printable key is echoed; a control key (Enter, Backspace, Tab, Esc)
+  // or one without a character echoes nothing, so that what follows (the
+  // credit line) reaches the terminal as written.
+  if (key >= ' ' && key < 127) {
+    const char echo = static_cast<char>(key);
+    ConsoleWrite(&echo, 1);
+  }
   return key;
 }
 

@@ -89,12 +89,42 @@ void PictureToRgb(const Picture& p, uint8_t* rgb) {
   ConvertRows(p, rgb, [](int) { return true; });
 }
 
-void UpdatePictureRgb(const Picture& p, const Picture& before, uint8_t* rgb) {
-  SamePaletteRows samePalette{p, before};
-  ConvertRows(p, rgb, [&](int row) {
-    return !samePalette(row) || std::memcmp(p.pixels + row * kScreenWidth,
-                                            before.pixels + row * kScreenWidth, kScreenWidth) != 0;
-  });
+void UpdatePictureRgb(const Picture& p, Picture* shown, uint8_t* rgb) {
+  RgbTable table;
+  int tableOf = -1;
+  SamePaletteRows samePalette{p, *shown};
+  for (int row = 0; row < kScreenHeight; ++row) {
+    const int at = row * kScreenWidth;
+    uint8_t* const pixels = shown->pixels + at;
+    const uint8_t* const now = p.pixels + at;
+    uint8_t* const out = rgb + row * kRowBytes;
+    const bool palette = samePalette(row);
+    if (palette && std::memcmp(now, pixels, kScreenWidth) == 0) continue;
+    if (p.paletteOfRow[row] != tableOf) {
+      tableOf = p.paletteOfRow[row];
+      MakeTable(p.palettes[tableOf], &table);
+    }
+    if (!palette) {
+      ConvertRow(now, table, out);
+    } else {
+      // The same palette: only the groups of eight pixels that changed (a
+      // sprite or the scope moves across a few columns of a row).
+      for (int x = 0; x < kScreenWidth; x += 8) {
+        uint64_t a, b;
+        std::memcpy(&a, now + x, 8);
+        std::memcpy(&b, pixels + x, 8);
+        if (a == b) continue;
+        uint8_t* o = out + 3 * x;
+        for (int k = 0; k < 7; ++k) std::memcpy(o + 3 * k, &table.entry[now[x + k]], 4);
+        std::memcpy(o + 21, &table.entry[now[x + 7]], 3);
+      }
+    }
+    std::memcpy(pixels, now, kScreenWidth);
+  }
+  // The pixels are p's now; the rows' palettes become p's too.
+  std::memcpy(shown->paletteOfRow, p.paletteOfRow, sizeof p.paletteOfRow);
+  shown->paletteCount = p.paletteCount;
+  std::memcpy(shown->palettes, p.palettes, static_cast<size_t>(p.paletteCount) * kPaletteBytes);
 }
 
 uint32_t Crc32(uint32_t crc, const uint8_t* bytes, size_t count) {

@@ -41,10 +41,10 @@ constexpr uint8_t ExpandComponent(uint8_t c) { return static_cast<uint8_t>((c <<
 // The picture as kRgbFrameBytes of 8-bit r, g, b, row-major.
 void PictureToRgb(const Picture& p, uint8_t* rgb);
 
-// The same, for an rgb that already holds PictureToRgb(before): converts
-// only the rows whose pixels or palette differ from before's (a still
-// picture costs one comparison).
-void UpdatePictureRgb(const Picture& p, const Picture& before, uint8_t* rgb);
+// The same, for an rgb that already holds PictureToRgb(*shown): converts
+// only the rows whose pixels or palette differ from shown's (a still
+// picture costs one comparison), and leaves *shown showing what p shows.
+void UpdatePictureRgb(const Picture& p, Picture* shown, uint8_t* rgb);
 
 // The CRC-32 (the polynomial of zip and PNG, as zlib.crc32 computes it) of
 // the picture's RGB frame: what INTRO_DEBUG=refreshes logs, so that a log can

@@ -21,6 +21,7 @@ import sys
 import tempfile
 import threading
 import time
+import tty
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -28,9 +29,11 @@ TITLE = "Krandolite intro"
 WAIT_LINE = re.compile(rb"^intro: waiting for key after (\d+) refreshes$")
 REFRESH_LINE = re.compile(rb"^intro: refresh (\d+) crc ([0-9a-f]{8})$")
 PRESENT_LINE = re.compile(rb"^intro: presenting at (dos|host)-rate \(screen \d+ Hz\)$")
-SCREENSHOT_LINE = re.compile(rb"^intro: screenshot (intro-refresh-(\d{5})\.png)$")
+SCREENSHOT_LINE = re.compile(rb"^intro: screenshot saved to (.*/intro-refresh-(\d{5})(?:-\d+)?\.png)$")
+PRESENTED_LINE = re.compile(rb"^intro: presented refresh (\d+) as (.*-window\.png)$")
+LOST_LINE = re.compile(rb"^intro: lost the connection to the display$")
 # The intro's own debug lines, expected on standard error.
-DEBUG_LINES = [WAIT_LINE, REFRESH_LINE, PRESENT_LINE, SCREENSHOT_LINE]
+DEBUG_LINES = [WAIT_LINE, REFRESH_LINE, PRESENT_LINE, SCREENSHOT_LINE, PRESENTED_LINE]
 RETRACES_PER_SECOND = 70
 # The paced waits of the whole show, from its first picture to the key wait:
 # on the host machine, one refresh each.
@@ -110,10 +113,19 @@ class WindowManager:
 class Intro:
     """The intro as a child process; its stderr lines are stamped on arrival."""
 
-    def __init__(self, program, env, args=(), cwd=None):
+    def __init__(self, program, env, args=(), cwd=None, terminal=False):
+        """With terminal, standard output is a terminal (a pty in raw mode,
+        so the bytes read are the bytes written)."""
         self.start = time.monotonic()
-        self.process = subprocess.Popen([program, *args], stdout=subprocess.PIPE,
+        self.terminal = None
+        out = subprocess.PIPE
+        if terminal:
+            self.terminal, out = os.openpty()
+            tty.setraw(out)
+        self.process = subprocess.Popen([program, *args], stdout=out,
                                         stderr=subprocess.PIPE, env=env, cwd=cwd)
+        if terminal:
+            os.close(out)
         self.stdout = b""
         self.lines = []  # (seconds since start, line)
         self.arrived = threading.Condition()
@@ -123,7 +135,18 @@ class Intro:
             reader.start()
 
     def _read_stdout(self):
-        self.stdout = self.process.stdout.read()
+        if self.terminal is None:
+            self.stdout = self.process.stdout.read()
+            return
+        while True:
+            try:
+                chunk = os.read(self.terminal, 4096)
+            except OSError:  # the terminal's far end closed
+                chunk = b""
+            if not chunk:
+                break
+            self.stdout += chunk
+        os.close(self.terminal)
 
     def _read_stderr(self):
         for line in self.process.stderr:
@@ -141,7 +164,8 @@ class Intro:
                         return stamp, match
                 left = deadline - time.monotonic()
                 check(left > 0 and self.process.poll() is None,
-                      "no line matching %r; stderr so far: %r" % (pattern.pattern, self.stderr()))
+                      "no line matching %r; stderr so far ends: %r"
+                      % (pattern.pattern, self.stderr()[-2000:]))
                 self.arrived.wait(min(left, 0.2))
 
     def finish(self, timeout):
@@ -570,44 +594,332 @@ def png_pixels(path):
     return width, height, pixels
 
 
+def captured_rgb(capture, machine, index):
+    """The RGB frame of refresh index, as intro-capture --rgb writes it."""
+    process = subprocess.Popen([capture, "--machine", machine, "--rgb", "-"],
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    try:
+        left = index * RGB_FRAME
+        while left > 0:
+            chunk = process.stdout.read(min(left, 1 << 20))
+            check(chunk, "the capture ended before refresh %d" % index)
+            left -= len(chunk)
+        frame = process.stdout.read(RGB_FRAME)
+        check(len(frame) == RGB_FRAME, "no refresh %d in the capture" % index)
+        return frame
+    finally:
+        process.kill()
+        process.wait()
+
+
+def letterbox(width, height):
+    """The largest 4:3 rectangle of the window, rounded to the nearest
+    pixel, centred: (x, y, w, h)."""
+    if width * 3 > height * 4:
+        w, h = min((height * 4 + 1) // 3, width), height
+    else:
+        w, h = width, min((width * 3 + 2) // 4, height)
+    return (width - w) // 2, (height - h) // 2, w, h
+
+
+def taps(source, out):
+    """Window pixel i covers [i * source / out, (i + 1) * source / out) of
+    the picture: (first picture pixel, its share in 256ths, rounded)."""
+    result = []
+    for i in range(out):
+        start, end = i * source, (i + 1) * source  # in 1/out of a pixel
+        first = start // out
+        share = min((first + 1) * out, end) - start
+        weight = (share * 256 + source // 2) // source
+        result.append((first, weight) if weight else (first + 1, 256))
+    return result
+
+
+def mix(a, b, weight):
+    return bytes((x * weight + y * (256 - weight) + 128) >> 8 for x, y in zip(a, b))
+
+
+def presented_window(rgb, width, height):
+    """The window's pixels for a 320x200 RGB picture: black, and the
+    picture in its letterbox, each window pixel taking the picture pixels
+    it covers in proportion."""
+    x0, y0, w, h = letterbox(width, height)
+    across, down = taps(320, w), taps(200, h)
+    rows = []
+    for y in range(200):
+        line = rgb[y * 960:(y + 1) * 960]
+        pixels = [line[3 * x:3 * x + 3] for x in range(320)]
+        rows.append(b"".join(pixels[f] if wt == 256 else mix(pixels[f], pixels[f + 1], wt)
+                             for f, wt in across))
+    black = bytes(3 * width)
+    side, other = bytes(3 * x0), bytes(3 * (width - x0 - w))
+    out = [black] * y0
+    for first, weight in down:
+        row = rows[first] if weight == 256 else mix(rows[first], rows[first + 1], weight)
+        out.append(side + row + other)
+    out += [black] * (height - y0 - h)
+    return b"".join(out)
+
+
+def first_difference(a, b, width):
+    for i in range(0, min(len(a), len(b)), 3):
+        if a[i:i + 3] != b[i:i + 3]:
+            return "(%d, %d): %r, expected %r" % (i // 3 % width, i // 3 // width,
+                                                  tuple(a[i:i + 3]), tuple(b[i:i + 3]))
+    return "sizes %d and %d" % (len(a), len(b))
+
+
+def screenshot_run(args, display, tmp, env_extra=None, flags=(), home=None):
+    """Runs the intro to refresh 300, presses F12 and ends the run; returns
+    the intro and the screenshot's line."""
+    env = intro_env(display, debug="refreshes")
+    env.pop("INTRO_SCREENSHOTS", None)
+    env.pop("XDG_CONFIG_HOME", None)
+    env.pop("XDG_PICTURES_DIR", None)
+    if home:
+        env["HOME"] = home
+    env.update(env_extra or {})
+    intro = Intro(args.intro, env, flags, cwd=tmp)
+    try:
+        window = find_window(display)
+        intro.wait_for_line(re.compile(rb"^intro: refresh 300 crc "), 30)
+        send_keys(display, window, "F12")
+        _, match = intro.wait_for_line(SCREENSHOT_LINE, 20)
+        title = xdotool(display, "getwindowname", window).strip()
+        intro.process.send_signal(signal.SIGTERM)
+        code, _ = intro.finish(10)
+    finally:
+        intro.kill()
+    check(code == 128 + signal.SIGTERM, "exit code %d" % code)
+    check(intro.stdout == b"", "stdout %r: F12 reached the show" % intro.stdout)
+    check_clean_stderr(intro, DEBUG_LINES)
+    return intro, match, title
+
+
 def case_screenshot(args, display):
-    # F12 writes the refresh on screen as a 4:3 PNG in the working
-    # directory, exactly as intro-capture --aspect writes that refresh, and
+    # F12 writes the refresh on screen as a 4:3 PNG (each pixel 5 x 6) in
+    # the user's pictures folder, as xdg-user-dir resolves it, or where
+    # INTRO_SCREENSHOTS says; it says where on stderr and in the title, and
     # the key never reaches the show.
     with tempfile.TemporaryDirectory() as tmp:
         shutil.copy("images.dat", tmp)
-        intro = Intro(args.intro, intro_env(display, debug="refreshes"), cwd=tmp)
+        home = os.path.join(tmp, "home")
+        os.makedirs(os.path.join(home, ".config"))
+        os.makedirs(os.path.join(home, "Bilder"))
+        with open(os.path.join(home, ".config", "user-dirs.dirs"), "w") as f:
+            f.write('XDG_PICTURES_DIR="$HOME/Bilder"\n')
+        chosen = os.path.join(tmp, "chosen")
+        os.makedirs(chosen)
+        for what, extra, folder in (("pictures folder", {}, os.path.join(home, "Bilder")),
+                                    ("INTRO_SCREENSHOTS", {"INTRO_SCREENSHOTS": chosen}, chosen)):
+            _, match, title = screenshot_run(args, display, tmp, extra, home=home)
+            path, index = match.group(1).decode(), int(match.group(2))
+            check(os.path.dirname(path) == folder, "%s: screenshot in %s" % (what, path))
+            check(title == TITLE + " - screenshot saved to " + path, "%s: title %r" % (what, title))
+            # The window shows the newest refresh due when it draws, so the one
+            # on screen at the key may be a frame behind the log; any refresh
+            # will do, as long as it is exactly the capture's.
+            check(index > 0, "screenshot of refresh %d" % index)
+            width, height, pixels = png_pixels(path)
+            frame = captured_rgb(args.capture, "host", index)
+            expected = b"".join(b"".join(frame[y * 960 + 3 * x:y * 960 + 3 * x + 3] * 5
+                                         for x in range(320)) * 6 for y in range(200))
+            check((width, height) == (1600, 1200), "%s: %dx%d" % (what, width, height))
+            check(pixels == expected, "%s: %s differs from the capture's refresh at %s"
+                  % (what, path, first_difference(pixels, expected, width)))
+
+
+def case_presented(args, display):
+    # The pixels the window presents, read back from the frame before it is
+    # shown (INTRO_DEBUG=refreshes with F12), are the capture's picture of
+    # that refresh in its 4:3 letterbox: crisp, each window pixel taking the
+    # picture pixels it covers in proportion, at a whole multiple (1600x1200)
+    # and at sizes between; through the window's own pixels (the default on
+    # this software GL) and through renderers a user names.
+    rows = [("1000x700", None), ("1600x1200", None), ("900x720", "opengl"),
+            ("700x600", "software")]
+    with tempfile.TemporaryDirectory() as tmp:
+        shutil.copy("images.dat", tmp)
+        for size, driver in rows:
+            what = "%s, %s" % (size, driver or "default")
+            extra = {"INTRO_SCREENSHOTS": tmp}
+            if driver:
+                extra["SDL_RENDER_DRIVER"] = driver
+            intro, screenshot, _ = screenshot_run(args, display, tmp, extra, ["--window", size])
+            os.remove(screenshot.group(1).decode())
+            shown = [PRESENTED_LINE.match(line) for _, line in intro.lines
+                     if PRESENTED_LINE.match(line)]
+            check(len(shown) == 1, "%s: no read-back: %r" % (what, intro.stderr()))
+            index, path = int(shown[0].group(1)), shown[0].group(2).decode()
+            width, height, pixels = png_pixels(path)
+            check("%dx%d" % (width, height) == size, "%s: window %dx%d" % (what, width, height))
+            expected = presented_window(captured_rgb(args.capture, "host", index), width, height)
+            check(pixels == expected, "%s: refresh %d presented differs at %s"
+                  % (what, index, first_difference(pixels, expected, width)))
+            os.remove(path)
+
+
+def in_parallel(*runs):
+    """Runs each function on a thread of its own; the first failure fails
+    the case once all are done."""
+    failures = []
+
+    def run(function):
         try:
-            window = find_window(display)
-            intro.wait_for_line(re.compile(rb"^intro: refresh 300 crc "), 30)
-            send_keys(display, window, "F12")
-            _, match = intro.wait_for_line(SCREENSHOT_LINE, 20)
-            intro.process.send_signal(signal.SIGTERM)
-            code, _ = intro.finish(10)
+            function()
+        except (Failure, subprocess.SubprocessError) as error:
+            failures.append(error)
+
+    threads = [threading.Thread(target=run, args=(f,)) for f in runs]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    if failures:
+        raise Failure("; ".join(str(f) for f in failures))
+
+
+def case_esc(args, display):
+    # Esc quits at once, whatever the show is doing: exit code 0 and no
+    # credit line, as when the window is closed.
+    intro = Intro(args.intro, intro_env(display, debug="refreshes"))
+    try:
+        window = find_window(display)
+        intro.wait_for_line(re.compile(rb"^intro: refresh 100 crc "), 30)
+        # Only the press: the run ends on it, before a release could come.
+        pressed = time.monotonic() - intro.start
+        xdotool(display, "keydown", "--window", window, "Escape")
+        code, ended = intro.finish(10)
+    finally:
+        intro.kill()
+    check_clean_stderr(intro, DEBUG_LINES)
+    check(code == 0, "exit code %d" % code)
+    check(intro.stdout == b"", "stdout %r" % intro.stdout)
+    check(ended - pressed < 0.2, "ended %.0f ms after Esc" % (1000 * (ended - pressed)))
+
+
+def case_pause(args, display):
+    # Pause holds the show where it is and Pause again goes on from there:
+    # no refresh handed on while paused, none lost, and the grid moved on
+    # by the pause instead of hurrying through the refreshes it missed.
+    intro = Intro(args.intro, intro_env(display, debug="refreshes"))
+    last = 400
+    try:
+        window = find_window(display)
+        intro.wait_for_line(re.compile(rb"^intro: refresh 200 crc "), 30)
+        send_keys(display, window, "Pause")
+        paused = time.monotonic() - intro.start
+        time.sleep(1.5)
+        resuming = time.monotonic() - intro.start
+        send_keys(display, window, "Pause")
+        resumed = time.monotonic() - intro.start
+        stamp, _ = intro.wait_for_line(re.compile(rb"^intro: refresh %d crc " % last), 30)
+    finally:
+        intro.kill()
+    during = [line for at, line in intro.lines
+              if paused + 0.1 < at < resuming and REFRESH_LINE.match(line)]
+    check(during == [], "%d refreshes handed on during the pause" % len(during))
+    check_same_stream(shown_crcs(intro)[:last + 1], captured_crcs(args.capture, "host", last + 1))
+    expected = (last + 1) / RETRACES_PER_SECOND + (resuming - paused)
+    check(expected - 0.3 <= stamp <= expected + 5,
+          "refresh %d after %.2f s, expected %.2f s with the pause" % (last, stamp, expected))
+
+
+def case_control_keys(args, display):
+    # A control key at the key wait ends the run like any key but echoes
+    # nothing: the terminal gets the credit line intact.
+    def run(key):
+        server = XServer()
+        try:
+            intro = Intro(args.intro, intro_env(server.display), terminal=True)
+            try:
+                window = find_window(server.display)
+                wait_for_key_wait(intro)
+                xdotool(server.display, "keydown", "--window", window, key)
+                code, _ = intro.finish(10)
+            finally:
+                intro.kill()
         finally:
-            intro.kill()
-        check(code == 128 + signal.SIGTERM, "exit code %d" % code)
-        check(intro.stdout == b"", "stdout %r: F12 reached the show" % intro.stdout)
+            server.close()
         check_clean_stderr(intro, DEBUG_LINES)
-        name, index = match.group(1).decode(), int(match.group(2))
-        # The window shows the newest refresh due when it draws, so the one
-        # on screen at the key may be a frame behind the log; any refresh
-        # will do, as long as it is exactly the capture's.
-        check(index > 0, "screenshot of refresh %d" % index)
-        frames = os.path.join(tmp, "frames")
-        subprocess.run([args.capture, "--machine", "host", "--png", frames, "--every",
-                        str(index), "--aspect"], check=True, capture_output=True, cwd=tmp,
-                       timeout=120)
-        # The capture writes palette PNGs, the window RGB ones: the pixels
-        # must be the same.
-        check(png_pixels(os.path.join(tmp, name)) ==
-              png_pixels(os.path.join(frames, "frame-%05d.png" % index)),
-              "%s differs from the capture's refresh" % name)
+        check(code == 0, "%s: exit code %d" % (key, code))
+        check(intro.stdout == args.credit, "%s: the terminal got %r" % (key, intro.stdout))
+
+    in_parallel(*(lambda key=key: run(key) for key in ("BackSpace", "Tab", "Left", "Return")))
+
+
+# The window's last moments: however the window or its display ends, the
+# run ends within this long of it.
+LAST_MOMENT_END = 0.5
+CANNOT_OPEN = re.compile(rb"^intro: cannot open a window: ")
+ENDINGS = {
+    # how: (exit code, the one line it says, or None)
+    "destroy": (0, None),  # another client destroys the window
+    "kill": (1, LOST_LINE),  # another client kills the intro's connection
+    "server": (1, LOST_LINE),  # the X server dies
+}
+
+
+def end_at(args, how, moment):
+    """One run, ended by how at moment: seconds after the window appears
+    (after the start, for the server), "mid-show" or "key wait"."""
+    server = XServer()
+    intro = None
+    try:
+        intro = Intro(args.intro, intro_env(server.display))
+        if how == "server" and moment not in ("mid-show", "key wait"):
+            time.sleep(moment)
+        else:
+            window = find_window(server.display)
+            if moment == "key wait":
+                wait_for_key_wait(intro)
+            else:
+                time.sleep(2.0 if moment == "mid-show" else moment)
+        if how == "server":
+            server.process.kill()
+        else:
+            xdotool(server.display, "windowclose" if how == "destroy" else "windowkill", window)
+        acted = time.monotonic() - intro.start
+        code, ended = intro.finish(10)
+    finally:
+        if intro:
+            intro.kill()
+        server.close()
+    what = "%s at %s" % (how, moment if isinstance(moment, str) else "%.0f ms" % (1000 * moment))
+    expected_code, line = ENDINGS[how]
+    own = [l for _, l in intro.lines if l.startswith(b"intro: ")
+           and not any(p.match(l) for p in DEBUG_LINES)]
+    if line is None:
+        check(own == [], "%s: stderr %r" % (what, own))
+    else:
+        # A server gone before the window opened: it says so instead.
+        check(len(own) == 1 and (line.match(own[0]) or CANNOT_OPEN.match(own[0])),
+              "%s: exit code %d, stderr %r" % (what, code, intro.stderr()[-2000:]))
+    check(not any(TROUBLE.search(l) for _, l in intro.lines
+                  if l not in own and not any(p.match(l) for p in DEBUG_LINES)),
+          "%s: stderr %r" % (what, intro.stderr()[-2000:]))
+    check(code == expected_code, "%s: exit code %d" % (what, code))
+    check(intro.stdout == b"", "%s: stdout %r" % (what, intro.stdout))
+    check(ended - acted < LAST_MOMENT_END, "%s: ended %.0f ms later" % (what, 1000 * (ended - acted)))
+    print("note: %s ended the run %.0f ms later" % (what, 1000 * (ended - acted)))
+
+
+def ends_by(how):
+    def case(args, _display):
+        for moment in (0, 0.05, 0.15, 0.3, "mid-show"):
+            for _ in range(3):
+                end_at(args, how, moment)
+    return case
+
+
+def case_ends_at_key_wait(args, _display):
+    in_parallel(*(lambda how=how: end_at(args, how, "key wait") for how in ENDINGS))
 
 
 CASES = {
     "key": case_key,
     "screenshot": case_screenshot,
+    "presented": case_presented,
     "period": case_period,
     "close": case_close,
     "signal": case_signal,
@@ -617,7 +929,17 @@ CASES = {
     "destroy": case_destroy,
     "destroy-at-key-wait": case_destroy_at_key_wait,
     "early-signal": case_early_signal,
+    "esc": case_esc,
+    "pause": case_pause,
+    "control-keys": case_control_keys,
+    "ends-destroy": ends_by("destroy"),
+    "ends-kill": ends_by("kill"),
+    "ends-server": ends_by("server"),
+    "ends-at-key-wait": case_ends_at_key_wait,
 }
+# Cases that start X servers of their own.
+OWN_SERVERS = {"no-display", "control-keys", "ends-destroy", "ends-kill", "ends-server",
+               "ends-at-key-wait"}
 
 
 def main():
@@ -629,8 +951,8 @@ def main():
     parser.add_argument("--show-header", required=True)
     args = parser.parse_args()
     args.credit = credit_line(args.show_header)
-    server = None if args.case == "no-display" else XServer(
-        "1000x700" if args.case == "window-options" else "640x480")
+    sizes = {"window-options": "1000x700", "presented": "1700x1300"}
+    server = None if args.case in OWN_SERVERS else XServer(sizes.get(args.case, "640x480"))
     try:
         CASES[args.case](args, server.display if server else None)
     except (Failure, subprocess.SubprocessError) as error:

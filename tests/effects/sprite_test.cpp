@@ -85,6 +85,17 @@ TEST_F(SpriteTest, UnmaskedDrawingNeverReadsTheBackground) {
   EXPECT_EQ(target.at(11, 79), frame[1 * kSpriteRows + 69]);
 }
 
+TEST_F(SpriteTest, AFrameChangedBetweenDrawsIsDrawnAsItIsNow) {
+  DrawSprite(frame.data(), 100, 50, 60, target.screen(), 0);
+  EXPECT_EQ(target.at(103, 52), frame[3 * kSpriteRows + 2]);
+  frame[3 * kSpriteRows + 2] = 7;                 // a new colour
+  frame[4 * kSpriteRows + 2] = TransparentColor;  // and a hole
+  target.Fill(0);
+  DrawSprite(frame.data(), 100, 50, 60, target.screen(), 0);
+  EXPECT_EQ(target.at(103, 52), 7);
+  EXPECT_EQ(target.at(104, 52), 0);
+}
+
 TEST_F(SpriteTest, CaptureFillsOnlyItsRectangle) {
   TestScreen source;
   source.FillPattern();

@@ -1,14 +1,20 @@
 // The machine clock on its own: when refreshes fall among the drawing, what
-// they show, and the DAC's latch. The expected figures are worked out here
-// from each machine's clock rate and costs as published in README.md.
+// they show, the DAC's latch, and the scan-out that latches each picture
+// row by row. The expected figures are worked out here from each machine's
+// clock rate and costs as published in README.md, and from the scan-out
+// rule: a frame of 449 lines, line n at cycle floor(n * f / (70 * 449)), row
+// r of refresh k latched when the clock first reaches line 449k - 412 + 2r.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstring>
+#include <memory>
 #include <vector>
 
+#include "effects/fader.h"
 #include "hw/headless/headless.h"
 #include "hw/hw.h"
+#include "hw/picture.h"
 #include "video/palette.h"
 #include "video/screens.h"
 
@@ -21,8 +27,11 @@ class MachineClockTest : public ::testing::Test {
   void Start(const char* machine) {
     hw::headless::Reset();
     ASSERT_TRUE(hw::SelectMachine(machine));
-    hw::headless::SetRefreshSink(
-        [this](const uint8_t* record, const hw::Picture&) { shown.emplace_back(record, record + 64768); });
+    hw::headless::SetRefreshSink([this](const uint8_t* record, const hw::Picture& picture) {
+      shown.emplace_back(record, record + 64768);
+      pictures.push_back(std::make_unique<hw::Picture>());
+      hw::CopyPicture(picture, pictures.back().get());
+    });
     SetGraphicsMode();
   }
   void TearDown() override {
@@ -33,7 +42,34 @@ class MachineClockTest : public ::testing::Test {
   // PutPixel far below the Screen: it stores nothing and costs one call.
   static void IdleCall() { PutPixel(0, 1000, 1, Display); }
   std::vector<Record> shown;
+  std::vector<std::unique_ptr<hw::Picture>> pictures;
 };
+
+// The colour picture p shows at (x, row): three 6-bit components.
+std::array<uint8_t, 3> Shown(const hw::Picture& p, int x, int row) {
+  const uint8_t* palette = p.palettes[p.paletteOfRow[row]];
+  const uint8_t index = p.pixels[row * 320 + x];
+  return {palette[3 * index], palette[3 * index + 1], palette[3 * index + 2]};
+}
+
+// Whether picture p is the record expanded: every row the record's Display
+// row, drawn through the record's DAC.
+bool PictureIsRecord(const hw::Picture& p, const Record& record) {
+  for (int row = 0; row < 200; ++row)
+    for (int x = 0; x < 320; ++x) {
+      const uint8_t index = record[row * 320 + x];
+      const std::array<uint8_t, 3> expected = {record[64000 + 3 * index],
+                                               record[64000 + 3 * index + 1],
+                                               record[64000 + 3 * index + 2]};
+      if (p.pixels[row * 320 + x] != index || Shown(p, x, row) != expected) return false;
+    }
+  return true;
+}
+
+// The cycle at which row r of refresh k is latched on a machine of f Hz.
+uint64_t RowTime(uint64_t f, uint64_t k, int r) {
+  return (449 * k - 412 + 2 * static_cast<uint64_t>(r)) * f / (70 * 449);
+}
 
 // Retrace 1 begins at cycle floor(f / 70).
 constexpr uint64_t kFirstRetrace386 = 33'333'333 / 70;       // 476190
@@ -134,6 +170,127 @@ TEST_F(MachineClockTest, NothingIsARefreshOutsideGraphicsMode) {
   for (int i = 0; i < 100000; ++i) IdleCall();
   WaitRetrace();
   EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(MachineClockTest, TheBeamOvertakesACopyStartedAtTheRetrace) {
+  AllocScreens();
+  std::memset(WorkScreen, 9, 64000);
+  Start("386");
+  WaitRetrace();  // retrace 1, cycle 476190
+  const uint64_t start = hw::MachineCycles();
+  ASSERT_EQ(start, kFirstRetrace386);
+  CopyScreen(WorkScreen, Display);  // 16000 words of 32 cycles: longer than a frame
+  ASSERT_EQ(pictures.size(), 2u);
+  const hw::Picture& frame = *pictures[1];  // refresh 2: drawn while the copy ran
+  // Row r is latched once the word that reaches its time is moved: the
+  // bytes below 4 * words(r) are the copy's, the rest still 0.
+  int overtaken = -1;
+  for (int r = 0; r < 200; ++r) {
+    const uint64_t words = (RowTime(33'333'333, 2, r) - start + 31) / 32;
+    if (overtaken < 0 && 4 * words < static_cast<uint64_t>(r + 1) * 320) overtaken = r;
+    for (int x = 0; x < 320; ++x)
+      ASSERT_EQ(frame.pixels[r * 320 + x], r * 320 + x < 4 * static_cast<int>(words) ? 9 : 0)
+          << "row " << r << ", x " << x;
+  }
+  // 37 lines of blanking and 2 lines a row against 265 bytes a row time:
+  // the copy leads by about 15 rows and loses 0.17 of a row each row.
+  EXPECT_EQ(overtaken, 84);
+  EXPECT_TRUE(hw::HasOnePalette(frame));
+  // The record is the Display at retrace 2: 14881 words copied.
+  for (int i = 0; i < 64000; ++i) ASSERT_EQ(shown[1][i], i < 4 * 14881 ? 9 : 0) << "byte " << i;
+  FreeScreens();
+}
+
+TEST_F(MachineClockTest, AFadeStepOnThe386ReachesTheLowerRowsOnly) {
+  Start("386");
+  // Every entry white, entry 100 to fade to black; every pixel colour 100.
+  for (int i = 0; i < 256; ++i) SetPaletteEntry(static_cast<uint8_t>(i), 63, 63, 63);
+  for (int i = 0; i < 64000; ++i) PokeScreen(Display, i, 100);
+  SetPaletteEntry(100, 0, 0, 0);
+  PrepareFade(false);  // reads the targets: entry 100 black, the rest white
+  SetPaletteEntry(100, 63, 63, 63);
+  ASSERT_TRUE(shown.empty()) << "the set-up must fit before retrace 1";
+  RunFade();
+  // Pass 1: entry 0, the wait that takes refresh 1, then entries 1 ... 125
+  // at 3 * 150 (computed) + 3 * 30 (written) = 540 cycles each. Entry 100's
+  // new colour (63 - 63/255 = 62.75, cut to 62) is there once its blue is
+  // written: at 540 * 100 - 30 cycles after retrace 1 the DAC still holds
+  // the old one.
+  const uint64_t changed = kFirstRetrace386 + 540 * 100 - 30;
+  const hw::Picture& frame = *pictures[1];
+  int firstNew = -1;
+  for (int r = 0; r < 200; ++r) {
+    const bool isNew = RowTime(33'333'333, 2, r) > changed;
+    if (isNew && firstNew < 0) firstNew = r;
+    const uint8_t c = isNew ? 62 : 63;
+    for (int x : {0, 319})
+      ASSERT_EQ(Shown(frame, x, r), (std::array<uint8_t, 3>{c, c, c})) << "row " << r;
+  }
+  EXPECT_EQ(firstNew, 7);  // 51 lines after the retrace, 37 of them blanking
+  EXPECT_FALSE(hw::HasOnePalette(frame));
+  // The record at retrace 2 has the new colour.
+  EXPECT_EQ(shown[1][64000 + 300], 62);
+}
+
+TEST_F(MachineClockTest, AFrameNothingTouchedIsItsRecordExpanded) {
+  for (const char* machine : {"host", "pentium", "486", "386"}) {
+    SCOPED_TRACE(machine);
+    shown.clear();
+    pictures.clear();
+    Start(machine);
+    for (int i = 0; i < 3000; ++i) PutPixel(static_cast<int16_t>(i % 320), 7, 3, Display);
+    SetPaletteEntry(3, 10, 20, 30);
+    WaitRetrace();
+    WaitRetrace();  // nothing touched the Display or the DAC in this frame
+    ASSERT_EQ(pictures.size(), shown.size());
+    EXPECT_TRUE(hw::HasOnePalette(*pictures.back()));
+    EXPECT_TRUE(PictureIsRecord(*pictures.back(), shown.back()));
+  }
+}
+
+TEST_F(MachineClockTest, OnTheHostEveryRowIsLatchedAtTheWait) {
+  Start("host");
+  for (int frame = 0; frame < 3; ++frame) {
+    for (int x = 0; x < 320; ++x) PutPixel(static_cast<int16_t>(x), 199, 5, Display);
+    SetPaletteEntry(5, static_cast<uint8_t>(frame), 1, 2);
+    WaitRetrace();
+    SetPaletteEntry(5, 40, 40, 40);  // after the wait: the next frame's business
+  }
+  ASSERT_EQ(pictures.size(), 3u);
+  for (size_t k = 0; k < 3; ++k) {
+    EXPECT_TRUE(hw::HasOnePalette(*pictures[k])) << k;
+    EXPECT_TRUE(PictureIsRecord(*pictures[k], shown[k])) << k;
+    EXPECT_EQ(Shown(*pictures[k], 0, 199), (std::array<uint8_t, 3>{static_cast<uint8_t>(k), 1, 2}));
+  }
+}
+
+TEST_F(MachineClockTest, OneOperationPassingRowsAndARetraceLatchesThemAlike) {
+  Start("pentium");
+  PokeScreen(Display, 0, 8);
+  // From cycle 0 to past row 10 of refresh 2: refresh 1 whole, then rows
+  // 0 ... 10 of refresh 2, all with the state after the operation.
+  hw::Charge(RowTime(90'000'000, 2, 10));
+  ASSERT_EQ(pictures.size(), 1u);
+  EXPECT_TRUE(PictureIsRecord(*pictures[0], shown[0]));
+  // A change now reaches rows 11 ... 199 of refresh 2 only.
+  for (int x = 0; x < 320; ++x) PokeScreen(Display, 320 * 10 + x, 1);
+  for (int x = 0; x < 320; ++x) PokeScreen(Display, 320 * 11 + x, 1);
+  WaitRetrace();
+  ASSERT_EQ(pictures.size(), 2u);
+  EXPECT_EQ(pictures[1]->pixels[320 * 10], 0);
+  EXPECT_EQ(pictures[1]->pixels[320 * 11], 1);
+  EXPECT_EQ(pictures[1]->pixels[0], 8);
+}
+
+TEST_F(MachineClockTest, AFrameUnfinishedAtTheKeyWaitIsNotDelivered) {
+  Start("386");
+  WaitRetrace();
+  hw::Charge(RowTime(33'333'333, 2, 150) - hw::MachineCycles());  // rows 0 ... 150 of refresh 2
+  WaitKey();
+  hw::Charge(10 * kFirstRetrace386);
+  WaitRetrace();
+  EXPECT_EQ(pictures.size(), 1u);
+  EXPECT_EQ(hw::RefreshesTaken(), 1u);
 }
 
 TEST(MachinePresetsTest, NamesAndTheDefault) {

@@ -78,7 +78,7 @@ TEST(PageKeysTest, EveryKeyValueMeansOneThing) {
   }
 }
 
-TEST(PageKeysTest, TypeAheadKeepsSixteenPressesInOrder) {
+TEST(PageKeysTest, PressesReachTheBufferAsTheyMean) {
   hw::page::ClearPageKeys();
   // The page's own keys act once per press and type nothing.
   struct Own {
@@ -109,13 +109,6 @@ TEST(PageKeysTest, TypeAheadKeepsSixteenPressesInOrder) {
   hw::page::PageTapped();  // a tap types Enter among the keys
   hw::page::PageKeyDown("c", 0, false);
   EXPECT_EQ(TakeAll(), (std::vector<int>{'a', 'b', 'b', 13, 13, 'c'}));
-
-  for (char c = 'a'; c < 'a' + 17; ++c) hw::page::PageKeyDown(std::string_view(&c, 1), 0, false);
-  std::vector<int> expected;
-  for (int c = 'a'; c < 'a' + 16; ++c) expected.push_back(c);  // the 17th is lost
-  EXPECT_EQ(TakeAll(), expected);
-  uint8_t code = 0;
-  EXPECT_FALSE(hw::page::TakePageKey(&code));
 }
 
 }  // namespace

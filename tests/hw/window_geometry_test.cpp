@@ -1,5 +1,5 @@
-// Where the window backend puts the picture: 4:3 letterbox, prescale factor
-// and default window size.
+// Where the window backend puts the picture: 4:3 letterbox and default
+// window size.
 #include <gtest/gtest.h>
 
 #include "hw/window/geometry.h"
@@ -29,21 +29,6 @@ TEST(WindowGeometryTest, LetterboxIsTheLargestCentred4By3Rectangle) {
     EXPECT_EQ(r.w, c.expected.w) << c.width << "x" << c.height;
     EXPECT_EQ(r.h, c.expected.h) << c.width << "x" << c.height;
   }
-}
-
-TEST(WindowGeometryTest, PrescaleCoversTheShownRectangleWithinLimits) {
-  struct Case {
-    int w, h, factor;
-  } cases[] = {
-      {320, 240, 2},    // 240 rows need twice the 200
-      {640, 480, 3},
-      {960, 720, 4},
-      {1440, 1080, 6},
-      {4000, 3000, 8},  // capped
-      {100, 75, 1},     // never below 1
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(hw::window::PrescaleFactor({0, 0, c.w, c.h}), c.factor) << c.w << "x" << c.h;
 }
 
 TEST(WindowGeometryTest, DefaultWindowIsTheLargestMultipleOf320By240ThatFits) {

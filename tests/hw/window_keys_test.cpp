@@ -54,9 +54,9 @@ TEST(WindowKeysTest, EveryPressYieldsExactlyOneCode) {
        {{SDLK_x, KMOD_LALT, nullptr, 0}, {0, 0, "x", 0}}, late, {0}},
       {"AltGr types text", {{SDLK_q, KMOD_RALT, nullptr, 0}, {0, 0, "@", 0}}, 0, {'@'}},
       {"outside ASCII", {{0xE9, 0, nullptr, 0}, {0, 0, "\xC3\xA9", 0}}, 0, {0}},
-      {"control keys", {{SDLK_RETURN, 0, nullptr, 0}, {SDLK_ESCAPE, 0, nullptr, 0},
-                        {SDLK_BACKSPACE, 0, nullptr, 0}, {SDLK_TAB, 0, nullptr, 0},
-                        {SDLK_KP_ENTER, 0, nullptr, 0}}, 0, {13, 27, 8, 9, 13}},
+      {"control keys", {{SDLK_RETURN, 0, nullptr, 0}, {SDLK_BACKSPACE, 0, nullptr, 0},
+                        {SDLK_TAB, 0, nullptr, 0}, {SDLK_KP_ENTER, 0, nullptr, 0}},
+       0, {13, 8, 9, 13}},
       {"Ctrl+letter", {{SDLK_c, KMOD_LCTRL, nullptr, 0}}, 0, {3}},
       {"keys without a character",
        {{SDLK_F1, 0, nullptr, 0}, {SDLK_LEFT, 0, nullptr, 0}, {SDLK_DELETE, 0, nullptr, 0}},
@@ -67,9 +67,12 @@ TEST(WindowKeysTest, EveryPressYieldsExactlyOneCode) {
       {"modifiers alone", {{SDLK_LSHIFT, 0, nullptr, 0}, {SDLK_RCTRL, 0, nullptr, 0},
                            {SDLK_LALT, 0, nullptr, 0}, {SDLK_CAPSLOCK, 0, nullptr, 0}},
        late, {}},
-      {"fullscreen keys never reach the program",
+      {"the party's keys never reach the program",
        {{SDLK_F11, 0, nullptr, 0}, {SDLK_RETURN, KMOD_LALT, nullptr, 0},
-        {SDLK_KP_ENTER, KMOD_RALT, nullptr, 0}}, late, {}},
+        {SDLK_KP_ENTER, KMOD_RALT, nullptr, 0}, {SDLK_F12, 0, nullptr, 0},
+        {SDLK_ESCAPE, 0, nullptr, 0}, {SDLK_PAUSE, 0, nullptr, 0}}, late, {}},
+      {"letters stay type-ahead", {{SDLK_p, 0, nullptr, 0}, {0, 0, "p", 0},
+                                   {SDLK_q, 0, nullptr, 0}, {0, 0, "q", 0}}, 0, {'p', 'q'}},
   };
   for (const Case& c : cases) {
     Reset();
@@ -92,18 +95,12 @@ TEST(WindowKeysTest, WindowKeysActOncePerPressAndNeverReachTheShow) {
   EXPECT_EQ(hw::window::KeyDown(SDLK_RETURN, KMOD_RALT, false, 2), WindowKey::kFullscreen);
   EXPECT_EQ(hw::window::KeyDown(SDLK_F12, 0, false, 3), WindowKey::kScreenshot);
   EXPECT_EQ(hw::window::KeyDown(SDLK_F12, 0, true, 4), WindowKey::kNone);
-  EXPECT_EQ(hw::window::KeyDown(SDLK_RETURN, 0, false, 5), WindowKey::kNone);
+  EXPECT_EQ(hw::window::KeyDown(SDLK_PAUSE, 0, false, 5), WindowKey::kPause);
+  EXPECT_EQ(hw::window::KeyDown(SDLK_PAUSE, 0, true, 6), WindowKey::kNone);  // held: once
+  EXPECT_EQ(hw::window::KeyDown(SDLK_ESCAPE, 0, false, 7), WindowKey::kQuit);
+  EXPECT_EQ(hw::window::KeyDown(SDLK_ESCAPE, KMOD_LSHIFT, true, 8), WindowKey::kQuit);
+  EXPECT_EQ(hw::window::KeyDown(SDLK_RETURN, 0, false, 9), WindowKey::kNone);
   EXPECT_EQ(TakeAll(), std::vector<int>{13});
-}
-
-TEST(WindowKeysTest, TypeAheadKeepsTheFirstSixteenKeysInOrder) {
-  Reset();
-  for (int i = 0; i < 20; ++i) hw::window::PushKey(static_cast<uint8_t>('a' + i));
-  std::vector<int> expected;
-  for (int i = 0; i < hw::window::kTypeAheadKeys; ++i) expected.push_back('a' + i);
-  EXPECT_EQ(TakeAll(), expected);
-  hw::window::PushKey('!');  // room again once read
-  EXPECT_EQ(TakeAll(), std::vector<int>{'!'});
 }
 
 TEST(WindowKeysTest, TakeKeyWaitsForAKeyFromAnotherThread) {

@@ -441,6 +441,8 @@ def case_clashes(args):
         others = [
             ("--raw a --rgb ./a", [args.capture, "--raw", "a", "--rgb", "./a"], "same file"),
             ("--png f --sheet f", [args.capture, "--png", "f", "--sheet", "./f"], "same file"),
+            ("--sheet among the frames", [args.capture, "--png", ".", "--sheet",
+                                          "frame-00001.png"], "one of the frames"),
             ("build over its layout", [args.imagetool, "build", pictures,
                                        os.path.join(pictures, "layout")], "the input"),
         ]

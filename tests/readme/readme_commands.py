@@ -150,6 +150,48 @@ def top_atoms(path):
     return atoms
 
 
+UPLOAD_TOLERANCE = 3  # levels of 255: the rounding of RGB to 4:2:0 and back
+
+
+def upload_frames_off(path, capture, cwd):
+    """Decodes the upload to RGB (each 2 x 2 square's colour taken as it is)
+    and compares every frame with the capture at 60 frames a second scaled
+    to 3200x2400, each pixel 10 x 12: ffmpeg takes the difference of each
+    component and counts, per frame, the pixels within UPLOAD_TOLERANCE (a
+    frame is 23 MB). Returns the number of frames compared and those in
+    which some component of some pixel is further off."""
+    planes = "rgb"
+    graph = ("[0:v]scale=flags=neighbor,format=gbrp[made];"
+             "[1:v]fps=60,scale=3200:2400:flags=neighbor,format=gbrp[want];"
+             "[made][want]blend=all_mode=difference:shortest=1,extractplanes=r+g+b[r][g][b];" +
+             ";".join("[%s]blackframe=amount=0:threshold=%d[%s_]" % (p, UPLOAD_TOLERANCE + 1, p)
+                      for p in planes))
+    outputs = []
+    for p in planes:
+        outputs += ["-map", "[%s_]" % p, "-f", "null", "-"]
+    feed = subprocess.Popen([capture, "--rgb", "-"], stdout=subprocess.PIPE,
+                            stderr=subprocess.DEVNULL, cwd=cwd, env=environment())
+    r = subprocess.run(["ffmpeg", "-v", "info", "-nostats", "-hide_banner", "-i", path,
+                        "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", "320x200", "-framerate", "70",
+                        "-i", "-", "-filter_complex", graph, *outputs],
+                       stdin=feed.stdout, capture_output=True, timeout=1800)
+    feed.stdout.close()
+    check(feed.wait() == 0, "capture for the reference frames failed")
+    check(r.returncode == 0, "upload comparison: %r" % r.stderr[-2000:])
+    # One line per frame and plane: the percentage of its pixels within the
+    # tolerance, rounded down (100: all of them).
+    counts = {}
+    off = set()
+    for instance, frame, within in re.findall(
+            rb"\[Parsed_blackframe_(\d+) @ [^]]*\] frame:(\d+) pblack:(\d+)", r.stderr):
+        counts[instance] = counts.get(instance, 0) + 1
+        if int(within) < 100:
+            off.add(int(frame))
+    check(len(counts) == len(planes) and len(set(counts.values())) == 1,
+          "upload comparison: frames per plane %r" % counts)
+    return next(iter(counts.values())), sorted(off)
+
+
 def check_video(root, path):
     build = os.path.join(root, "build")
     capture = os.path.join(build, "intro-capture")
@@ -165,12 +207,19 @@ def check_video(root, path):
     elif path.endswith(".mp4"):
         info = probe(path)
         check((info["codec_name"], info["pix_fmt"], info["width"], info["height"],
-               info["r_frame_rate"]) == ("h264", "yuv420p", "1600", "1200", "60/1"),
+               info["r_frame_rate"]) == ("h264", "yuv420p", "3200", "2400", "60/1"),
               "upload: %r" % info)
         atoms = top_atoms(path)
         check("moov" in atoms and "mdat" in atoms and atoms.index("moov") < atoms.index("mdat"),
               "upload: index not at the front: %r" % atoms)
-        print("ok upload: %r" % info)
+        compared, off = upload_frames_off(path, capture, build)
+        expected = len(frame_md5s(*raw, capture=capture, cwd=build, filters="fps=60"))
+        check(compared == expected, "upload: %d frames, the capture at 60 a second %d"
+              % (compared, expected))
+        check(not off, "upload: %d frames differ from the capture, scaled, by more than %d "
+              "levels; the first: %r" % (len(off), UPLOAD_TOLERANCE, off[:5]))
+        print("ok upload: %r; all %d frames within %d levels of the capture scaled"
+              % (info, compared, UPLOAD_TOLERANCE))
     elif path.endswith(".gif"):
         made = frame_md5s("-i", path, cwd=build)
         check(made == frame_md5s(*raw, capture=capture, cwd=build, filters="fps=50"),

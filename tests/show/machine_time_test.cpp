@@ -4,13 +4,16 @@
 // README.md publishes) and from the pictures in the built images.dat.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 #include "hw/headless/headless.h"
 #include "hw/hw.h"
+#include "hw/picture.h"
 #include "image/load_image.h"
 #include "show/show.h"
 #include "show/timeline.h"
@@ -28,7 +31,25 @@ struct Refresh {
 struct ShowRun {
   std::vector<Refresh> refreshes;
   std::map<size_t, Record> kept;
+  std::map<size_t, std::vector<uint8_t>> keptPictures;  // packed
+  // Refreshes whose picture is their record expanded, and of those taken by
+  // the wait right after the one before with the record unchanged (a
+  // frame of waiting), how many were not.
+  size_t picturesAsRecords = 0;
+  size_t quietFrames = 0;
+  size_t quietFramesNotAsRecords = 0;
 };
+
+// Whether picture p is the record expanded: every row the record's Display
+// row, drawn through the record's DAC.
+bool PictureIsRecord(const hw::Picture& p, const uint8_t* record) {
+  if (!std::equal(p.pixels, p.pixels + 64000, record)) return false;
+  for (int row = 0; row < 200; ++row) {
+    const uint8_t* palette = p.palettes[p.paletteOfRow[row]];
+    if (!std::equal(palette, palette + 768, record + 64000)) return false;
+  }
+  return true;
+}
 
 // Retrace waits up to the end of the named stretch of the timeline.
 uint64_t WaitsThrough(std::string_view step) {
@@ -49,11 +70,22 @@ ShowRun RunShow(const char* machine, uint64_t firstWaits, uint64_t lastWaits) {
   EXPECT_TRUE(hw::SelectMachine(machine));
   std::FILE* console = std::tmpfile();
   hw::headless::SetConsole(console);
-  hw::headless::SetRefreshSink([&](const uint8_t* record, const hw::Picture&) {
+  Record before;
+  hw::headless::SetRefreshSink([&](const uint8_t* record, const hw::Picture& picture) {
     const uint64_t waits = hw::RetraceWaits();
     const bool waited = run.refreshes.empty() ? waits > 0 : waits != run.refreshes.back().waits;
-    if (waits >= firstWaits && waits <= lastWaits)
+    if (waits >= firstWaits && waits <= lastWaits) {
       run.kept[run.refreshes.size()] = Record(record, record + 64768);
+      run.keptPictures[run.refreshes.size()] = hw::PackPicture(picture);
+    }
+    const bool asRecord = PictureIsRecord(picture, record);
+    run.picturesAsRecords += asRecord;
+    const bool quiet = waited && !run.refreshes.empty() && run.refreshes.back().waited &&
+                       waits == run.refreshes.back().waits + 1 &&
+                       std::equal(before.begin(), before.end(), record);
+    run.quietFrames += quiet;
+    run.quietFramesNotAsRecords += quiet && !asRecord;
+    before.assign(record, record + 64768);
     run.refreshes.push_back({waits, waited});
   });
   EXPECT_EQ(RunProgram(), 0);
@@ -83,6 +115,20 @@ uint8_t SlidePixel(const Record& oldPicture, const Record& newPicture, int shift
                     [&](int px, int py) { return newPicture[py * 320 + px]; }, shift, x, row);
 }
 
+TEST(MachineTimeTest, OnTheHostEveryPictureIsItsRecord) {
+  const ShowRun run = RunShow("host", 0, 0);
+  EXPECT_EQ(run.picturesAsRecords, run.refreshes.size());
+}
+
+TEST(MachineTimeTest, OnPeriodMachinesAFrameOfWaitingShowsItsRecord) {
+  for (const char* machine : {"pentium", "486", "386"}) {
+    const ShowRun run = RunShow(machine, 0, 0);
+    EXPECT_GT(run.quietFrames, 3000u) << machine;  // the held pictures and cards
+    EXPECT_EQ(run.quietFramesNotAsRecords, 0u) << machine;
+    EXPECT_LT(run.picturesAsRecords, run.refreshes.size()) << machine;
+  }
+}
+
 TEST(MachineTimeTest, ThePentiumShowsTheSlideAsItsTimingPredicts) {
   // Pentium 90: retrace j begins at cycle floor(j * 90e6 / 70); a slide
   // pixel (PutPixel onto the Display) costs 35 + 8 cycles, 20,544,000 of them.
@@ -102,6 +148,41 @@ TEST(MachineTimeTest, ThePentiumShowsTheSlideAsItsTimingPredicts) {
   EXPECT_EQ(inside, expectedInside);
 
   const Record oldPicture = Decode(0), newPicture = Decode(4725);
+  // The Display after `drawn` slide pixels: pixels drawn in the current
+  // step show its shift; the rest still the last step's (the old picture
+  // before the first).
+  auto displayAfter = [&](uint64_t drawn, int p) {
+    const int step = static_cast<int>(drawn / 64000), within = static_cast<int>(drawn % 64000);
+    const int shift = p < within ? 320 - step : 321 - step;
+    return shift > 320 ? oldPicture[p] : SlidePixel(oldPicture, newPicture, shift, p / 320, p % 320);
+  };
+  // Row r of refresh k is latched at line 449k - 412 + 2r, line n beginning
+  // at cycle floor(n * 90e6 / (70 * 449)); the pixel that first reaches it
+  // is the last one the row shows.
+  auto rowTime = [](uint64_t k, int r) {
+    return (449 * k - 412 + 2 * static_cast<uint64_t>(r)) * 90'000'000ull / (70 * 449);
+  };
+  for (uint64_t m : {1u, 2u, 300u, 687u}) {
+    hw::Picture picture;
+    hw::UnpackPicture(run.keptPictures.at(start + m), &picture);
+    // The first row whose latch finds its own Display row not yet drawn in
+    // the step that the rows above show: where the beam overtakes the slide.
+    int tear = -1;
+    for (int r = 0; r < 200; ++r) {
+      const uint64_t drawn = (rowTime(k0 + m, r) - retrace(k0) + kPixelCost - 1) / kPixelCost;
+      if (tear < 0 && drawn % 64000 < static_cast<uint64_t>(r + 1) * 320) tear = r;
+      for (int x = 0; x < 320; ++x)
+        ASSERT_EQ(picture.pixels[r * 320 + x], displayAfter(drawn, r * 320 + x))
+            << "picture " << m << " of the slide, row " << r << ", x " << x;
+    }
+    // In the first frame the slide starts at the retrace, 37 lines before
+    // the beam reaches row 0, and draws 133 pixels in each row's two lines:
+    // 7.7 rows of lead at row 0, lost at 0.58 of a row each row, so row 12
+    // is the first the beam finds not yet drawn.
+    if (m == 1) {
+      EXPECT_EQ(tear, 12);
+    }
+  }
   for (uint64_t m : {1u, 2u, 300u, 687u}) {
     // The pixel that first reaches retrace k0 + m is the last one shown.
     const uint64_t drawn = (retrace(k0 + m) - retrace(k0) + kPixelCost - 1) / kPixelCost;

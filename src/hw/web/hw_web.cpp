@@ -118,11 +118,11 @@ void ModeChanged(uint8_t mode) {
 bool ConvertPicture(const Picture& picture) {
   if (HaveLastPicture) {
     if (SamePicture(picture, LastPicture)) return false;
-    UpdatePictureRgb(picture, LastPicture, Rgb);
+    UpdatePictureRgb(picture, &LastPicture, Rgb);  // LastPicture becomes picture
   } else {
     PictureToRgb(picture, Rgb);
+    CopyPicture(picture, &LastPicture);
   }
-  CopyPicture(picture, &LastPicture);
   HaveLastPicture = true;
   RgbCrc = Crc32(0, Rgb, kRgbFrameBytes);  // PictureCrc, of the frame at hand
   return true;

@@ -18,13 +18,13 @@ bool IsSilent(std::string_view key) {
   return false;
 }
 
-uint8_t Keys[kPageTypeAheadKeys];
+uint8_t Keys[kTypeAheadKeys];
 int FirstKey = 0;
 int KeyCount = 0;
 
 void PushKey(uint8_t code) {
-  if (KeyCount == kPageTypeAheadKeys) return;
-  Keys[(FirstKey + KeyCount) % kPageTypeAheadKeys] = code;
+  if (KeyCount == kTypeAheadKeys) return;
+  Keys[(FirstKey + KeyCount) % kTypeAheadKeys] = code;
   ++KeyCount;
 }
 
@@ -74,7 +74,7 @@ void PageTapped() { PushKey(13); }
 bool TakePageKey(uint8_t* code) {
   if (KeyCount == 0) return false;
   *code = Keys[FirstKey];
-  FirstKey = (FirstKey + 1) % kPageTypeAheadKeys;
+  FirstKey = (FirstKey + 1) % kTypeAheadKeys;
   --KeyCount;
   return true;
 }

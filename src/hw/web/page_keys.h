@@ -18,12 +18,15 @@
 // Held keys repeat as the keyboard repeats them, each repeat a press of its
 // own; a held F11 or Pause acts only once. A tap or click on the page (once
 // it is known not to be half of a double tap, which toggles full screen)
-// is a press of Enter. The buffer keeps 16 codes, as the machine's keyboard
-// buffer does; a key pressed while it is full is lost.
+// is a press of Enter. The buffer keeps kTypeAheadKeys codes (backend.h),
+// as the machine's keyboard buffer does; a key pressed while it is full is
+// lost.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
+
+#include "hw/backend.h"
 
 namespace hw::page {
 
@@ -45,8 +48,6 @@ struct PageKeyMeaning {
 
 // What a press of the key with this key value means; key is UTF-8.
 PageKeyMeaning TranslatePageKey(std::string_view key, uint8_t modifiers);
-
-inline constexpr int kPageTypeAheadKeys = 16;
 
 // Feeds one key press (repeat: an automatic repeat of a held key). A code
 // goes to the buffer; the page's own keys are returned for the page to act

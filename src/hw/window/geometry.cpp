@@ -19,12 +19,6 @@ Rect LetterboxRect(int width, int height) {
   return r;
 }
 
-int PrescaleFactor(Rect shown) {
-  const int across = (shown.w + 319) / 320;
-  const int down = (shown.h + 199) / 200;
-  return std::clamp(std::max(across, down), 1, kMaxPrescale);
-}
-
 int DefaultWindowScale(int usable_width, int usable_height) {
   return std::max(1, std::min(usable_width / 320, usable_height / 240));
 }

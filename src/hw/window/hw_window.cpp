@@ -1,22 +1,27 @@
 // The window backend: the show on a thread of its own, SDL on the main one.
 //
-// The show thread never calls SDL. It owns the Display and the DAC, and
-// hands each refresh of the machine clock to the main thread through the
-// mailbox once the refresh is due on the real 70 Hz grid (sleeping until
-// then). Beside that it talks to the main thread through a few atomics (the
-// requested display mode, the key-wait flag, the end of the show), one
-// condition variable for the mode switch and the type-ahead buffer. The
-// main thread runs the window: events, the keyboard, and a frame presented
-// 70 times a second showing the newest refresh due.
+// The show thread calls SDL for one thing only: an event that wakes the
+// main thread (SDL_PushEvent, safe from any thread). It owns the Display
+// and the DAC, and hands each refresh of the machine clock to the main
+// thread through the mailbox once the refresh is due on the real 70 Hz grid
+// (sleeping until then), waking the main thread to draw it. Beside that it
+// talks to the main thread through a few atomics (the requested display
+// mode, the key-wait flag, the end of the show), one condition variable for
+// the mode switch, one for the pause and the type-ahead buffer. The main
+// thread runs the window: events, the keyboard, and a frame presented for
+// each refresh posted (70 a second at most) showing the newest one due.
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <signal.h>
 #include <unistd.h>
@@ -27,6 +32,7 @@
 #include "keys.h"
 #include "mailbox.h"
 #include "presenter.h"
+#include "screenshot_folder.h"
 #include "type_ahead.h"
 #include "window.h"
 #include "x_errors.h"
@@ -36,6 +42,9 @@ namespace {
 
 constexpr char kTitle[] = "Krandolite intro";
 constexpr char kKeyWaitTitle[] = "Krandolite intro - press a key";
+constexpr char kPausedTitle[] = "Krandolite intro - paused (Pause resumes)";
+// How long the title tells where a screenshot went.
+constexpr Nanos kScreenshotNote = 2'000'000'000;
 
 // Set by the SIGINT/SIGTERM handler; the main loop ends the run.
 std::atomic<int> QuitSignal{0};
@@ -46,6 +55,18 @@ std::atomic<uint8_t> RequestedMode{kModeText};
 std::mutex ModeLock;
 std::condition_variable ModeApplied;
 uint8_t WindowMode = kModeText;  // guarded by ModeLock
+
+// The pause (Pause key): while it lasts the show's thread hands on no
+// refresh, and the pacing grid moves on by its length when it ends, so the
+// show goes on where it stood without hurrying through refreshes it missed.
+std::mutex PauseLock;
+std::condition_variable PauseChanged;
+bool Paused = false;   // guarded by PauseLock
+Nanos PausedAt = 0;    // guarded by PauseLock: when the pause began
+Nanos PausedFor = 0;   // guarded by PauseLock: the pauses' length since graphics mode
+
+// The event by which the show's thread says a refresh was posted.
+Uint32 RefreshPostedEvent = 0;
 
 std::atomic<bool> KeyWaitReached{false};
 std::atomic<bool> ShowFinished{false};
@@ -84,13 +105,10 @@ void InstallSignalHandlers() {
 }
 
 // Ends the process now, whatever the show thread is doing (it may be in a
-// long unpaced drawing loop or blocked on the key wait, so it is not joined).
-[[noreturn]] void EndAtOnce(int code) {
-  window::ClosePresenter();
-  std::fflush(stdout);
-  std::fflush(stderr);
-  _exit(code);
-}
+// long unpaced drawing loop, blocked on the key wait or holding standard
+// output, so it is not joined and nothing is flushed: every write of the
+// program has been flushed already). The window goes with the connection.
+[[noreturn]] void EndAtOnce(int code) { _exit(code); }
 
 void WaitForWindowMode(uint8_t mode) {
   std::unique_lock<std::mutex> lock(ModeLock);
@@ -114,6 +132,42 @@ void ApplyRequestedMode() {
 
 Nanos Now() { return MonotonicTime().now(); }
 
+// The pacing grid's start, moved on by the pauses (the one going on
+// included, so that nothing falls due during it).
+Nanos PacingEpoch() {
+  std::lock_guard<std::mutex> lock(PauseLock);
+  return RefreshPacingEpoch() + PausedFor + (Paused ? Now() - PausedAt : 0);
+}
+
+// Main thread: the Pause key.
+void TogglePause() {
+  {
+    std::lock_guard<std::mutex> lock(PauseLock);
+    if (Paused) PausedFor += Now() - PausedAt;
+    else PausedAt = Now();
+    Paused = !Paused;
+  }
+  PauseChanged.notify_all();
+}
+
+bool IsPaused() {
+  std::lock_guard<std::mutex> lock(PauseLock);
+  return Paused;
+}
+
+// Show thread: waits until refresh `index` is due on the grid, and for as
+// long as the show is paused.
+void PaceRefreshPausable(uint64_t index) {
+  std::unique_lock<std::mutex> lock(PauseLock);
+  for (;;) {
+    PauseChanged.wait(lock, [] { return !Paused; });
+    const Nanos due = RefreshDue(RefreshPacingEpoch() + PausedFor, index);
+    if (Now() >= due) return;
+    // Woken early by a pause (or spuriously): look again.
+    PauseChanged.wait_until(lock, std::chrono::steady_clock::time_point(std::chrono::nanoseconds(due)));
+  }
+}
+
 // The presenter wakes this long after each refresh's instant, by when the
 // show's thread has posted it.
 constexpr Nanos kPostMargin = 1'000'000;
@@ -121,17 +175,46 @@ constexpr Nanos kPostMargin = 1'000'000;
 // the show's mode switch and end.
 constexpr Nanos kIdleWake = 20'000'000;
 
+// What the title says after a screenshot, and until when.
+std::string ScreenshotTitle;
+Nanos ScreenshotTitleUntil = 0;
+
 void TakeScreenshot() {
   std::string error;
-  const std::string name = window::SaveScreenshot(&error);
-  if (name.empty())
+  const std::string path = window::SaveScreenshot(window::ScreenshotFolder(), DebugRefreshes, &error);
+  if (path.empty()) {
     std::fprintf(stderr, "intro: no screenshot: %s\n", error.c_str());
-  else
-    std::fprintf(stderr, "intro: screenshot %s\n", name.c_str());
+    ScreenshotTitle = std::string(kTitle) + " - no screenshot: " + error;
+  } else {
+    std::fprintf(stderr, "intro: screenshot saved to %s\n", path.c_str());
+    ScreenshotTitle = std::string(kTitle) + " - screenshot saved to " + path;
+  }
+  ScreenshotTitleUntil = Now() + kScreenshotNote;
 }
 
-// Handles one event; returns true when the window was closed.
-bool HandleEvent(const SDL_Event& event, bool* redraw) {
+// The title for now: a screenshot's note for its two seconds, else the
+// pause, else the key wait.
+void UpdateTitle() {
+  static std::string shown = kTitle;
+  std::string title = kTitle;
+  if (Now() < ScreenshotTitleUntil)
+    title = ScreenshotTitle;
+  else if (IsPaused())
+    title = kPausedTitle;
+  else if (KeyWaitReached.load())
+    title = kKeyWaitTitle;
+  if (title == shown) return;
+  shown = title;
+  window::SetWindowTitle(title.c_str());
+}
+
+// Handles one event; returns true when the window was closed or Esc
+// pressed.
+bool HandleEvent(const SDL_Event& event, bool* redraw, bool* posted) {
+  if (event.type == RefreshPostedEvent) {
+    *posted = true;
+    return false;
+  }
   switch (event.type) {
     case SDL_QUIT:
       return true;
@@ -146,6 +229,11 @@ bool HandleEvent(const SDL_Event& event, bool* redraw) {
           break;
         case window::WindowKey::kScreenshot:
           TakeScreenshot();
+          break;
+        case window::WindowKey::kQuit:
+          return true;
+        case window::WindowKey::kPause:
+          TogglePause();
           break;
         case window::WindowKey::kNone:
           break;
@@ -174,7 +262,7 @@ bool GraphicsShown() {
 // host-rate the present itself waits for the screen's vertical sync).
 int RunMainLoop(std::thread& show_thread) {
   bool redraw = true;
-  bool titled = false;
+  bool posted = false;
   Nanos next_frame = Now();
   for (;;) {
     if (const int signal_number = QuitSignal.load()) EndAtOnce(128 + signal_number);
@@ -190,28 +278,28 @@ int RunMainLoop(std::thread& show_thread) {
       got = SDL_PollEvent(&event) != 0;
     }
     while (got) {
-      if (HandleEvent(event, &redraw)) EndAtOnce(0);
+      if (HandleEvent(event, &redraw, &posted)) EndAtOnce(0);
       got = SDL_PollEvent(&event) != 0;
     }
 
     window::SettlePendingKey(Now());
     ApplyRequestedMode();
-    if (!titled && KeyWaitReached.load()) {
-      window::SetWindowTitle(kKeyWaitTitle);
-      titled = true;
-    }
+    UpdateTitle();
     const Nanos after = Now();
     if (!GraphicsShown()) {
       next_frame = after + kIdleWake;
       continue;
     }
-    if (after >= next_frame || redraw) {
+    if (after >= next_frame || redraw || posted) {
       window::PresentFrame(redraw);
       redraw = false;
+      posted = false;
     }
-    const Nanos epoch = RefreshPacingEpoch();
+    const Nanos epoch = PacingEpoch();
     next_frame = RefreshDue(epoch, static_cast<uint64_t>(window::NewestDueRefresh(epoch, Now()) + 1)) +
                  kPostMargin;
+    if (IsPaused()) next_frame = std::min(next_frame, Now() + kIdleWake);
+    if (Now() < ScreenshotTitleUntil) next_frame = std::min(next_frame, ScreenshotTitleUntil);
   }
   show_thread.join();
   window::ClosePresenter();
@@ -224,12 +312,20 @@ void ModeChanged(uint8_t mode) {
   const uint8_t shown = mode == kModeGraphics ? kModeGraphics : kModeText;
   RequestedMode.store(shown);
   WaitForWindowMode(shown);
-  if (shown == kModeGraphics) StartRefreshPacing(MonotonicTime());
+  if (shown == kModeGraphics) {
+    std::lock_guard<std::mutex> lock(PauseLock);
+    StartRefreshPacing(MonotonicTime());
+    PausedFor = 0;
+    PausedAt = Now();
+  }
 }
 
 void Refresh(uint64_t index, const uint8_t*, const Picture& picture) {
-  PaceRefresh(index);
+  PaceRefreshPausable(index);
   window::PostRefresh(index, picture);
+  SDL_Event posted{};
+  posted.type = RefreshPostedEvent;
+  SDL_PushEvent(&posted);
   if (DebugRefreshes) {
     std::fprintf(stderr, "intro: refresh %llu crc %08x\n", static_cast<unsigned long long>(index),
                  static_cast<unsigned>(PictureCrc(picture)));
@@ -274,6 +370,7 @@ int RunWithWindow(const char* program, int (*show)(), const WindowOptions& optio
                  PresentingMode() == PresentMode::kHostRate ? "host-rate" : "dos-rate",
                  ScreenRefreshRate());
   }
+  RefreshPostedEvent = SDL_RegisterEvents(1);
   InstallBackend({ModeChanged, Refresh, ReadKey, ConsoleOut});
   // The show thread starts with the signals blocked and keeps them so:
   // they always reach the main thread, and cut its event wait short.

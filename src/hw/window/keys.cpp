@@ -58,11 +58,12 @@ KeyMeaning TranslateKeyDown(SDL_Keycode key, uint16_t modifiers) {
   const bool caps = modifiers & KMOD_CAPS;
   if (key == SDLK_F11) return {KeyMeaning::kFullscreen, 0};
   if (key == SDLK_F12) return {KeyMeaning::kScreenshot, 0};
+  if (key == SDLK_ESCAPE) return {KeyMeaning::kQuit, 0};
+  if (key == SDLK_PAUSE) return {KeyMeaning::kPause, 0};
   if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && alt) return {KeyMeaning::kFullscreen, 0};
   if (IsModifier(key)) return {KeyMeaning::kNothing, 0};
   switch (key) {
     case SDLK_RETURN: case SDLK_KP_ENTER: return {KeyMeaning::kKey, 13};
-    case SDLK_ESCAPE: return {KeyMeaning::kKey, 27};
     case SDLK_BACKSPACE: return {KeyMeaning::kKey, 8};
     case SDLK_TAB: return {KeyMeaning::kKey, 9};
     default: break;
@@ -92,6 +93,10 @@ WindowKey KeyDown(SDL_Keycode key, uint16_t modifiers, bool repeat, Nanos now) {
       return repeat ? WindowKey::kNone : WindowKey::kFullscreen;
     case KeyMeaning::kScreenshot:
       return repeat ? WindowKey::kNone : WindowKey::kScreenshot;
+    case KeyMeaning::kQuit:
+      return WindowKey::kQuit;
+    case KeyMeaning::kPause:
+      return repeat ? WindowKey::kNone : WindowKey::kPause;
     case KeyMeaning::kKey:
       PushKey(meaning.code);
       return WindowKey::kNone;

@@ -3,8 +3,10 @@
 // Every presented frame shows the newest refresh that the show's thread has
 // posted (mailbox.h): exactly the records a capture writes, half-drawn
 // slides included. The presenter never reads the Display or the DAC. The
-// picture is scaled up by an integer factor with nearest neighbour, then
-// filtered to its 4:3 letterbox in the window.
+// picture is scaled on the CPU to its 4:3 letterbox in the window
+// (scaler.h), in one pass: into the window's own pixels where the renderer
+// would draw on the CPU anyway (Mesa's software GL, SDL's software
+// renderer), else into a streaming texture that the renderer copies 1:1.
 #pragma once
 
 #include <SDL_events.h>
@@ -35,10 +37,13 @@ void SetWindowTitle(const char* title);
 // Full screen on the desktop's mode, the pointer hidden; or back.
 void ToggleFullscreen();
 // Writes the refresh on screen as a 4:3 PNG (1600x1200, each pixel 5 wide
-// and 6 tall) in the working directory, named after its refresh number and
-// never over an existing file. Returns the name, or "" when nothing is
-// shown yet or the file could not be written (*error says why).
-std::string SaveScreenshot(std::string* error);
+// and 6 tall) in folder, named after its refresh number and never over an
+// existing file. With read_back, the frame is drawn again and the window's
+// pixels, read back before they are shown, go to a second PNG beside it
+// (NAME-window.png, the whole window): what the window presents, for the
+// tests. Returns the path, or "" when nothing is shown yet or the file
+// could not be written (*error says why).
+std::string SaveScreenshot(const std::string& folder, bool read_back, std::string* error);
 
 // Takes the newest refresh posted; presents it when it differs from the
 // last presented frame or when force is set (the window was exposed,

@@ -1,13 +1,13 @@
 // The type-ahead buffer: key codes the window's event loop has seen and the
-// program has not read yet, 16 of them at most, as the keyboard buffer of
-// the machine keeps them. A key typed while the buffer is full is dropped.
+// program has not read yet, kTypeAheadKeys of them at most (backend.h). A
+// key typed while the buffer is full is dropped.
 #pragma once
 
 #include <cstdint>
 
-namespace hw::window {
+#include "hw/backend.h"
 
-inline constexpr int kTypeAheadKeys = 16;
+namespace hw::window {
 
 // Appends a key unless the buffer is full (main thread).
 void PushKey(uint8_t key);

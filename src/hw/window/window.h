@@ -2,6 +2,9 @@
 // palette 70 times a second while the show runs on a thread of its own.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "present_mode.h"
 
 namespace hw::window {
@@ -18,10 +21,18 @@ struct WindowOptions {
 // mode, presents, and feeds the keyboard. Returns show()'s result when the
 // show ends, or 1 at once, after one line on standard error, when there is
 // no display to open a window on (or only one that shows nothing, see
-// no_display.h). Closing the window, or its destruction by another
-// client, ends the process with exit code 0 and SIGINT/SIGTERM with
-// 128+signal, at any moment of the run.
+// no_display.h). Closing the window, Esc, or the window's destruction by
+// another client end the process with exit code 0 (no credit line), a lost
+// display connection with 1 after one line (x_errors.h), and SIGINT/SIGTERM
+// with 128+signal, at any moment of the run.
 int RunWithWindow(const char* program, int (*show)(), const WindowOptions& options = {});
+
+// Writes width x height RGB bytes as a PNG at path; false with *error on
+// failure. The program installs one (its PNG library) before
+// RunWithWindow; without one F12 says it cannot.
+using PictureWriter = bool (*)(const std::string& path, int width, int height,
+                               const uint8_t* rgb, std::string* error);
+void SetPictureWriter(PictureWriter writer);
 
 // Installs the SIGINT/SIGTERM handlers with both signals held back
 // (blocked) until RunWithWindow has its window and starts its main loop,

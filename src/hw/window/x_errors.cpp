@@ -5,7 +5,7 @@
 #include <X11/Xlib.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <atomic>
 #endif
 
 namespace hw::window {
@@ -13,29 +13,59 @@ namespace hw::window {
 #if INTRO_WINDOW_X11
 namespace {
 
-::Window Watched = 0;
-XErrorHandler PreviousHandler = nullptr;
+std::atomic<::Window> Watched{0};
 
 // Called by Xlib for every protocol error; must make no request itself.
-// An invalid window or drawable id that is the watched window's means the
-// window no longer exists.
-int OnXError(Display* display, XErrorEvent* error) {
-  if (Watched != 0 && error->resourceid == Watched &&
-      (error->error_code == BadWindow || error->error_code == BadDrawable)) {
-    std::fflush(stdout);
-    _exit(0);
-  }
-  return PreviousHandler ? PreviousHandler(display, error) : 0;
+// An error naming the watched window means it no longer exists (another
+// client destroyed it, and a request of ours still named it). Other errors
+// are SDL's or the driver's to live with, as SDL's own handler does.
+int OnXError(Display*, XErrorEvent* error) {
+  const ::Window watched = Watched.load();
+  const bool gone = error->error_code == BadWindow || error->error_code == BadDrawable ||
+                    error->error_code >= 128;  // an extension's (GLX, MIT-SHM) bad drawable
+  if (watched != 0 && error->resourceid == watched && gone) _exit(0);
+  return 0;
+}
+
+// Called by Xlib when the connection is gone; it must not return.
+int OnXIoError(Display*) {
+  static constexpr char kLine[] = "intro: lost the connection to the display\n";
+  [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kLine, sizeof kLine - 1);
+  _exit(1);
+}
+
+void InstallHandlers() {
+  XSetErrorHandler(OnXError);
+  XSetIOErrorHandler(OnXIoError);
 }
 
 }  // namespace
+
+void WatchDisplayConnection() { InstallHandlers(); }
+
+void CheckDisplayConnection(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
+    XSync(info.info.x11.display, False);
+}
+
+bool NoGraphicsCard(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  int opcode = 0, event = 0, error = 0;
+  for (const char* direct : {"DRI3", "DRI2", "NV-GLX"})
+    if (XQueryExtension(info.info.x11.display, direct, &opcode, &event, &error)) return false;
+  return true;
+}
 
 void WatchForOutsideDestroy(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-  Watched = info.info.x11.window;
-  PreviousHandler = XSetErrorHandler(OnXError);
+  InstallHandlers();  // in case SDL replaced them while making the window
+  Watched.store(info.info.x11.window);
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
@@ -44,11 +74,14 @@ bool DestroyedFromOutside(const SDL_Event& event) {
       event.syswm.msg->subsystem != SDL_SYSWM_X11)
     return false;
   const XEvent& x = event.syswm.msg->msg.x11.event;
-  return x.type == DestroyNotify && x.xdestroywindow.window == Watched;
+  return x.type == DestroyNotify && x.xdestroywindow.window == Watched.load();
 }
 
 #else
 
+void WatchDisplayConnection() {}
+void CheckDisplayConnection(SDL_Window*) {}
+bool NoGraphicsCard(SDL_Window*) { return false; }
 void WatchForOutsideDestroy(SDL_Window*) {}
 bool DestroyedFromOutside(const SDL_Event&) { return false; }
 

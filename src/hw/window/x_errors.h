@@ -1,19 +1,40 @@
+// How the window's X11 side can end, and how each end ends the run.
+//
 // A window destroyed by another X client (xdotool windowclose, a window
 // manager that crashed and took its frames along) ends the run as a close
-// does: exit code 0 and no error text. Without this, Xlib's default error
-// handler would print the first BadWindow or BadDrawable that SDL's next
-// request on the window meets and end the process with exit code 1.
+// does: exit code 0 and no error text. A lost connection to the X server
+// (the server ended, or the client killed with xdotool windowkill) ends it
+// with one line on standard error and exit code 1. Both end the process at
+// once from the Xlib handler (_exit, on whichever thread met the end):
+// Xlib's own handlers would call exit(), whose clean-up waits on the show's
+// thread, blocked in the key wait or a sleep, forever.
 #pragma once
 
 #include <SDL.h>
 
 namespace hw::window {
 
-// Under X11: installs an Xlib error handler that takes an error naming
-// window's X window as its destruction, and ends the process with exit
-// code 0 at once (other errors go on to the handler that was there);
-// also asks SDL for the window system's own events, for
-// DestroyedFromOutside. Elsewhere it does nothing.
+// Under X11: installs the Xlib error and I/O error handlers (Xlib's own,
+// for every connection; called before SDL opens the display and again
+// after, in case SDL put its own in). Elsewhere it does nothing.
+void WatchDisplayConnection();
+
+// Under X11: a round trip to the X server of window's connection, so that
+// a connection lost by now ends the run with its line here rather than in
+// a later call of the graphics driver. Elsewhere it does nothing.
+void CheckDisplayConnection(SDL_Window* window);
+
+// Under X11: true when the X server offers no direct rendering (DRI3,
+// DRI2, or the NVIDIA driver's own): Xvfb, VNC and remote X servers, where
+// GL would be Mesa's software rasterizer, costing more than the picture's
+// own scaling, and where a connection lost while the GL renderer starts
+// crashes inside Mesa's GLX. Elsewhere false.
+bool NoGraphicsCard(SDL_Window* window);
+
+// Under X11, once the window is final (SDL makes it again for a GL
+// renderer): takes an error naming window's X window as its destruction,
+// which ends the process with exit code 0 at once, and asks SDL for the
+// window system's own events, for DestroyedFromOutside.
 void WatchForOutsideDestroy(SDL_Window* window);
 
 // True for the event by which the X server tells that the watched window

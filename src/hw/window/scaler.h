@@ -1,0 +1,54 @@
+// The picture scaled to its place in the window, on the CPU, in one pass.
+//
+// Each window pixel takes the colour of the picture's pixels it covers, in
+// proportion: with the picture enlarged (as it always is, at least 320x240)
+// a window pixel covers one picture pixel, or two at a boundary, so every
+// picture pixel is a block of whole window pixels with at most one blended
+// column and row at its edges. That keeps the pixels crisp at any size and
+// of even size across the picture (no shimmer where a nearest-neighbour
+// scaling would make some rows one window pixel taller than others). Where
+// the window is a whole multiple of the picture, nothing is blended.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace hw::window {
+
+// One window pixel along one axis: `first` picture pixel with weight
+// `weight` of 256, the next one with the rest (weight 256: first alone).
+struct Tap {
+  uint16_t first;
+  uint16_t weight;
+};
+
+// The taps of `out` window pixels covering `source` picture pixels:
+// window pixel i covers [i * source / out, (i + 1) * source / out), and its
+// weight is the share of that span inside `first`, rounded to 1/256.
+std::vector<Tap> AxisTaps(int source, int out);
+
+// Blends two pixels of four 8-bit channels, a with weight of 256, b with
+// the rest; each channel rounded to nearest.
+inline uint32_t MixPixels(uint32_t a, uint32_t b, uint32_t weight) {
+  const uint32_t rest = 256 - weight;
+  const uint32_t even = ((a & 0x00ff00ffu) * weight + (b & 0x00ff00ffu) * rest + 0x00800080u) >> 8;
+  const uint32_t odd = ((a >> 8 & 0x00ff00ffu) * weight + (b >> 8 & 0x00ff00ffu) * rest +
+                        0x00800080u);
+  return (even & 0x00ff00ffu) | (odd & 0xff00ff00u);
+}
+
+// What the scaling of one window size keeps between frames: the taps and
+// one scaled-across row per picture row.
+struct ScaleState {
+  int sourceWidth = 0, sourceHeight = 0, outWidth = 0, outHeight = 0;
+  std::vector<Tap> across, down;
+  std::vector<uint32_t> rows;  // sourceHeight rows of outWidth pixels
+};
+
+// Scales a picture of sw x sh 32-bit pixels (four 8-bit channels, any
+// order) to ow x oh pixels at out, pitch bytes apart. The state is made
+// again when the sizes change.
+void ScalePicture(const uint32_t* picture, int sw, int sh, uint32_t* out, int pitch, int ow,
+                  int oh, ScaleState* state);
+
+}  // namespace hw::window

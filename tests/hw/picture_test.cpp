@@ -1,0 +1,101 @@
+// The picture of a refresh as 8-bit RGB: every form (whole, updated from the
+// picture before, its CRC, packed) against the plain rule written here:
+// pixel (x, r) is entry Display[r][x] of row r's palette, each 6-bit
+// component c as (c << 2) | (c >> 4).
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "hw/picture.h"
+
+namespace {
+
+using Rgb = std::vector<uint8_t>;
+
+// A picture drawn through `palettes` palettes of random colours, rows
+// assigned in runs, random pixels.
+std::unique_ptr<hw::Picture> RandomPicture(std::mt19937& random, int palettes) {
+  auto p = std::make_unique<hw::Picture>();
+  for (uint8_t& pixel : p->pixels) pixel = static_cast<uint8_t>(random());
+  p->paletteCount = palettes;
+  for (int i = 0; i < palettes; ++i)
+    for (uint8_t& c : p->palettes[i]) c = static_cast<uint8_t>(random() & 63);
+  for (int row = 0; row < 200; ++row) p->paletteOfRow[row] = static_cast<uint8_t>(row * palettes / 200);
+  return p;
+}
+
+Rgb PlainRgb(const hw::Picture& p) {
+  Rgb rgb;
+  for (int row = 0; row < 200; ++row)
+    for (int x = 0; x < 320; ++x)
+      for (int c = 0; c < 3; ++c) {
+        const uint8_t v = p.palettes[p.paletteOfRow[row]][3 * p.pixels[row * 320 + x] + c];
+        rgb.push_back(static_cast<uint8_t>((v << 2) | (v >> 4)));
+      }
+  return rgb;
+}
+
+// CRC-32 bit by bit (reflected, polynomial 0xedb88320), as zlib.crc32.
+uint32_t PlainCrc(const Rgb& bytes) {
+  uint32_t crc = 0xffffffffu;
+  for (uint8_t b : bytes) {
+    crc ^= b;
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1)));
+  }
+  return ~crc;
+}
+
+Rgb ToRgb(const hw::Picture& p) {
+  Rgb rgb(hw::kRgbFrameBytes);
+  hw::PictureToRgb(p, rgb.data());
+  return rgb;
+}
+
+TEST(PictureTest, EveryFormIsThePlainExpansion) {
+  std::mt19937 random(17);
+  for (int palettes : {1, 2, 7, 200}) {
+    SCOPED_TRACE(palettes);
+    const auto p = RandomPicture(random, palettes);
+    const Rgb plain = PlainRgb(*p);
+    EXPECT_EQ(ToRgb(*p), plain);
+    EXPECT_EQ(hw::PictureCrc(*p), PlainCrc(plain));
+    EXPECT_EQ(hw::HasOnePalette(*p), palettes == 1);
+    hw::Picture unpacked;
+    hw::UnpackPicture(hw::PackPicture(*p), &unpacked);
+    EXPECT_EQ(ToRgb(unpacked), plain);
+    hw::Picture copy;
+    hw::CopyPicture(*p, &copy);
+    EXPECT_TRUE(hw::SamePicture(copy, *p));
+  }
+}
+
+TEST(PictureTest, AnUpdatedFrameIsTheNewPicturesFrame) {
+  // From one picture to the next: a few pixels (at the edges of the groups
+  // of eight and the last pixel of a row), a palette change in some rows,
+  // a whole new picture.
+  std::mt19937 random(5);
+  auto before = RandomPicture(random, 3);
+  auto shown = std::make_unique<hw::Picture>();
+  hw::CopyPicture(*before, shown.get());
+  Rgb rgb = ToRgb(*shown);
+  auto next = std::make_unique<hw::Picture>();
+  hw::CopyPicture(*before, next.get());
+  for (int at : {0, 7, 8, 319, 320, 12345, 63999}) next->pixels[at] ^= 0x5a;
+  std::vector<std::unique_ptr<hw::Picture>> steps;
+  steps.push_back(std::move(next));
+  auto repainted = std::make_unique<hw::Picture>();
+  hw::CopyPicture(*steps.back(), repainted.get());
+  repainted->palettes[1][3 * repainted->pixels[320 * 100]] ^= 1;  // rows of palette 1
+  steps.push_back(std::move(repainted));
+  steps.push_back(RandomPicture(random, 1));
+  steps.push_back(RandomPicture(random, 9));
+  for (size_t i = 0; i < steps.size(); ++i) {
+    hw::UpdatePictureRgb(*steps[i], shown.get(), rgb.data());
+    EXPECT_EQ(rgb, PlainRgb(*steps[i])) << "step " << i;
+    EXPECT_TRUE(hw::SamePicture(*shown, *steps[i])) << "step " << i;
+  }
+}
+
+}  // namespace
