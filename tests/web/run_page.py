@@ -164,7 +164,8 @@ def case_exact(args, browser):
             for position, (_, n, what, moving) in enumerate(cases):
                 n = count - 1 if n == "last" else n
                 if moving:  # the fixture still shows what it is meant to
-                    check(records[n - 1][:64000] != records[n][:64000] != records[n + 1][:64000],
+                    check(records[n - 1][:64000] != records[n][:64000] != records[n + 1][:64000]
+                          and frames[n] != expand_rgb(records[n]),
                           "%s refresh %d is no longer %s" % (machine, n, what))
                 # The default machine through the page's default, the others
                 # named; the last check of each machine through the site.

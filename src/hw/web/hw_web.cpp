@@ -146,10 +146,6 @@ void Refresh(uint64_t index, const uint8_t*, const Picture& picture) {
   QuitIfAsked();
 }
 
-// The key the key wait returned, until the console output after it (its
-// echo) has been seen; -1 otherwise.
-int EchoOf = -1;
-
 uint8_t ReadKey() {
   const auto refreshes = static_cast<double>(RefreshesTaken());
   if (Deterministic) {
@@ -160,26 +156,12 @@ uint8_t ReadKey() {
   uint8_t key = 0;
   for (;;) {
     QuitIfAsked();
-    if (page::TakePageKey(&key)) {
-      EchoOf = key;
-      return key;
-    }
+    if (page::TakePageKey(&key)) return key;
     PageWaitEvent();
   }
 }
 
-// A control key's echo (Enter, Tab, Backspace, the keys without a
-// character...) is left out, so the text screen shows the credit line
-// intact; a printable key is echoed.
-bool IsEchoLeftOut(const char* text, size_t length) {
-  const int key = EchoOf;
-  EchoOf = -1;
-  if (length != 1 || static_cast<uint8_t>(text[0]) != key) return false;
-  return key < ' ' || key == 127;
-}
-
 void ConsoleOut(const char* text, size_t length) {
-  if (IsEchoLeftOut(text, length)) return;
   page::TextScreenWrite(text, length);
   PageConsole(text, static_cast<int>(length));
   if (Mode != kModeGraphics) ShowTextScreen();
