@@ -89,6 +89,7 @@ def commands(blocks):
 
 def make_tree(source, build, root):
     shutil.copytree(os.path.join(source, "assets"), os.path.join(root, "assets"))
+    shutil.copytree(os.path.join(source, "docs"), os.path.join(root, "docs"))
     for name in BUILT:
         target = os.path.join(root, "build", name)
         os.makedirs(os.path.dirname(target), exist_ok=True)
@@ -158,8 +159,9 @@ def upload_frames_off(path, capture, cwd):
     and compares every frame with the capture at 60 frames a second scaled
     to 3200x2400, each pixel 10 x 12: ffmpeg takes the difference of each
     component and counts, per frame, the pixels within UPLOAD_TOLERANCE (a
-    frame is 23 MB). Returns the number of frames compared and those in
-    which some component of some pixel is further off."""
+    frame is 23 MB). Returns the number of frames compared, those in which
+    some component of some pixel is further off, and the capture's exit
+    status."""
     planes = "rgb"
     graph = ("[0:v]scale=flags=neighbor,format=gbrp[made];"
              "[1:v]fps=60,scale=3200:2400:flags=neighbor,format=gbrp[want];"
@@ -176,7 +178,9 @@ def upload_frames_off(path, capture, cwd):
                         "-i", "-", "-filter_complex", graph, *outputs],
                        stdin=feed.stdout, capture_output=True, timeout=1800)
     feed.stdout.close()
-    check(feed.wait() == 0, "capture for the reference frames failed")
+    # A short upload ends the comparison early, and the capture then fails
+    # to write: the frame count says so below.
+    fed = feed.wait()
     check(r.returncode == 0, "upload comparison: %r" % r.stderr[-2000:])
     # One line per frame and plane: the percentage of its pixels within the
     # tolerance, rounded down (100: all of them).
@@ -189,7 +193,7 @@ def upload_frames_off(path, capture, cwd):
             off.add(int(frame))
     check(len(counts) == len(planes) and len(set(counts.values())) == 1,
           "upload comparison: frames per plane %r" % counts)
-    return next(iter(counts.values())), sorted(off)
+    return next(iter(counts.values())), sorted(off), fed
 
 
 def check_video(root, path):
@@ -212,10 +216,11 @@ def check_video(root, path):
         atoms = top_atoms(path)
         check("moov" in atoms and "mdat" in atoms and atoms.index("moov") < atoms.index("mdat"),
               "upload: index not at the front: %r" % atoms)
-        compared, off = upload_frames_off(path, capture, build)
+        compared, off, fed = upload_frames_off(path, capture, build)
         expected = len(frame_md5s(*raw, capture=capture, cwd=build, filters="fps=60"))
         check(compared == expected, "upload: %d frames, the capture at 60 a second %d"
               % (compared, expected))
+        check(fed == 0, "capture for the reference frames failed")
         check(not off, "upload: %d frames differ from the capture, scaled, by more than %d "
               "levels; the first: %r" % (len(off), UPLOAD_TOLERANCE, off[:5]))
         print("ok upload: %r; all %d frames within %d levels of the capture scaled"

@@ -1,7 +1,7 @@
 // The presenter: the window, and the picture in it. Main thread only.
 //
 // Every presented frame shows the newest refresh that the show's thread has
-// posted (mailbox.h): exactly the records a capture writes, half-drawn
+// posted (mailbox.h): exactly the pictures a capture writes, half-drawn
 // slides included. The presenter never reads the Display or the DAC. The
 // picture is scaled on the CPU to its 4:3 letterbox in the window
 // (scaler.h), in one pass: into the window's own pixels where the renderer
