@@ -164,7 +164,8 @@ def case_exact(args, browser):
             for position, (_, n, what, moving) in enumerate(cases):
                 n = count - 1 if n == "last" else n
                 if moving:  # the fixture still shows what it is meant to
-                    check(records[n - 1][:64000] != records[n][:64000] != records[n + 1][:64000],
+                    check(records[n - 1][:64000] != records[n][:64000] != records[n + 1][:64000]
+                          and frames[n] != expand_rgb(records[n]),
                           "%s refresh %d is no longer %s" % (machine, n, what))
                 # The default machine through the page's default, the others
                 # named; the last check of each machine through the site.
@@ -321,10 +322,16 @@ def case_errors(args, browser):
                 f.seek(5000)
                 f.write(bytes([byte[0] ^ 0x55]))
 
+        def remove_script(path):
+            os.remove(os.path.join(os.path.dirname(path), "intro.js"))
+
         missing = StaticServer(site_copy("missing", os.remove))
         flipped = StaticServer(site_copy("flipped", flip_byte))
+        no_script = StaticServer(site_copy("no-script", remove_script))
         cases = [
             ("the site without images.dat", missing.url + "intro.html", ["images.dat", "404"]),
+            ("the site without its script", no_script.url + "intro.html",
+             ["This page is damaged", "intro.js"]),
             ("the site with a damaged images.dat", flipped.url + "intro.html",
              ["pictures beside this page (images.dat) are damaged"]),
             ("the page with damaged pictures", damaged_copy("data.html", "images-dat"),
@@ -343,13 +350,7 @@ def case_errors(args, browser):
         try:
             for name, url, words in cases:
                 page = browser.open_page(url)
-                wait_for_state(page, ["failed", "stopped", "ended"], 30)
-                message = page.evaluate(
-                    "(() => { const m = document.getElementById('message'); "
-                    "return m.hidden || document.querySelector('canvas').hidden === false ? null : "
-                    "m.innerText; })()")
-                check(message is not None, "%s: no message in place of the canvas (%s)"
-                      % (name, page.state()))
+                message = page.wait_for(MESSAGE, 30)
                 for word in words:
                     check(word in message, "%s: the message does not say %r:\n%s" % (name, word, message))
                 print("errors: %s: %s" % (name, message.splitlines()[-1]))
@@ -357,6 +358,7 @@ def case_errors(args, browser):
         finally:
             missing.close()
             flipped.close()
+            no_script.close()
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
@@ -532,7 +534,7 @@ def case_tap(args, browser):
     wait_for_state(page, ["ended", "failed"], 5)
     check(page.evaluate("[intro.state, intro.exitCode]") == ["ended", 0], "after the tap: " + page.state())
     console = page.evaluate("intro.console")
-    check(console.endswith(credit_line(args.show_header)), "the console holds %r" % console)
+    check(console == credit_line(args.show_header), "the console holds %r" % console)
     print("tap: double taps toggled full screen and typed nothing; a tap ended the key wait")
 
 
