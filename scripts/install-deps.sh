@@ -25,7 +25,7 @@ for group in "$@"; do
             desktop-file-utils appstream man-db ffmpeg
             clang libclang-rt-dev) ;;
     web) packages+=(emscripten chromium python3) ;;
-    deb) packages+=(debhelper dpkg-dev fakeroot lintian) ;;
+    deb) packages+=(debhelper dpkg-dev fakeroot lintian mmdebstrap) ;;
     *) echo "install-deps: unknown package group '$group' (known: test, web, deb)" >&2; exit 2 ;;
   esac
 done

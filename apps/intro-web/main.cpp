@@ -40,8 +40,8 @@ int Run(int argc, char** argv) {
     if (option == "--machine") {
       if (!hw::SelectMachine(value)) {
         hw::web::ExplainFailure("The address asks for the machine '" + std::string(value) +
-                                "' (?machine=" + value + "), which the intro does not know. " +
-                                "The machines are " + Choices(hw::MachineChoices()) + ".");
+                                "' (?machine=" + value + "), which the intro does not know: " +
+                                "choose " + Choices(hw::MachineChoices()) + ".");
         return 2;
       }
     } else if (option == "--stop-at") {

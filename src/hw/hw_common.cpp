@@ -88,15 +88,24 @@ uint64_t NextEventTime() {
   return NextRow < kScreenHeight ? RowDue(Taken + 1, NextRow) : RetraceStart(Taken + 1);
 }
 
-// The palette row `row` is drawn through: the DAC as it is now. A DAC that
-// has not changed since the row before keeps that row's palette; otherwise
-// the picture's palettes are searched by content (the last one first), so
-// that rows alike share one.
+// The palette the next row is drawn through: the DAC as it is now. A DAC
+// that has not changed since the row before keeps that row's palette;
+// otherwise the picture's palettes are searched by content (the last one
+// first), so that rows alike share one. Row 0 always has palette 0, which
+// holds the previous picture's last palette until the DAC differs from it:
+// a palette is copied only when the DAC has changed.
 int LatchPalette() {
-  if (DacChanges == DacChangesLatched && Drawn.paletteCount > 0) return LatchedPalette;
+  const bool changed = DacChanges != DacChangesLatched;
   DacChangesLatched = DacChanges;
+  if (NextRow == 0) {
+    if (changed && std::memcmp(Drawn.palettes[0], DacMemory, sizeof DacMemory) != 0)
+      std::memcpy(Drawn.palettes[0], DacMemory, sizeof DacMemory);
+    Drawn.paletteCount = 1;
+    return LatchedPalette = 0;
+  }
+  if (!changed) return LatchedPalette;
   const int count = Drawn.paletteCount;
-  if (count > 0 && std::memcmp(Drawn.palettes[LatchedPalette], DacMemory, sizeof DacMemory) == 0)
+  if (std::memcmp(Drawn.palettes[LatchedPalette], DacMemory, sizeof DacMemory) == 0)
     return LatchedPalette;
   for (int i = 0; i < count; ++i)
     if (std::memcmp(Drawn.palettes[i], DacMemory, sizeof DacMemory) == 0) return LatchedPalette = i;
@@ -129,7 +138,10 @@ void TakeRefresh() {
   std::memcpy(Record + kDisplayBytes, DacMemory, sizeof DacMemory);
   Installed.refresh(Taken++, Record, Drawn);
   NextRow = 0;
-  Drawn.paletteCount = 0;
+  // Palette 0 of the next picture starts as this one's last palette.
+  if (LatchedPalette != 0)
+    std::memcpy(Drawn.palettes[0], Drawn.palettes[LatchedPalette], sizeof DacMemory);
+  LatchedPalette = 0;
 }
 
 bool InGraphicsMode() { return MachineClockOwner::NextEvent() != kNever; }
@@ -219,7 +231,7 @@ void SetVideoMode(uint8_t mode) {
     Taken = 0;
     Waits = 0;
     NextRow = 0;
-    Drawn.paletteCount = 0;
+    LatchedPalette = 0;
     MachineClockOwner::Start(machine.costs, NextEventTime());
   } else {
     MachineClockOwner::SetNextEvent(kNever);

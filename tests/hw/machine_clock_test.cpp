@@ -248,6 +248,26 @@ TEST_F(MachineClockTest, AFrameNothingTouchedIsItsRecordExpanded) {
   }
 }
 
+TEST_F(MachineClockTest, RowsDrawnThroughTheSameColoursShareOnePalette) {
+  Start("386");
+  SetPaletteEntry(5, 1, 2, 3);
+  WaitRetrace();
+  // Entry 5 written over and over with what it holds, through the rows of
+  // refresh 2 (each write 90 cycles, a row 2121): one palette.
+  while (hw::MachineCycles() < RowTime(33'333'333, 2, 150)) SetPaletteEntry(5, 1, 2, 3);
+  WaitRetrace();
+  EXPECT_TRUE(hw::HasOnePalette(*pictures[1]));
+  // Changed and changed back: the rows before and after share theirs.
+  while (hw::MachineCycles() < RowTime(33'333'333, 3, 50)) SetPaletteEntry(5, 1, 2, 3);
+  while (hw::MachineCycles() < RowTime(33'333'333, 3, 100)) SetPaletteEntry(5, 9, 9, 9);
+  SetPaletteEntry(5, 1, 2, 3);
+  WaitRetrace();
+  const hw::Picture& p = *pictures[2];
+  EXPECT_EQ(p.paletteCount, 2);
+  EXPECT_EQ(p.paletteOfRow[0], p.paletteOfRow[199]);
+  EXPECT_NE(p.paletteOfRow[0], p.paletteOfRow[75]);
+}
+
 TEST_F(MachineClockTest, OnTheHostEveryRowIsLatchedAtTheWait) {
   Start("host");
   for (int frame = 0; frame < 3; ++frame) {

@@ -37,7 +37,7 @@ struct GuardedScreen {
 TEST(PutPixelTest, OffsetsAndWrapping) {
   struct Case {
     int16_t x, y;
-    int expected_offset;  // -1: nothing written
+    int expectedOffset;  // -1: nothing written
   } cases[] = {
       {0, 0, 0},          {319, 199, 63999},  {0, 200, -1},      {0, -1, -1},
       {320, 5, 6 * 320},  {-1, 1, 319},       {-1, 0, -1},       {320, 199, -1},
@@ -52,11 +52,11 @@ TEST(PutPixelTest, OffsetsAndWrapping) {
     int written = -1, count = 0;
     for (int i = 0; i < kScreenBytes; ++i)
       if (s[i] != 0) written = i, ++count;
-    EXPECT_EQ(written, c.expected_offset) << c.x << "," << c.y;
+    EXPECT_EQ(written, c.expectedOffset) << c.x << "," << c.y;
     EXPECT_LE(count, 1);
-    if (c.expected_offset >= 0) {
-      const int16_t gx = static_cast<int16_t>(c.expected_offset % 320);
-      const int16_t gy = static_cast<int16_t>(c.expected_offset / 320);
+    if (c.expectedOffset >= 0) {
+      const int16_t gx = static_cast<int16_t>(c.expectedOffset % 320);
+      const int16_t gy = static_cast<int16_t>(c.expectedOffset / 320);
       EXPECT_EQ(GetPixel(gx, gy, s), 7);
     }
   }

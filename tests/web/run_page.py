@@ -27,6 +27,7 @@ CASE is one of:
               Escape ends the run at once, without the credit line
   tap         a double tap toggles full screen and types nothing; a tap at
               the key wait ends the run (touch events)
+  escape-wait Escape at the key wait ends the run without the credit line
   requests    served, the page asks for nothing but itself (and the site's
               page for nothing but its own files)
 
@@ -164,7 +165,8 @@ def case_exact(args, browser):
             for position, (_, n, what, moving) in enumerate(cases):
                 n = count - 1 if n == "last" else n
                 if moving:  # the fixture still shows what it is meant to
-                    check(records[n - 1][:64000] != records[n][:64000] != records[n + 1][:64000],
+                    check(records[n - 1][:64000] != records[n][:64000] != records[n + 1][:64000]
+                          and frames[n] != expand_rgb(records[n]),
                           "%s refresh %d is no longer %s" % (machine, n, what))
                 # The default machine through the page's default, the others
                 # named; the last check of each machine through the site.
@@ -321,10 +323,16 @@ def case_errors(args, browser):
                 f.seek(5000)
                 f.write(bytes([byte[0] ^ 0x55]))
 
+        def remove_script(path):
+            os.remove(os.path.join(os.path.dirname(path), "intro.js"))
+
         missing = StaticServer(site_copy("missing", os.remove))
         flipped = StaticServer(site_copy("flipped", flip_byte))
+        no_script = StaticServer(site_copy("no-script", remove_script))
         cases = [
             ("the site without images.dat", missing.url + "intro.html", ["images.dat", "404"]),
+            ("the site without its script", no_script.url + "intro.html",
+             ["This page is damaged", "intro.js"]),
             ("the site with a damaged images.dat", flipped.url + "intro.html",
              ["pictures beside this page (images.dat) are damaged"]),
             ("the page with damaged pictures", damaged_copy("data.html", "images-dat"),
@@ -343,13 +351,7 @@ def case_errors(args, browser):
         try:
             for name, url, words in cases:
                 page = browser.open_page(url)
-                wait_for_state(page, ["failed", "stopped", "ended"], 30)
-                message = page.evaluate(
-                    "(() => { const m = document.getElementById('message'); "
-                    "return m.hidden || document.querySelector('canvas').hidden === false ? null : "
-                    "m.innerText; })()")
-                check(message is not None, "%s: no message in place of the canvas (%s)"
-                      % (name, page.state()))
+                message = page.wait_for(MESSAGE, 30)
                 for word in words:
                     check(word in message, "%s: the message does not say %r:\n%s" % (name, word, message))
                 print("errors: %s: %s" % (name, message.splitlines()[-1]))
@@ -357,6 +359,7 @@ def case_errors(args, browser):
         finally:
             missing.close()
             flipped.close()
+            no_script.close()
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
@@ -532,8 +535,21 @@ def case_tap(args, browser):
     wait_for_state(page, ["ended", "failed"], 5)
     check(page.evaluate("[intro.state, intro.exitCode]") == ["ended", 0], "after the tap: " + page.state())
     console = page.evaluate("intro.console")
-    check(console.endswith(credit_line(args.show_header)), "the console holds %r" % console)
+    check(console == credit_line(args.show_header), "the console holds %r" % console)
     print("tap: double taps toggled full screen and typed nothing; a tap ended the key wait")
+
+
+def case_escape_wait(args, browser):
+    """Escape at the key wait ends the run at once: no echo, no credit line."""
+    page = browser.open_page(page_url(file_url(args.page), machine="host"))
+    wait_for_state(page, ["key-wait", "failed"], 5168 / RETRACES_PER_SECOND + 30)
+    check(page.evaluate("intro.state") == "key-wait", "no key wait: " + page.state())
+    page.key("Escape", "Escape", 27)
+    wait_for_state(page, ["ended", "failed"], 5)
+    ended = page.evaluate("[intro.state, intro.exitCode, intro.console]")
+    check(ended == ["ended", 0, ""], "after Escape at the key wait: state %r, exit code %r, console %r"
+          % tuple(ended))
+    print("escape-wait: Escape at the key wait ended the run, exit code 0, no credit line")
 
 
 def case_requests(args, browser):
@@ -557,7 +573,8 @@ def case_requests(args, browser):
 
 CASES = {"exact": case_exact, "show": case_show, "type-ahead": case_type_ahead,
          "errors": case_errors, "cut-off": case_cut_off, "foreign": case_foreign,
-         "party-keys": case_party_keys, "tap": case_tap, "requests": case_requests}
+         "party-keys": case_party_keys, "tap": case_tap, "escape-wait": case_escape_wait,
+         "requests": case_requests}
 
 
 def main():

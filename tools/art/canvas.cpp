@@ -93,10 +93,10 @@ void OutlinedEllipse(Canvas& c, int cx, int cy, int rx, int ry, uint8_t fill, ui
 
 void FillRoundBox(Canvas& c, int x0, int y0, int x1, int y1, int r, uint8_t colour) {
   for (int y = y0; y <= y1; ++y) {
-    const int from_edge = std::min(y - y0, y1 - y);
+    const int fromEdge = std::min(y - y0, y1 - y);
     int inset = 0;
-    if (from_edge < r) {
-      const double d = r - from_edge - 0.5;
+    if (fromEdge < r) {
+      const double d = r - fromEdge - 0.5;
       inset = static_cast<int>(r - std::sqrt(std::max(0.0, r * r - d * d)) + 0.5);
     }
     for (int x = x0 + inset; x <= x1 - inset; ++x) Plot(c, x, y, colour);
@@ -215,12 +215,12 @@ const std::map<char, const char*>& Glyphs() {
 
 }  // namespace
 
-int TextWidth(const std::string& text, int scale_x, int gap) {
+int TextWidth(const std::string& text, int scaleX, int gap) {
   if (text.empty()) return 0;
-  return static_cast<int>(text.size()) * (5 + gap) * scale_x - gap * scale_x;
+  return static_cast<int>(text.size()) * (5 + gap) * scaleX - gap * scaleX;
 }
 
-void DrawText(Canvas& c, int x, int y, const std::string& text, int scale_x, int scale_y,
+void DrawText(Canvas& c, int x, int y, const std::string& text, int scaleX, int scaleY,
               uint8_t colour, int gap) {
   for (char ch : text) {
     const auto found = Glyphs().find(ch);
@@ -229,23 +229,23 @@ void DrawText(Canvas& c, int x, int y, const std::string& text, int scale_x, int
       for (int r = 0; r < 7; ++r)
         for (int k = 0; k < 5; ++k)
           if (static_cast<size_t>(r * 5 + k) < rows.size() && rows[r * 5 + k] == '#')
-            FillRect(c, x + k * scale_x, y + r * scale_y, x + (k + 1) * scale_x - 1,
-                     y + (r + 1) * scale_y - 1, colour);
+            FillRect(c, x + k * scaleX, y + r * scaleY, x + (k + 1) * scaleX - 1,
+                     y + (r + 1) * scaleY - 1, colour);
     }
-    x += (5 + gap) * scale_x;
+    x += (5 + gap) * scaleX;
   }
 }
 
-void DrawOutlinedText(Canvas& c, int x, int y, const std::string& text, int scale_x, int scale_y,
+void DrawOutlinedText(Canvas& c, int x, int y, const std::string& text, int scaleX, int scaleY,
                       uint8_t colour, uint8_t outline, int border, int shadow, int gap) {
   for (int s = shadow; s >= 1; --s)
     for (int dy = -border; dy <= border; ++dy)
       for (int dx = -border; dx <= border; ++dx)
-        DrawText(c, x + dx + s, y + dy + s, text, scale_x, scale_y, outline, gap);
+        DrawText(c, x + dx + s, y + dy + s, text, scaleX, scaleY, outline, gap);
   for (int dy = -border; dy <= border; ++dy)
     for (int dx = -border; dx <= border; ++dx)
-      DrawText(c, x + dx, y + dy, text, scale_x, scale_y, outline, gap);
-  DrawText(c, x, y, text, scale_x, scale_y, colour, gap);
+      DrawText(c, x + dx, y + dy, text, scaleX, scaleY, outline, gap);
+  DrawText(c, x, y, text, scaleX, scaleY, colour, gap);
 }
 
 }  // namespace art

@@ -47,12 +47,12 @@ void Blit(Canvas& dst, const Canvas& src, int x, int y, int skip = -1);
 Canvas MirrorX(const Canvas& src);
 
 // Block lettering from a 5x7 font of our own; each font pixel becomes a
-// scale_x x scale_y block, letters `gap` font pixels apart.
-int TextWidth(const std::string& text, int scale_x, int gap = 1);
-void DrawText(Canvas& c, int x, int y, const std::string& text, int scale_x, int scale_y,
+// scaleX x scaleY block, letters `gap` font pixels apart.
+int TextWidth(const std::string& text, int scaleX, int gap = 1);
+void DrawText(Canvas& c, int x, int y, const std::string& text, int scaleX, int scaleY,
               uint8_t colour, int gap = 1);
 // Text with a solid outline of `border` pixels and an optional drop shadow.
-void DrawOutlinedText(Canvas& c, int x, int y, const std::string& text, int scale_x, int scale_y,
+void DrawOutlinedText(Canvas& c, int x, int y, const std::string& text, int scaleX, int scaleY,
                       uint8_t colour, uint8_t outline, int border, int shadow = 0, int gap = 1);
 
 }  // namespace art

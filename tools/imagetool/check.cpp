@@ -253,7 +253,7 @@ bool CheckImagesFile(const std::string& path, std::vector<PictureReport>* report
     // table over the global one); entries they do not reach keep the
     // adapter's default colours.
     if (i == kOpening || i == kSecond) {
-      const int entries = 1 << std::max(s.global_bits, s.colour_bits);
+      const int entries = 1 << std::max(s.globalBits, s.colourBits);
       Expect(r, entries == 256,
              "colour table of " + std::to_string(entries) + " entries, not 256: DAC entries " +
                  std::to_string(entries) + " ... 255 keep their default colours");

@@ -32,8 +32,8 @@ StreamWalk WalkStream(const uint8_t* f, int64_t size, int64_t offset, int64_t li
   const int packed = f[offset + 10];
   if (!(packed & 0x80))
     return fail("no global colour table (the loader reads one whatever the flag says)");
-  s.global_bits = s.colour_bits = (packed & 7) + 1;
-  int64_t at = offset + 13 + (int64_t{3} << s.global_bits);
+  s.globalBits = s.colourBits = (packed & 7) + 1;
+  int64_t at = offset + 13 + (int64_t{3} << s.globalBits);
 
   // Extension blocks, skipped as the loader skips them: introducer, label,
   // sub-blocks up to a zero length.
@@ -55,24 +55,24 @@ StreamWalk WalkStream(const uint8_t* f, int64_t size, int64_t offset, int64_t li
   s.top = Word(f, at + 3);
   s.width = Word(f, at + 5);
   s.height = Word(f, at + 7);
-  const int image_packed = f[at + 9];
-  s.local_table = (image_packed & 0x80) != 0;
-  s.interlaced = (image_packed & 0x40) != 0;
+  const int imagePacked = f[at + 9];
+  s.localTable = (imagePacked & 0x80) != 0;
+  s.interlaced = (imagePacked & 0x40) != 0;
   at += 10;
-  if (s.local_table) {
-    s.colour_bits = (image_packed & 7) + 1;
-    at += int64_t{3} << s.colour_bits;
+  if (s.localTable) {
+    s.colourBits = (imagePacked & 7) + 1;
+    at += int64_t{3} << s.colourBits;
     if (at >= size) return fail("local colour table runs past the end of the file");
   }
-  const int min_code_size = f[at++];
-  if (min_code_size < 2 || min_code_size > 11)
-    return fail("LZW minimum code size " + std::to_string(min_code_size) +
+  const int minCodeSize = f[at++];
+  if (minCodeSize < 2 || minCodeSize > 11)
+    return fail("LZW minimum code size " + std::to_string(minCodeSize) +
                 " (the loader decodes 2 ... 11)");
   // The loader tells root codes from table codes by the colour table's
   // size, so the root codes must cover the whole table.
-  if (min_code_size < s.colour_bits)
-    return fail("LZW minimum code size " + std::to_string(min_code_size) + " below the " +
-                std::to_string(s.colour_bits) + " bits of the colour table");
+  if (minCodeSize < s.colourBits)
+    return fail("LZW minimum code size " + std::to_string(minCodeSize) + " below the " +
+                std::to_string(s.colourBits) + " bits of the colour table");
 
   // Data bytes and where each lies in the file.
   std::vector<uint8_t> data;
@@ -92,9 +92,9 @@ StreamWalk WalkStream(const uint8_t* f, int64_t size, int64_t offset, int64_t li
   }
   s.end = at < size && f[at] == kTrailer ? at + 1 : at;
 
-  const int clear = 1 << min_code_size, end_code = clear + 1;
-  const int root_limit = 1 << s.colour_bits;  // codes below it are colours
-  int width = min_code_size + 1, next = clear + 2, previous = -1;
+  const int clear = 1 << minCodeSize, endCode = clear + 1;
+  const int rootLimit = 1 << s.colourBits;  // codes below it are colours
+  int width = minCodeSize + 1, next = clear + 2, previous = -1;
   int64_t bit = 0;
   std::vector<int> length(kMaxCode + 1, 1);
   for (;;) {
@@ -102,31 +102,31 @@ StreamWalk WalkStream(const uint8_t* f, int64_t size, int64_t offset, int64_t li
     int code = 0;
     for (int b = 0; b < width; ++b, ++bit)
       if (data[bit >> 3] & (1 << (bit & 7))) code |= 1 << b;
-    if (code == end_code) {
-      s.end_code_at = where[(bit - 1) >> 3];
+    if (code == endCode) {
+      s.endCodeAt = where[(bit - 1) >> 3];
       break;
     }
     if (code == clear) {
-      width = min_code_size + 1;
+      width = minCodeSize + 1;
       next = clear + 2;
       previous = -1;
       continue;
     }
     if (previous < 0) {
-      if (code >= root_limit) return fail("a code after a clear code is not a colour of the table");
+      if (code >= rootLimit) return fail("a code after a clear code is not a colour of the table");
       s.pixels += 1;
       previous = code;
       continue;
     }
-    if (code >= root_limit && code < clear) return fail("a code for a colour beyond the table");
+    if (code >= rootLimit && code < clear) return fail("a code for a colour beyond the table");
     if (code > next) return fail("a code beyond the code table");
-    const int string_length = code < next ? length[code] : length[previous] + 1;
-    s.pixels += string_length;
+    const int stringLength = code < next ? length[code] : length[previous] + 1;
+    s.pixels += stringLength;
     if (next <= kMaxCode) length[next++] = length[previous] + 1;
     if (next >= (1 << width) && width < 12) ++width;
     previous = code;
   }
-  if (s.end_code_at >= limit) return fail("end code lies beyond the slot");
+  if (s.endCodeAt >= limit) return fail("end code lies beyond the slot");
   return s;
 }
 

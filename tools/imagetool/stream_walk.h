@@ -10,12 +10,12 @@ namespace imagetool {
 
 struct StreamWalk {
   std::string error;  // the first thing that makes the loader show it wrong
-  int global_bits = 0;  // the global colour table has 2^global_bits entries
-  int colour_bits = 0;  // of the table the codes index: the local one if any
+  int globalBits = 0;  // the global colour table has 2^globalBits entries
+  int colourBits = 0;  // of the table the codes index: the local one if any
   int left = 0, top = 0, width = 0, height = 0;
-  bool local_table = false;
+  bool localTable = false;
   bool interlaced = false;
-  int64_t end_code_at = -1;  // file position of the byte holding the end code's last bit
+  int64_t endCodeAt = -1;  // file position of the byte holding the end code's last bit
   int64_t end = -1;          // one past the trailer (or the block terminator)
   int64_t pixels = 0;
 };

@@ -14,8 +14,8 @@ bool Names(const char* list, const char* driver) {
   const size_t length = std::strlen(driver);
   for (const char* item = list; *item;) {
     const char* comma = std::strchr(item, ',');
-    const size_t item_length = comma ? static_cast<size_t>(comma - item) : std::strlen(item);
-    if (item_length == length && strncasecmp(item, driver, length) == 0) return true;
+    const size_t itemLength = comma ? static_cast<size_t>(comma - item) : std::strlen(item);
+    if (itemLength == length && strncasecmp(item, driver, length) == 0) return true;
     if (!comma) break;
     item = comma + 1;
   }
