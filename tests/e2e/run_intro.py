@@ -225,8 +225,11 @@ def intro_env(display, driver=None, machine="host", debug="1"):
     # while the window is opened and closed, leave blocks the leak checker
     # cannot attribute; the intro's own code is leak-checked by the unit tests.
     env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
+    # ThreadSanitizer would also hold every exit back by a second (its
+    # atexit_sleep_ms), which the runs' timing is not about.
     env["TSAN_OPTIONS"] = ":".join(filter(None, [env.get("TSAN_OPTIONS"), "suppressions="
-                                                 + os.path.join(HERE, "tsan.supp")]))
+                                                 + os.path.join(HERE, "tsan.supp"),
+                                                 "atexit_sleep_ms=0"]))
     env.pop("WAYLAND_DISPLAY", None)
     env.pop("SDL_VIDEODRIVER", None)
     if driver:
