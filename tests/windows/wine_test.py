@@ -187,6 +187,9 @@ def run(zip_path, native_capture, close_window, tmp):
         dlls = imported_dlls(exe)
         check(dlls and dlls <= SYSTEM_DLLS, f"{os.path.basename(exe)} needs only system DLLs",
               " ".join(sorted(dlls - SYSTEM_DLLS)))
+    sections = subprocess.run(["x86_64-w64-mingw32-objdump", "-h", intro], capture_output=True,
+                              text=True).stdout
+    check(".rsrc" in sections, "krandolite-intro.exe carries its icon (a resource section)")
     for name in ("krandolite-intro.exe", "krandolite-capture.exe"):
         print(f"size  {name} {os.path.getsize(os.path.join(folder, name))} bytes")
     print(f"size  {os.path.basename(zip_path)} {os.path.getsize(zip_path)} bytes")
