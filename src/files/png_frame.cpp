@@ -8,6 +8,7 @@
 #include <new>
 
 #include "files/output_file.h"
+#include "files/png_pixels.h"
 #include "files/regular_file.h"
 
 namespace pngframe {
@@ -110,23 +111,6 @@ bool WritePng(const std::string& path, int width, int height, int color_type,
   return ok;
 }
 
-// Indexed pixels through a palette of 6-bit components, each pixel repeated
-// scale_x times across and scale_y times down, as 8-bit RGB.
-std::vector<uint8_t> ExpandRgb(int width, int height, const uint8_t* pixels,
-                               const uint8_t* palette6, int scale_x, int scale_y) {
-  const int out_w = width * scale_x;
-  const int out_h = height * scale_y;
-  std::vector<uint8_t> rgb(static_cast<size_t>(out_w) * out_h * 3);
-  for (int y = 0; y < out_h; ++y) {
-    for (int x = 0; x < out_w; ++x) {
-      const uint8_t index = pixels[(y / scale_y) * width + x / scale_x];
-      uint8_t* out = &rgb[(static_cast<size_t>(y) * out_w + x) * 3];
-      for (int c = 0; c < 3; ++c) out[c] = Expand6To8(palette6[index * 3 + c] & 63);
-    }
-  }
-  return rgb;
-}
-
 }  // namespace
 
 bool WriteRgb24Png(const std::string& path, int width, int height, const uint8_t* rgb,
@@ -157,20 +141,16 @@ bool EncodeRgbPng(int width, int height, const uint8_t* pixels, const uint8_t* p
 
 bool EncodePalettePng(int width, int height, const uint8_t* pixels, const uint8_t* palette6,
                       int scale_x, int scale_y, std::vector<uint8_t>* png) {
+  uint8_t expanded[3 * 256];
+  ExpandPalette(palette6, expanded);
   png_color table[256];
   for (int i = 0; i < 256; ++i)
-    table[i] = {Expand6To8(palette6[3 * i] & 63), Expand6To8(palette6[3 * i + 1] & 63),
-                Expand6To8(palette6[3 * i + 2] & 63)};
+    table[i] = {expanded[3 * i], expanded[3 * i + 1], expanded[3 * i + 2]};
   const int out_w = width * scale_x, out_h = height * scale_y;
   std::vector<uint8_t> scaled;
   const uint8_t* rows = pixels;
   if (scale_x != 1 || scale_y != 1) {
-    scaled.resize(static_cast<size_t>(out_w) * out_h);
-    for (int y = 0; y < out_h; ++y) {
-      const uint8_t* in = pixels + static_cast<size_t>(y / scale_y) * width;
-      uint8_t* out = &scaled[static_cast<size_t>(y) * out_w];
-      for (int x = 0; x < out_w; ++x) out[x] = in[x / scale_x];
-    }
+    scaled = ScaleIndices(width, height, pixels, scale_x, scale_y);
     rows = scaled.data();
   }
   png->clear();

@@ -1,6 +1,7 @@
 // The PNG writers of png_frame.h where there is no libpng (the Windows
-// build): the same pictures with the same settings as png_frame.cpp, encoded
-// by the zlib-only encoder, which makes libpng's bytes. Reading PNG files is
+// build): the same pictures (png_pixels.h) with the same settings as
+// png_frame.cpp, encoded by the zlib-only encoder, which makes libpng's
+// bytes. Reading PNG files is
 // a tools' matter and not built there.
 #include <zlib.h>
 
@@ -9,6 +10,7 @@
 #include "files/output_file.h"
 #include "files/png_encode_zlib.h"
 #include "files/png_frame.h"
+#include "files/png_pixels.h"
 
 namespace pngframe {
 namespace {
@@ -20,23 +22,6 @@ bool WriteEncoded(const std::string& path, const std::vector<uint8_t>& png, bool
     return false;
   }
   return outfile::WriteOutput(path, png.data(), png.size(), error);
-}
-
-// Indexed pixels through a palette of 6-bit components, each pixel repeated
-// scale_x times across and scale_y times down, as 8-bit RGB.
-std::vector<uint8_t> ExpandRgb(int width, int height, const uint8_t* pixels,
-                               const uint8_t* palette6, int scale_x, int scale_y) {
-  const int out_w = width * scale_x;
-  const int out_h = height * scale_y;
-  std::vector<uint8_t> rgb(static_cast<size_t>(out_w) * out_h * 3);
-  for (int y = 0; y < out_h; ++y) {
-    for (int x = 0; x < out_w; ++x) {
-      const uint8_t index = pixels[(y / scale_y) * width + x / scale_x];
-      uint8_t* out = &rgb[(static_cast<size_t>(y) * out_w + x) * 3];
-      for (int c = 0; c < 3; ++c) out[c] = Expand6To8(palette6[index * 3 + c] & 63);
-    }
-  }
-  return rgb;
 }
 
 }  // namespace
@@ -73,17 +58,12 @@ bool WriteRgbPng(const std::string& path, int width, int height, const uint8_t* 
 bool EncodePalettePng(int width, int height, const uint8_t* pixels, const uint8_t* palette6,
                       int scale_x, int scale_y, std::vector<uint8_t>* png) {
   uint8_t table[3 * 256];
-  for (int i = 0; i < 3 * 256; ++i) table[i] = Expand6To8(palette6[i] & 63);
+  ExpandPalette(palette6, table);
   const int out_w = width * scale_x, out_h = height * scale_y;
   std::vector<uint8_t> scaled;
   const uint8_t* rows = pixels;
   if (scale_x != 1 || scale_y != 1) {
-    scaled.resize(static_cast<size_t>(out_w) * out_h);
-    for (int y = 0; y < out_h; ++y) {
-      const uint8_t* in = pixels + static_cast<size_t>(y / scale_y) * width;
-      uint8_t* out = &scaled[static_cast<size_t>(y) * out_w];
-      for (int x = 0; x < out_w; ++x) out[x] = in[x / scale_x];
-    }
+    scaled = ScaleIndices(width, height, pixels, scale_x, scale_y);
     rows = scaled.data();
   }
   PngLayout layout;
