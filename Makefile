@@ -5,9 +5,10 @@ CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
 WEB_BUILD ?= build-web
+WINDOWS_BUILD ?= build-windows
 
 .PHONY: all deps test-deps configure build run test install uninstall sanitize asan tsan \
-  fuzz web web-test deb deb-test clean
+  fuzz web web-test windows windows-test deb deb-test clean
 
 all: build
 
@@ -82,6 +83,28 @@ web:
 web-test: web
 	ctest --test-dir $(WEB_BUILD) --output-on-failure -j $(JOBS)
 
+# The Windows programs, cross-built with mingw-w64:
+# $(WINDOWS_BUILD)/krandolite-intro-windows-x64.zip, with the images.dat
+# and the icon of the native build.
+windows:
+	@scripts/install-deps.sh
+	@scripts/windows-deps.sh build
+	cmake -S . -B $(BUILD) -DINTRO_WERROR=ON $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target images_dat intro-capture icons
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DINTRO_WERROR=ON -DBUILD_TESTING=OFF \
+	  -DINTRO_IMAGES_DAT=$(abspath $(BUILD))/images.dat \
+	  -DINTRO_ICON_PNG=$(abspath $(BUILD))/dist/icon-256.png
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+# The zip's programs under Wine, held to the native programs' output.
+windows-test:
+	@scripts/install-deps.sh test
+	@scripts/windows-deps.sh test
+	$(MAKE) windows
+	cmake --build $(BUILD) -j $(JOBS) --target close_window
+	scripts/windows-test.sh $(WINDOWS_BUILD) $(BUILD)
+
 # The Debian package: build-deb/krandolite-intro_VERSION_amd64.deb, built
 # by dpkg-buildpackage from debian/ in a copy of the tree.
 deb:
@@ -95,4 +118,5 @@ deb-test:
 	tests/deb/deb_test.sh
 
 clean:
-	rm -rf $(BUILD) build-asan build-tsan build-fuzz build-fuzz-coverage $(WEB_BUILD) build-deb build-deb-again
+	rm -rf $(BUILD) build-asan build-tsan build-fuzz build-fuzz-coverage $(WEB_BUILD) $(WINDOWS_BUILD) \
+	  build-deb build-deb-again

@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -58,7 +61,13 @@ std::string ChooseDataFile(std::string_view flag, const char* env,
 
 std::string ExecutableDirectory() {
   std::error_code error;
+#ifdef _WIN32
+  std::wstring name(32768, L'\0');
+  name.resize(GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size())));
+  const std::filesystem::path self(name);
+#else
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+#endif
   if (error || self.empty()) return "";
   return self.parent_path().string();
 }

@@ -7,6 +7,10 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include "cli/command_line.h"
 #include "cli/files.h"
@@ -112,7 +116,13 @@ double Percentile(std::vector<int64_t> values, double p) {
 int main(int argc, char** argv) {
   const Options options = ParseOptions(argc, argv);
   const bool streamOnStandardOutput = PrepareRun(options);
+#ifdef SIGPIPE
   std::signal(SIGPIPE, SIG_IGN);  // a closed pipe is reported as a write error
+#endif
+#ifdef _WIN32
+  // A stream on standard output goes out byte for byte, not as text.
+  if (streamOnStandardOutput) _setmode(_fileno(stdout), _O_BINARY);
+#endif
 
   capture::OpenSinks({options.raw, options.rgb, options.png,
                        static_cast<uint64_t>(options.every), options.aspect, options.sheet});

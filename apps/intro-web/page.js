@@ -321,7 +321,7 @@ var IntroPage = (function () {
   function scheduleDraw() {
     if (drawPending || exact || !picture) return;
     drawPending = true;
-    requestAnimationFrame(draw);
+    requestAnimationFrame(guarded(draw));
   }
 
   function draw() {
@@ -347,7 +347,7 @@ var IntroPage = (function () {
     context.drawImage(source, 0, 0, canvas.width, canvas.height);
   }
 
-  window.addEventListener('resize', layout);
+  window.addEventListener('resize', guarded(layout));
   layout();
   clear();
 

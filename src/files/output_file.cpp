@@ -37,7 +37,11 @@ std::string KindOf(mode_t mode) {
 
 // The directory an output goes into, and the output's own name in it.
 void Split(const std::string& path, std::string* dir, std::string* name) {
+#ifdef _WIN32  // either slash separates folders there
+  const size_t slash = path.find_last_of("/\\");
+#else
   const size_t slash = path.rfind('/');
+#endif
   if (slash == std::string::npos) {
     *dir = ".";
     *name = path;
@@ -333,6 +337,9 @@ Identity IdentityOf(const std::string& path) {
     id.device = info.st_dev;
     id.inode = info.st_ino;
     id.characterDevice = S_ISCHR(info.st_mode);
+#ifdef _WIN32  // no inode numbers there: the volume and file index
+    Win32FileIdentity(path == "-" ? nullptr : path.c_str(), &id.device, &id.inode);
+#endif
     return id;
   }
   std::string dir, name;
@@ -341,6 +348,9 @@ Identity IdentityOf(const std::string& path) {
   id.known = true;
   id.device = info.st_dev;
   id.inode = info.st_ino;
+#ifdef _WIN32
+  Win32FileIdentity(dir.c_str(), &id.device, &id.inode);
+#endif
   id.name = name;
   return id;
 }

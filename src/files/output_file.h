@@ -57,8 +57,8 @@ bool CheckOutputFolder(const std::string& path, const std::string& prefix,
 // it would be made in, with its last name. "-" is standard output.
 struct Identity {
   bool known = false;  // false: neither the name nor its folder exists
-  dev_t device = 0;
-  ino_t inode = 0;
+  unsigned long long device = 0;
+  unsigned long long inode = 0;
   std::string name;  // empty for what exists
   bool characterDevice = false;
 };

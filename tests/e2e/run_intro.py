@@ -225,8 +225,11 @@ def intro_env(display, driver=None, machine="host", debug="1"):
     # while the window is opened and closed, leave blocks the leak checker
     # cannot attribute; the intro's own code is leak-checked by the unit tests.
     env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
+    # ThreadSanitizer would also hold every exit back by a second (its
+    # atexit_sleep_ms), which the runs' timing is not about.
     env["TSAN_OPTIONS"] = ":".join(filter(None, [env.get("TSAN_OPTIONS"), "suppressions="
-                                                 + os.path.join(HERE, "tsan.supp")]))
+                                                 + os.path.join(HERE, "tsan.supp"),
+                                                 "atexit_sleep_ms=0"]))
     env.pop("WAYLAND_DISPLAY", None)
     env.pop("SDL_VIDEODRIVER", None)
     if driver:
@@ -669,9 +672,10 @@ def first_difference(a, b, width):
     return "sizes %d and %d" % (len(a), len(b))
 
 
-def screenshot_run(args, display, tmp, env_extra=None, flags=(), home=None):
+def screenshot_run(args, display, tmp, env_extra=None, flags=(), home=None, later=False):
     """Runs the intro to refresh 300, presses F12 and ends the run; returns
-    the intro and the screenshot's line."""
+    the intro, the screenshot's line and the window's title just after (with
+    later, also the title 2.5 s after)."""
     env = intro_env(display, debug="refreshes")
     env.pop("INTRO_SCREENSHOTS", None)
     env.pop("XDG_CONFIG_HOME", None)
@@ -686,6 +690,9 @@ def screenshot_run(args, display, tmp, env_extra=None, flags=(), home=None):
         send_keys(display, window, "F12")
         _, match = intro.wait_for_line(SCREENSHOT_LINE, 20)
         title = xdotool(display, "getwindowname", window).strip()
+        if later:
+            time.sleep(2.5)
+            title = (title, xdotool(display, "getwindowname", window).strip())
         intro.process.send_signal(signal.SIGTERM)
         code, _ = intro.finish(10)
     finally:
@@ -712,10 +719,12 @@ def case_screenshot(args, display):
         os.makedirs(chosen)
         for what, extra, folder in (("pictures folder", {}, os.path.join(home, "Bilder")),
                                     ("INTRO_SCREENSHOTS", {"INTRO_SCREENSHOTS": chosen}, chosen)):
-            _, match, title = screenshot_run(args, display, tmp, extra, home=home)
+            _, match, (title, later) = screenshot_run(args, display, tmp, extra, home=home,
+                                                      later=True)
             path, index = match.group(1).decode(), int(match.group(2))
             check(os.path.dirname(path) == folder, "%s: screenshot in %s" % (what, path))
             check(title == TITLE + " - screenshot saved to " + path, "%s: title %r" % (what, title))
+            check(later == TITLE, "%s: title %r two seconds on" % (what, later))
             # The window shows the newest refresh due when it draws, so the one
             # on screen at the key may be a frame behind the log; any refresh
             # will do, as long as it is exactly the capture's.

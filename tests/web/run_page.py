@@ -27,6 +27,7 @@ CASE is one of:
               Escape ends the run at once, without the credit line
   tap         a double tap toggles full screen and types nothing; a tap at
               the key wait ends the run (touch events)
+  escape-wait Escape at the key wait ends the run without the credit line
   requests    served, the page asks for nothing but itself (and the site's
               page for nothing but its own files)
 
@@ -538,6 +539,19 @@ def case_tap(args, browser):
     print("tap: double taps toggled full screen and typed nothing; a tap ended the key wait")
 
 
+def case_escape_wait(args, browser):
+    """Escape at the key wait ends the run at once: no echo, no credit line."""
+    page = browser.open_page(page_url(file_url(args.page), machine="host"))
+    wait_for_state(page, ["key-wait", "failed"], 5168 / RETRACES_PER_SECOND + 30)
+    check(page.evaluate("intro.state") == "key-wait", "no key wait: " + page.state())
+    page.key("Escape", "Escape", 27)
+    wait_for_state(page, ["ended", "failed"], 5)
+    ended = page.evaluate("[intro.state, intro.exitCode, intro.console]")
+    check(ended == ["ended", 0, ""], "after Escape at the key wait: state %r, exit code %r, console %r"
+          % tuple(ended))
+    print("escape-wait: Escape at the key wait ended the run, exit code 0, no credit line")
+
+
 def case_requests(args, browser):
     cases = [
         ("the page", os.path.dirname(os.path.abspath(args.page)), ["/intro.html"]),
@@ -559,7 +573,8 @@ def case_requests(args, browser):
 
 CASES = {"exact": case_exact, "show": case_show, "type-ahead": case_type_ahead,
          "errors": case_errors, "cut-off": case_cut_off, "foreign": case_foreign,
-         "party-keys": case_party_keys, "tap": case_tap, "requests": case_requests}
+         "party-keys": case_party_keys, "tap": case_tap, "escape-wait": case_escape_wait,
+         "requests": case_requests}
 
 
 def main():

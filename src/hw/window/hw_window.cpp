@@ -258,8 +258,10 @@ bool GraphicsShown() {
 }
 
 // The main thread's loop: events and keys, the show's mode switches, and a
-// frame whenever a refresh falls due (at its instant in dos-rate; in
-// host-rate the present itself waits for the screen's vertical sync).
+// frame whenever the show's thread posts a refresh (its event wakes the
+// loop) or one falls due (at its instant in dos-rate; in host-rate the
+// present itself waits for the screen's vertical sync where the renderer
+// has one).
 int RunMainLoop(std::thread& show_thread) {
   bool redraw = true;
   bool posted = false;

@@ -1,0 +1,378 @@
+#!/usr/bin/env python3
+"""The Windows zip under Wine, held to the native programs.
+
+  wine_test.py ZIP NATIVE_BUILD
+
+Unpacks the zip into a fresh folder, checks what it holds and that its
+programs need no DLL but Windows' own, then under Wine (a fresh prefix in a
+temporary folder):
+
+  - krandolite-capture.exe --machine M --raw - gives the native
+    intro-capture's stream, byte for byte (SHA-256), for every machine;
+  - its --png files equal the native program's, byte for byte;
+  - krandolite-intro.exe on a private X server opens its window and logs
+    the refreshes of the host show with the capture's picture CRCs; Pause
+    holds the show (the picture on screen, read back from the X server,
+    is the capture's picture of the last refresh logged, pixel for pixel)
+    and Pause again goes on with no refresh passed over; Esc ends the run
+    at once with exit code 0, and so does closing the window.
+
+The programs run from another folder than the zip's, so images.dat is
+found beside the programs. Prints one line per check and a closing
+"N passed, N failed" line; exits 1 when a check failed.
+"""
+import hashlib
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import zipfile
+import zlib
+
+MACHINES = ["host", "pentium", "486", "386"]
+RECORD = 64768
+RGB_FRAME = 320 * 200 * 3
+ZIP_FILES = {"krandolite-intro.exe", "krandolite-capture.exe", "images.dat", "README.txt",
+             "LICENSE.txt"}
+SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "msvcrt.dll", "shell32.dll",
+               "ole32.dll", "winmm.dll", "advapi32.dll"}
+
+passed = 0
+failed = 0
+
+
+def check(ok, what, detail=""):
+    global passed, failed
+    if ok:
+        passed += 1
+        print(f"ok    {what}", flush=True)
+    else:
+        failed += 1
+        print(f"FAIL  {what}{': ' + detail if detail else ''}", flush=True)
+    return ok
+
+
+def digest_of(command, env=None, cwd=None):
+    """SHA-256 of a command's standard output, streamed."""
+    proc = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env,
+                            cwd=cwd)
+    h = hashlib.sha256()
+    size = 0
+    while chunk := proc.stdout.read(1 << 20):
+        h.update(chunk)
+        size += len(chunk)
+    return proc.wait(), h.hexdigest(), size
+
+
+def frame_crcs(command, frame_bytes, count):
+    """CRC-32 of the first count frames a command streams."""
+    proc = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    crcs = []
+    for _ in range(count):
+        frame = proc.stdout.read(frame_bytes)
+        if len(frame) < frame_bytes:
+            break
+        crcs.append(zlib.crc32(frame))
+    proc.kill()
+    proc.wait()
+    return crcs
+
+
+def rgb_frame(command, index):
+    proc = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    frame = b""
+    for _ in range(index + 1):
+        frame = proc.stdout.read(RGB_FRAME)
+    proc.kill()
+    proc.wait()
+    return frame
+
+
+def imported_dlls(exe):
+    out = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", exe], capture_output=True,
+                         text=True).stdout
+    return {m.lower() for m in re.findall(r"DLL Name: (\S+)", out)}
+
+
+def start_x(tmp):
+    """A private X server; returns (process, display)."""
+    read_fd, write_fd = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24",
+                             "-nolisten", "tcp"], pass_fds=[write_fd], stderr=subprocess.DEVNULL)
+    os.close(write_fd)
+    number = b""
+    while not number.endswith(b"\n"):
+        byte = os.read(read_fd, 1)
+        if not byte:
+            break
+        number += byte
+    os.close(read_fd)
+    return xvfb, ":" + number.decode().strip()
+
+
+def find_window(display, timeout):
+    env = dict(os.environ, DISPLAY=display)
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Krandolite intro"],
+                             capture_output=True, text=True, env=env).stdout.split()
+        if out:
+            return out[0]
+        time.sleep(0.2)
+    return None
+
+
+def window_geometry(display, window):
+    out = subprocess.run(["xwininfo", "-id", window], capture_output=True, text=True,
+                         env=dict(os.environ, DISPLAY=display)).stdout
+    value = lambda key: int(re.search(key + r":\s+(-?\d+)", out).group(1))
+    return (value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"),
+            value("Height"))
+
+
+def logged_refreshes(path):
+    with open(path, errors="replace") as f:
+        return [(int(m.group(1)), int(m.group(2), 16))
+                for m in re.finditer(r"refresh (\d+) crc ([0-9a-f]{8})", f.read())]
+
+
+def wait_for(predicate, timeout, step=0.1):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        if predicate():
+            return True
+        time.sleep(step)
+    return predicate()
+
+
+def wait_exit(proc, timeout):
+    try:
+        return proc.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+        return None
+
+
+def main():
+    zip_path, native = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    native_capture = os.path.join(native, "intro-capture")
+    close_window = os.path.join(native, "tests", "e2e", "close_window")
+    tmp = tempfile.mkdtemp(prefix="windows-test-")
+    try:
+        run(zip_path, native_capture, close_window, tmp)
+    finally:
+        shutil.rmtree(tmp, ignore_errors=True)
+    print(f"{passed} passed, {failed} failed")
+    return 1 if failed else 0
+
+
+def run(zip_path, native_capture, close_window, tmp):
+    # The zip: one folder with the five files, programs that need only
+    # Windows' own DLLs.
+    with zipfile.ZipFile(zip_path) as z:
+        names = z.namelist()
+        z.extractall(tmp)
+    top = {n.split("/")[0] for n in names}
+    files = {n.split("/", 1)[1] for n in names if "/" in n and not n.endswith("/")}
+    check(len(top) == 1 and files == ZIP_FILES, "the zip holds one folder with " +
+          ", ".join(sorted(ZIP_FILES)), f"{sorted(top)} {sorted(files)}")
+    folder = os.path.join(tmp, top.pop())
+    intro = os.path.join(folder, "krandolite-intro.exe")
+    capture = os.path.join(folder, "krandolite-capture.exe")
+    for exe in (intro, capture):
+        dlls = imported_dlls(exe)
+        check(dlls and dlls <= SYSTEM_DLLS, f"{os.path.basename(exe)} needs only system DLLs",
+              " ".join(sorted(dlls - SYSTEM_DLLS)))
+    sections = subprocess.run(["x86_64-w64-mingw32-objdump", "-h", intro], capture_output=True,
+                              text=True).stdout
+    check(".rsrc" in sections, "krandolite-intro.exe carries its icon (a resource section)")
+    for name in ("krandolite-intro.exe", "krandolite-capture.exe"):
+        print(f"size  {name} {os.path.getsize(os.path.join(folder, name))} bytes")
+    print(f"size  {os.path.basename(zip_path)} {os.path.getsize(zip_path)} bytes")
+
+    elsewhere = os.path.join(tmp, "elsewhere")  # the working folder: no images.dat there
+    os.mkdir(elsewhere)
+    env = dict(os.environ, WINEPREFIX=os.path.join(tmp, "wine"), WINEDEBUG="-all",
+               WINEDLLOVERRIDES="mscoree,mshtml=")
+    env.pop("DISPLAY", None)
+    env.pop("INTRO_DATA", None)
+    env.pop("INTRO_MACHINE", None)
+    started = time.monotonic()
+    subprocess.run(["wineboot", "-i"], env=env, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
+    subprocess.run(["wineserver", "-w"], env=env)
+    print(f"time  Wine prefix made in {time.monotonic() - started:.1f} s")
+
+    # The zip's README names every option and key the programs' --help name.
+    readme = open(os.path.join(folder, "README.txt"), errors="replace").read()
+    for exe in (intro, capture):
+        shown = subprocess.run(["wine", exe, "--help"], env=env, cwd=elsewhere,
+                               capture_output=True, text=True)
+        names = set(re.findall(r"--[a-z]+", shown.stdout))
+        names |= {k for k in ("Esc", "Pause", "Alt+Enter", "F11", "F12") if k in shown.stdout}
+        missing = sorted(n for n in names if n not in readme)
+        check(shown.returncode == 0 and names and not missing,
+              f"README.txt names all {len(names)} options and keys of "
+              f"{os.path.basename(exe)} --help", f"exit {shown.returncode}, missing {missing}")
+
+    # The streams, machine by machine.
+    for machine in MACHINES:
+        started = time.monotonic()
+        code_w, wine_digest, size = digest_of(
+            ["wine", capture, "--machine", machine, "--raw", "-"], env=env, cwd=elsewhere)
+        wine_time = time.monotonic() - started
+        code_n, native_digest, _ = digest_of([native_capture, "--machine", machine, "--raw", "-"])
+        check(code_w == 0 and code_n == 0 and wine_digest == native_digest and size > 0,
+              f"--machine {machine} --raw -: {size // RECORD} records, the same SHA-256 "
+              f"{wine_digest[:16]}... ({wine_time:.1f} s under Wine)",
+              f"exit {code_w}/{code_n}, {wine_digest} != {native_digest}")
+
+    # PNG files, at 320x200 and at 4:3.
+    for extra, every in (([], "700"), (["--aspect"], "2500")):
+        wine_dir = os.path.join(tmp, "png-wine")
+        native_dir = os.path.join(tmp, "png-native")
+        for d in (wine_dir, native_dir):
+            shutil.rmtree(d, ignore_errors=True)
+        args = ["--machine", "pentium", "--every", every] + extra
+        w = subprocess.run(["wine", capture, "--png", "Z:" + wine_dir] + args, env=env,
+                           cwd=elsewhere, capture_output=True)
+        n = subprocess.run([native_capture, "--png", native_dir] + args, capture_output=True)
+        wine_files = sorted(os.listdir(wine_dir)) if os.path.isdir(wine_dir) else []
+        native_files = sorted(os.listdir(native_dir)) if os.path.isdir(native_dir) else []
+        same = wine_files == native_files and all(
+            open(os.path.join(wine_dir, f), "rb").read() ==
+            open(os.path.join(native_dir, f), "rb").read() for f in wine_files)
+        check(w.returncode == 0 and n.returncode == 0 and same and wine_files,
+              f"--png {' '.join(args)}: {len(wine_files)} files, byte for byte",
+              f"exit {w.returncode}/{n.returncode}, {wine_files[:3]} vs {native_files[:3]}")
+
+    # Outputs told apart by what they are (Windows has no inode numbers):
+    # two names are two files, one name twice is refused before the run.
+    # (and a folder named the Windows way, with a backslash).
+    os.mkdir(os.path.join(elsewhere, "sub"))
+    two = subprocess.run(["wine", capture, "--machine", "host", "--raw", "a.raw", "--rgb",
+                          "sub\\b.rgb"], env=env, cwd=elsewhere, capture_output=True, text=True)
+    sizes = [os.path.getsize(os.path.join(elsewhere, n)) if os.path.exists(
+        os.path.join(elsewhere, n)) else 0 for n in ("a.raw", "sub/b.rgb")]
+    check(two.returncode == 0 and sizes[0] == 5168 * RECORD and sizes[1] == 5168 * RGB_FRAME,
+          "--raw a.raw --rgb sub\\b.rgb writes both files",
+          f"exit {two.returncode}, sizes {sizes}: {two.stderr.strip()}")
+    same = subprocess.run(["wine", capture, "--machine", "host", "--raw", "a.raw", "--rgb",
+                           "a.raw"], env=env, cwd=elsewhere, capture_output=True, text=True)
+    native_same = subprocess.run([native_capture, "--machine", "host", "--raw", "a.raw", "--rgb",
+                                  "a.raw"], cwd=elsewhere, capture_output=True, text=True)
+    check(same.returncode == native_same.returncode != 0 and "same file" in same.stderr,
+          f"--raw a.raw --rgb a.raw is refused as one file (exit {same.returncode}, as on Linux)",
+          f"exit {same.returncode}/{native_same.returncode}: {same.stderr.strip()}")
+    for n in ("a.raw", "sub/b.rgb"):
+        if os.path.exists(os.path.join(elsewhere, n)):
+            os.remove(os.path.join(elsewhere, n))
+
+    windowed(intro, native_capture, close_window, tmp, env, elsewhere)
+
+
+def windowed(intro, native_capture, close_window, tmp, env, elsewhere):
+    xvfb, display = start_x(tmp)
+    os.mkdir(os.path.join(tmp, "shots"))
+    xenv = dict(env, DISPLAY=display, INTRO_DEBUG="refreshes",
+                INTRO_SCREENSHOTS="Z:" + os.path.join(tmp, "shots"))
+    xtool = dict(os.environ, DISPLAY=display)
+    try:
+        log_path = os.path.join(tmp, "intro.log")
+        with open(log_path, "wb") as log:
+            proc = subprocess.Popen(["wine", intro, "--machine", "host"], env=xenv,
+                                    cwd=elsewhere, stdout=subprocess.DEVNULL, stderr=log)
+        window = find_window(display, 60)
+        if not check(window is not None, "krandolite-intro.exe opens its window"):
+            proc.kill()
+            return
+        subprocess.run(["xdotool", "windowfocus", "--sync", window], env=xtool,
+                       stderr=subprocess.DEVNULL)
+        # A stretch of the show, then Pause: the show holds still.
+        wait_for(lambda: len(logged_refreshes(log_path)) > 350, 60)
+        subprocess.run(["xdotool", "key", "Pause"], env=xtool)
+        time.sleep(1.0)
+        held = logged_refreshes(log_path)
+        time.sleep(1.0)
+        still = logged_refreshes(log_path)
+        check(held == still and held, f"Pause holds the show at refresh {held[-1][0] if held else -1}",
+              f"{len(held)} then {len(still)} refreshes logged")
+        # The picture on screen is the capture's picture of the last refresh.
+        shown = held[-1][0]
+        x, y, w, h = window_geometry(display, window)
+        root = subprocess.run(["import", "-window", "root", "-depth", "8", "rgb:-"], env=xtool,
+                              capture_output=True).stdout
+        expected = rgb_frame([native_capture, "--machine", "host", "--rgb", "-"], shown)
+        # The 4:3 letterbox of the window, read at each pixel's centre.
+        if w * 3 > h * 4:
+            pw, ph = (h * 4 + 1) // 3, h
+        else:
+            pw, ph = w, (w * 3 + 2) // 4
+        px, py = x + (w - pw) // 2, y + (h - ph) // 2
+        mismatched = 0
+        if len(root) == 1024 * 768 * 3 and len(expected) == RGB_FRAME:
+            for row in range(200):
+                sy = py + (2 * row + 1) * ph // 400
+                for col in range(320):
+                    sx = px + (2 * col + 1) * pw // 640
+                    at = (sy * 1024 + sx) * 3
+                    if root[at:at + 3] != expected[(row * 320 + col) * 3:(row * 320 + col) * 3 + 3]:
+                        mismatched += 1
+        else:
+            mismatched = -1
+        check(mismatched == 0, f"the window shows the capture's picture of refresh {shown} "
+              f"({pw}x{ph} at {px},{py})", f"{mismatched} of 64000 pixels differ")
+        # F12 writes the picture on screen at 4:3 into INTRO_SCREENSHOTS.
+        subprocess.run(["xdotool", "key", "F12"], env=xtool)
+        shot = os.path.join(tmp, "shots", f"intro-refresh-{shown:05d}.png")
+        wait_for(lambda: os.path.exists(shot), 10)
+        head = open(shot, "rb").read(24) if os.path.exists(shot) else b""
+        check(head[:8] == b"\x89PNG\r\n\x1a\n" and head[16:24] == (1600).to_bytes(4, "big") + (
+            1200).to_bytes(4, "big"),
+              f"F12 writes the picture on screen as a 1600x1200 PNG ({os.path.basename(shot)})",
+              f"{head!r}; " + " ".join(l for l in open(log_path, errors="replace").read().splitlines()
+                                        if "screenshot" in l))
+        # Pause again: the show goes on, no refresh passed over.
+        subprocess.run(["xdotool", "key", "Pause"], env=xtool)
+        wait_for(lambda: len(logged_refreshes(log_path)) > len(held) + 200, 30)
+        subprocess.run(["xdotool", "key", "Escape"], env=xtool)
+        started = time.monotonic()
+        code = wait_exit(proc, 20)
+        quit_time = time.monotonic() - started
+        logged = logged_refreshes(log_path)
+        check(code == 0, f"Esc ends the run with exit code 0 ({quit_time:.2f} s)",
+              f"exit code {code}")
+        indices = [i for i, _ in logged]
+        check(indices == list(range(len(indices))) and len(indices) > len(held),
+              f"after the pause the show went on: refreshes 0 ... {len(indices) - 1}, none "
+              "passed over", f"{indices[:5]}...")
+        crcs = frame_crcs([native_capture, "--machine", "host", "--rgb", "-"], RGB_FRAME,
+                          len(logged))
+        differ = [i for i, crc in logged if i >= len(crcs) or crcs[i] != crc]
+        check(not differ, f"the window's {len(logged)} refresh CRCs are the capture's pictures'",
+              f"first different: {differ[:5]}")
+
+        # Closing the window ends the run the same way.
+        with open(log_path, "wb") as log:
+            proc = subprocess.Popen(["wine", intro, "--machine", "host"], env=xenv,
+                                    cwd=elsewhere, stdout=subprocess.DEVNULL, stderr=log)
+        window = find_window(display, 60)
+        if window and wait_for(lambda: len(logged_refreshes(log_path)) > 100, 30):
+            subprocess.run([close_window, window], env=xtool)
+        started = time.monotonic()
+        code = wait_exit(proc, 20)
+        check(window is not None and code == 0,
+              f"closing the window ends the run with exit code 0 "
+              f"({time.monotonic() - started:.2f} s)", f"exit code {code}")
+    finally:
+        subprocess.run(["wineserver", "-k"], env=env, stderr=subprocess.DEVNULL)
+        xvfb.terminate()
+        xvfb.wait()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
