@@ -85,15 +85,16 @@ web-test: web
 
 # The Windows programs, cross-built with mingw-w64:
 # $(WINDOWS_BUILD)/krandolite-intro-windows-x64.zip, with the images.dat
-# of the native build.
+# and the icon of the native build.
 windows:
 	@scripts/install-deps.sh
 	@scripts/windows-deps.sh build
 	cmake -S . -B $(BUILD) -DINTRO_WERROR=ON $(CMAKE_FLAGS)
-	cmake --build $(BUILD) -j $(JOBS) --target images_dat intro-capture
+	cmake --build $(BUILD) -j $(JOBS) --target images_dat intro-capture icons
 	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
 	  -DCMAKE_BUILD_TYPE=Release -DINTRO_WERROR=ON -DBUILD_TESTING=OFF \
-	  -DINTRO_IMAGES_DAT=$(abspath $(BUILD))/images.dat
+	  -DINTRO_IMAGES_DAT=$(abspath $(BUILD))/images.dat \
+	  -DINTRO_ICON_PNG=$(abspath $(BUILD))/dist/icon-256.png
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 
 # The zip's programs under Wine, held to the native programs' output.

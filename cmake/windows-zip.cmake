@@ -4,6 +4,27 @@
 # README and the LICENSE. Everything in it runs from the folder it is
 # unpacked to.
 set(INTRO_IMAGES_DAT "" CACHE FILEPATH "images.dat to ship (made by the native build)")
+set(INTRO_ICON_PNG "" CACHE FILEPATH "the 256x256 icon of the window program (the native build's)")
+
+# The window program carries the desktop icon (as an icon resource, made
+# from the native build's PNG), for Explorer and the window's title bar.
+if(INTRO_ICON_PNG)
+  enable_language(RC)
+  set(INTRO_ICO ${CMAKE_BINARY_DIR}/krandolite-intro.ico)
+  add_custom_command(
+    OUTPUT ${INTRO_ICO}
+    COMMAND sh ${PROJECT_SOURCE_DIR}/scripts/windows-ico.sh ${INTRO_ICON_PNG} ${INTRO_ICO}
+    DEPENDS ${INTRO_ICON_PNG} ${PROJECT_SOURCE_DIR}/scripts/windows-ico.sh
+    COMMENT "Making the program's icon"
+    VERBATIM)
+  set(INTRO_RC ${CMAKE_BINARY_DIR}/krandolite-intro.rc)
+  file(WRITE ${INTRO_RC}.in "1 ICON \"${INTRO_ICO}\"\n")
+  configure_file(${INTRO_RC}.in ${INTRO_RC} COPYONLY)
+  add_custom_target(intro_icon DEPENDS ${INTRO_ICO})
+  add_dependencies(intro intro_icon)
+  set_source_files_properties(${INTRO_RC} TARGET_DIRECTORY intro PROPERTIES OBJECT_DEPENDS ${INTRO_ICO})
+  target_sources(intro PRIVATE ${INTRO_RC})
+endif()
 set(INTRO_ZIP_NAME krandolite-intro-windows-x64)
 set(INTRO_ZIP_DIR ${CMAKE_BINARY_DIR}/${INTRO_ZIP_NAME})
 set(INTRO_ZIP ${CMAKE_BINARY_DIR}/${INTRO_ZIP_NAME}.zip)

@@ -17,6 +17,19 @@ constexpr std::string_view kIntroUsage =
     "usage: intro [--help] [--version] [--fullscreen] [--window WxH | --scale N] "
     "[--data FILE] [--machine {machines}] [--present auto|dos|host]";
 
+// Where F12's pictures go and how a signal ends the window, as the
+// platform has them.
+#ifdef _WIN32
+#define INTRO_HELP_PICTURES_FOLDER \
+  "                      Pictures folder, or in INTRO_SCREENSHOTS\n"
+#define INTRO_HELP_SIGNALS "130 on Ctrl+C in the console.\n"
+#else
+#define INTRO_HELP_PICTURES_FOLDER                                                 \
+  "                      pictures folder (xdg-user-dir PICTURES, else home), or\n" \
+  "                      in INTRO_SCREENSHOTS\n"
+#define INTRO_HELP_SIGNALS "128+N on signal N.\n"
+#endif
+
 constexpr std::string_view kIntroHelp =
     "usage: intro [OPTIONS]\n"
     "Plays the intro in a window (74 to 160 seconds, by machine); then one key\n"
@@ -44,13 +57,12 @@ constexpr std::string_view kIntroHelp =
     "  Pause               pause the show; Pause again goes on where it was\n"
     "  Alt+Enter, F11      toggle full screen\n"
     "  F12                 save the picture on screen as a PNG (1600x1200) in the\n"
-    "                      pictures folder (xdg-user-dir PICTURES, else home), or\n"
-    "                      in INTRO_SCREENSHOTS\n"
+    INTRO_HELP_PICTURES_FOLDER
     "Any other key pressed during the show is kept for the end, as a keyboard\n"
     "buffer keeps it; the first one then ends the run.\n"
     "Exit status: 0 after the show, or when the window is closed or Esc pressed;\n"
     "1 when it cannot start or loses its display; 2 for a bad command line;\n"
-    "128+N on signal N.\n";
+    INTRO_HELP_SIGNALS;
 
 constexpr std::string_view kCaptureUsage =
     "usage: intro-capture [--help] [--version] [--raw FILE|-] [--rgb FILE|-] "

@@ -187,6 +187,9 @@ def run(zip_path, native_capture, close_window, tmp):
         dlls = imported_dlls(exe)
         check(dlls and dlls <= SYSTEM_DLLS, f"{os.path.basename(exe)} needs only system DLLs",
               " ".join(sorted(dlls - SYSTEM_DLLS)))
+    sections = subprocess.run(["x86_64-w64-mingw32-objdump", "-h", intro], capture_output=True,
+                              text=True).stdout
+    check(".rsrc" in sections, "krandolite-intro.exe carries its icon (a resource section)")
     for name in ("krandolite-intro.exe", "krandolite-capture.exe"):
         print(f"size  {name} {os.path.getsize(os.path.join(folder, name))} bytes")
     print(f"size  {os.path.basename(zip_path)} {os.path.getsize(zip_path)} bytes")
@@ -203,6 +206,18 @@ def run(zip_path, native_capture, close_window, tmp):
                    stderr=subprocess.DEVNULL)
     subprocess.run(["wineserver", "-w"], env=env)
     print(f"time  Wine prefix made in {time.monotonic() - started:.1f} s")
+
+    # The zip's README names every option and key the programs' --help name.
+    readme = open(os.path.join(folder, "README.txt"), errors="replace").read()
+    for exe in (intro, capture):
+        shown = subprocess.run(["wine", exe, "--help"], env=env, cwd=elsewhere,
+                               capture_output=True, text=True)
+        names = set(re.findall(r"--[a-z]+", shown.stdout))
+        names |= {k for k in ("Esc", "Pause", "Alt+Enter", "F11", "F12") if k in shown.stdout}
+        missing = sorted(n for n in names if n not in readme)
+        check(shown.returncode == 0 and names and not missing,
+              f"README.txt names all {len(names)} options and keys of "
+              f"{os.path.basename(exe)} --help", f"exit {shown.returncode}, missing {missing}")
 
     # The streams, machine by machine.
     for machine in MACHINES:
