@@ -18,5 +18,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Programs that run on a fresh Windows with nothing installed: the C++
 # runtime, libgcc and the thread library linked in, no DLL beside the exe
-# but the system's own.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# but the system's own. No link time in the header, so that the same
+# sources make the same programs (and the same zip) wherever they are built.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++ -Wl,--no-insert-timestamp")

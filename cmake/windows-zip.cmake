@@ -1,6 +1,6 @@
 # The zip of the Windows programs (`make windows`): build-windows/
 # krandolite-intro-windows-x64.zip with the two programs under their
-# installed names (stripped), images.dat (the native build's, INTRO_IMAGES_DAT), the
+# installed names, images.dat (the native build's, INTRO_IMAGES_DAT), the
 # README and the LICENSE. Everything in it runs from the folder it is
 # unpacked to.
 set(INTRO_IMAGES_DAT "" CACHE FILEPATH "images.dat to ship (made by the native build)")
@@ -32,7 +32,6 @@ set(INTRO_ZIP_FILES ${INTRO_INSTALLED_INTRO}.exe ${INTRO_INSTALLED_CAPTURE}.exe 
 set(INTRO_ZIP_COPY
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:intro> ${INTRO_ZIP_DIR}/${INTRO_INSTALLED_INTRO}.exe
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:intro-capture> ${INTRO_ZIP_DIR}/${INTRO_INSTALLED_CAPTURE}.exe
-  COMMAND ${CMAKE_STRIP} ${INTRO_ZIP_DIR}/${INTRO_INSTALLED_INTRO}.exe ${INTRO_ZIP_DIR}/${INTRO_INSTALLED_CAPTURE}.exe
   COMMAND ${CMAKE_COMMAND} -E copy ${INTRO_IMAGES_DAT} ${INTRO_ZIP_DIR}/images.dat
   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/cmake/windows-readme.txt ${INTRO_ZIP_DIR}/README.txt)
 set(INTRO_ZIP_DEPENDS intro intro-capture ${INTRO_IMAGES_DAT} ${PROJECT_SOURCE_DIR}/cmake/windows-readme.txt)
