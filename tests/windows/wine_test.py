@@ -9,13 +9,17 @@ temporary folder):
 
   - krandolite-capture.exe --machine M --raw - gives the native
     intro-capture's stream, byte for byte (SHA-256), for every machine;
-  - its --png files equal the native program's, byte for byte;
+  - its --png files equal the native program's, byte for byte; outputs
+    are told apart by what they are, and named with either slash;
+  - the zip's README names every option and key of both --help texts;
   - krandolite-intro.exe on a private X server opens its window and logs
     the refreshes of the host show with the capture's picture CRCs; Pause
     holds the show (the picture on screen, read back from the X server,
-    is the capture's picture of the last refresh logged, pixel for pixel)
-    and Pause again goes on with no refresh passed over; Esc ends the run
-    at once with exit code 0, and so does closing the window.
+    is the capture's picture of the last refresh logged, pixel for pixel,
+    in the window and in full screen, F11 and Alt+Enter toggling it; F12
+    writes it as a PNG) and Pause again goes on with no refresh passed
+    over; Esc ends the run at once with exit code 0, and so does closing
+    the window.
 
 The programs run from another folder than the zip's, so images.dat is
 found beside the programs. Prints one line per check and a closing
@@ -131,6 +135,32 @@ def window_geometry(display, window):
     value = lambda key: int(re.search(key + r":\s+(-?\d+)", out).group(1))
     return (value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"),
             value("Height"))
+
+
+def check_picture(display, window, expected, what):
+    """The 4:3 letterbox of the window, read at each pixel's centre, is the
+    expected 320x200 RGB frame."""
+    x, y, w, h = window_geometry(display, window)
+    root = subprocess.run(["import", "-window", "root", "-depth", "8", "rgb:-"],
+                          env=dict(os.environ, DISPLAY=display), capture_output=True).stdout
+    if w * 3 > h * 4:
+        pw, ph = (h * 4 + 1) // 3, h
+    else:
+        pw, ph = w, (w * 3 + 2) // 4
+    px, py = x + (w - pw) // 2, y + (h - ph) // 2
+    mismatched = 0
+    if len(root) == 1024 * 768 * 3 and len(expected) == RGB_FRAME:
+        for row in range(200):
+            sy = py + (2 * row + 1) * ph // 400
+            for col in range(320):
+                sx = px + (2 * col + 1) * pw // 640
+                at = (sy * 1024 + sx) * 3
+                if root[at:at + 3] != expected[(row * 320 + col) * 3:(row * 320 + col) * 3 + 3]:
+                    mismatched += 1
+    else:
+        mismatched = -1
+    return check(mismatched == 0, f"{what} ({pw}x{ph} at {px},{py})",
+                 f"{mismatched} of 64000 pixels differ")
 
 
 def logged_refreshes(path):
@@ -301,31 +331,20 @@ def windowed(intro, native_capture, close_window, tmp, env, elsewhere):
         still = logged_refreshes(log_path)
         check(held == still and held, f"Pause holds the show at refresh {held[-1][0] if held else -1}",
               f"{len(held)} then {len(still)} refreshes logged")
-        # The picture on screen is the capture's picture of the last refresh.
+        # The picture on screen is the capture's picture of the last refresh,
+        # in the window and in full screen (F11 there, Alt+Enter back).
         shown = held[-1][0]
-        x, y, w, h = window_geometry(display, window)
-        root = subprocess.run(["import", "-window", "root", "-depth", "8", "rgb:-"], env=xtool,
-                              capture_output=True).stdout
         expected = rgb_frame([native_capture, "--machine", "host", "--rgb", "-"], shown)
-        # The 4:3 letterbox of the window, read at each pixel's centre.
-        if w * 3 > h * 4:
-            pw, ph = (h * 4 + 1) // 3, h
-        else:
-            pw, ph = w, (w * 3 + 2) // 4
-        px, py = x + (w - pw) // 2, y + (h - ph) // 2
-        mismatched = 0
-        if len(root) == 1024 * 768 * 3 and len(expected) == RGB_FRAME:
-            for row in range(200):
-                sy = py + (2 * row + 1) * ph // 400
-                for col in range(320):
-                    sx = px + (2 * col + 1) * pw // 640
-                    at = (sy * 1024 + sx) * 3
-                    if root[at:at + 3] != expected[(row * 320 + col) * 3:(row * 320 + col) * 3 + 3]:
-                        mismatched += 1
-        else:
-            mismatched = -1
-        check(mismatched == 0, f"the window shows the capture's picture of refresh {shown} "
-              f"({pw}x{ph} at {px},{py})", f"{mismatched} of 64000 pixels differ")
+        check_picture(display, window, expected, f"the window shows the capture's picture of "
+                      f"refresh {shown}")
+        size = window_geometry(display, window)[2:]
+        subprocess.run(["xdotool", "key", "F11"], env=xtool)
+        wait_for(lambda: window_geometry(display, window)[2:] != size, 10)
+        check_picture(display, window, expected, "F11: the same picture in full screen")
+        subprocess.run(["xdotool", "key", "alt+Return"], env=xtool)
+        wait_for(lambda: window_geometry(display, window)[2:] == size, 10)
+        check(window_geometry(display, window)[2:] == size,
+              "Alt+Enter: back to the window's size", f"{window_geometry(display, window)}")
         # F12 writes the picture on screen at 4:3 into INTRO_SCREENSHOTS.
         subprocess.run(["xdotool", "key", "F12"], env=xtool)
         shot = os.path.join(tmp, "shots", f"intro-refresh-{shown:05d}.png")
