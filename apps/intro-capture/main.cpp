@@ -129,7 +129,9 @@ int main(int argc, char** argv) {
   if (streamOnStandardOutput) hw::headless::SetConsole(stderr);
   hw::headless::Install();
   hw::headless::SetRealtime(options.realtime);
-  hw::headless::SetRefreshSink(capture::TakeRefresh);
+  hw::headless::SetRefreshSink(
+      capture::TakeRefresh,
+      {!options.raw.empty(), !options.rgb.empty() || !options.png.empty() || !options.sheet.empty()});
   // The streams end where the show waits for its key.
   hw::headless::SetKeyWaitHook(capture::EndStreams);
 

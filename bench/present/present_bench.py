@@ -147,6 +147,9 @@ def measure(args, library, tmp, width, height):
         wall0, cpu0, show0, count0 = (time.monotonic(), cpu_seconds("/proc/%d/stat" % pid),
                                       show_thread_seconds(pid), read_count(counter))
         run.wait_for(WAITING, 400)
+        # The show posts its last refresh just before it says it waits: give
+        # the presenter time to draw it (it then idles).
+        time.sleep(0.25)
         wall1, cpu1, show1, count1 = (time.monotonic(), cpu_seconds("/proc/%d/stat" % pid),
                                       show_thread_seconds(pid), read_count(counter))
         run.process.terminate()

@@ -41,6 +41,13 @@ struct Backend {
 // the tools need, which never set graphics mode).
 void InstallBackend(const Backend& backend);
 
+// What the installed backend looks at in each refresh: the record, the
+// picture (both, after InstallBackend). What it does not look at is not made
+// (the record's copy, the picture's rows), and is unspecified in the call; a
+// change applies from the next refresh on. The refreshes themselves and the
+// machine clock are the same either way.
+void SetRefreshContents(bool record, bool picture);
+
 // The CRC-32 of one refresh record (the polynomial of zip and PNG, as
 // Python's zlib.crc32 computes it): the same in every backend, so a debug
 // log of refreshes can be compared with a capture line by line.

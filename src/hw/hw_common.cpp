@@ -53,6 +53,11 @@ uint64_t Taken = 0;  // refreshes taken since graphics mode
 uint64_t Waits = 0;  // WaitRetrace calls since graphics mode
 uint8_t Record[kRecordBytes];
 
+// What the backend looks at (SetRefreshContents); a picture is latched for
+// the refresh being taken only when it was wanted as that refresh began.
+bool WantRecord = true;
+bool WantPicture = true;
+
 // Scan-out: the picture of the refresh being taken (refresh Taken + 1), its
 // rows 0 ... NextRow - 1 latched so far.
 Picture Drawn;
@@ -114,6 +119,21 @@ int LatchPalette() {
   return LatchedPalette = count;
 }
 
+// Latches the rows from the next one to the last alike: the Display rows
+// and the DAC as they are now (what a wait does for the rows it passes).
+void LatchRemainingRows() {
+  if (NextRow >= kScreenHeight) return;
+  const int first = NextRow;
+  std::memcpy(Drawn.pixels + first * kScreenWidth, DisplayMemory + first * kScreenWidth,
+              static_cast<size_t>((kScreenHeight - first) * kScreenWidth));
+  std::memset(Drawn.paletteOfRow + first, LatchPalette(), static_cast<size_t>(kScreenHeight - first));
+  NextRow = kScreenHeight;
+}
+
+// The rows of the refresh about to begin: all 200 to latch, or none when no
+// one looks at the picture (its rows are then never events).
+void StartPicture() { NextRow = WantPicture ? 0 : kScreenHeight; }
+
 // Latches the next row: its 320 Display bytes and the DAC as they are now.
 // The row is moved in 32-byte pieces (a string move's start-up would cost
 // more than the move).
@@ -134,10 +154,12 @@ void LatchRow() {
 // start of its retrace; the picture is complete. The next refresh's rows
 // start afresh.
 void TakeRefresh() {
-  std::memcpy(Record, DisplayMemory, kDisplayBytes);
-  std::memcpy(Record + kDisplayBytes, DacMemory, sizeof DacMemory);
+  if (WantRecord) {
+    std::memcpy(Record, DisplayMemory, kDisplayBytes);
+    std::memcpy(Record + kDisplayBytes, DacMemory, sizeof DacMemory);
+  }
   Installed.refresh(Taken++, Record, Drawn);
-  NextRow = 0;
+  StartPicture();
   // Palette 0 of the next picture starts as this one's last palette.
   if (LatchedPalette != 0)
     std::memcpy(Drawn.palettes[0], Drawn.palettes[LatchedPalette], sizeof DacMemory);
@@ -182,7 +204,15 @@ void LoadDefaultPalette() {
 
 }  // namespace
 
-void InstallBackend(const Backend& backend) { Installed = backend; }
+void InstallBackend(const Backend& backend) {
+  Installed = backend;
+  SetRefreshContents(true, true);
+}
+
+void SetRefreshContents(bool record, bool picture) {
+  WantRecord = record;
+  WantPicture = picture;
+}
 
 uint32_t RecordCrc(const uint8_t* record) { return Crc32(0, record, kRecordBytes); }
 
@@ -230,7 +260,7 @@ void SetVideoMode(uint8_t mode) {
     ClockHz = machine.clockHz;
     Taken = 0;
     Waits = 0;
-    NextRow = 0;
+    StartPicture();
     LatchedPalette = 0;
     MachineClockOwner::Start(machine.costs, NextEventTime());
   } else {
@@ -243,7 +273,7 @@ void WaitRetrace() {
   if (!InGraphicsMode()) return;  // no retraces outside graphics mode
   ++Waits;
   // The rows the wait passes show the state at the call.
-  while (NextRow < kScreenHeight) LatchRow();
+  LatchRemainingRows();
   const uint64_t retrace = RetraceStart(Taken + 1);
   MachineClockOwner::MoveTo(retrace);
   MachineClockOwner::SetNextEvent(retrace);

@@ -19,8 +19,11 @@ void Drift(int16_t& row, int16_t lowest) {
 }  // namespace
 
 void AllocSpriteSlots() {
+  // The actors as the program starts them (the middle one is never placed:
+  // it drifts down from the top), also for a second run in one process.
   RightActorShown = false;
   LeftActorShown = false;
+  LeftActorY = RightActorY = MiddleActorY = 0;
   for (int slot = 1; slot <= kSpriteSlotCount; ++slot)
     SpriteSlots[slot] = static_cast<SpriteFrame>(HeapAlloc(kSpriteFrameBytes));
 }

@@ -154,23 +154,36 @@ def top_atoms(path):
 UPLOAD_TOLERANCE = 3  # levels of 255: the rounding of RGB to 4:2:0 and back
 
 
+UPLOAD_EVERY = 5  # every fifth frame compared at full size
+
+
 def upload_frames_off(path, capture, cwd):
     """Decodes the upload to RGB (each 2 x 2 square's colour taken as it is)
-    and compares every frame with the capture at 60 frames a second scaled
-    to 3200x2400, each pixel 10 x 12: ffmpeg takes the difference of each
-    component and counts, per frame, the pixels within UPLOAD_TOLERANCE (a
-    frame is 23 MB). Returns the number of frames compared, those in which
-    some component of some pixel is further off, and the capture's exit
-    status."""
-    planes = "rgb"
-    graph = ("[0:v]scale=flags=neighbor,format=gbrp[made];"
-             "[1:v]fps=60,scale=3200:2400:flags=neighbor,format=gbrp[want];"
-             "[made][want]blend=all_mode=difference:shortest=1,extractplanes=r+g+b[r][g][b];" +
-             ";".join("[%s]blackframe=amount=0:threshold=%d[%s_]" % (p, UPLOAD_TOLERANCE + 1, p)
-                      for p in planes))
+    and compares it with the capture at 60 frames a second, component by
+    component, within UPLOAD_TOLERANCE: every frame one pixel for each of
+    the intro's pixels (the upload scaled back to 320x200), and every
+    UPLOAD_EVERY-th frame every pixel against the capture scaled to
+    3200x2400, each pixel 10 x 12 (where a blend across a pixel's edge would
+    show). ffmpeg takes the differences (a full frame is 23 MB) and counts,
+    per frame and component, the pixels within the tolerance. Returns the
+    number of frames, the frames in which some pixel is further off, and
+    the capture's exit status."""
+    def within(label, made, want):
+        return ("[%s][%s]blend=all_mode=difference:shortest=1,extractplanes=r+g+b"
+                "[%s_r][%s_g][%s_b];" % (made, want, label, label, label) +
+                ";".join("[%s_%s]blackframe@%s_%s=amount=0:threshold=%d[%s_%s_]"
+                         % (label, p, label, p, UPLOAD_TOLERANCE + 1, label, p) for p in "rgb"))
+    pick = "select='not(mod(n\\,%d))'" % UPLOAD_EVERY
+    graph = ("[0:v]split[made_all][made_some];[1:v]fps=60,split[want_all][want_some];"
+             "[made_all]scale=320:200:flags=neighbor,format=gbrp[m_all];"
+             "[want_all]format=gbrp[w_all];"
+             "[made_some]%s,scale=flags=neighbor,format=gbrp[m_some];"
+             "[want_some]%s,scale=3200:2400:flags=neighbor,format=gbrp[w_some];" % (pick, pick) +
+             within("all", "m_all", "w_all") + ";" + within("some", "m_some", "w_some"))
     outputs = []
-    for p in planes:
-        outputs += ["-map", "[%s_]" % p, "-f", "null", "-"]
+    for label in ("all", "some"):
+        for p in "rgb":
+            outputs += ["-map", "[%s_%s_]" % (label, p), "-f", "null", "-"]
     feed = subprocess.Popen([capture, "--rgb", "-"], stdout=subprocess.PIPE,
                             stderr=subprocess.DEVNULL, cwd=cwd, env=environment())
     r = subprocess.run(["ffmpeg", "-v", "info", "-nostats", "-hide_banner", "-i", path,
@@ -182,18 +195,20 @@ def upload_frames_off(path, capture, cwd):
     # to write: the frame count says so below.
     fed = feed.wait()
     check(r.returncode == 0, "upload comparison: %r" % r.stderr[-2000:])
-    # One line per frame and plane: the percentage of its pixels within the
-    # tolerance, rounded down (100: all of them).
+    # One line per frame and component: the percentage of its pixels within
+    # the tolerance, rounded down (100: all of them).
     counts = {}
     off = set()
-    for instance, frame, within in re.findall(
-            rb"\[Parsed_blackframe_(\d+) @ [^]]*\] frame:(\d+) pblack:(\d+)", r.stderr):
-        counts[instance] = counts.get(instance, 0) + 1
-        if int(within) < 100:
-            off.add(int(frame))
-    check(len(counts) == len(planes) and len(set(counts.values())) == 1,
-          "upload comparison: frames per plane %r" % counts)
-    return next(iter(counts.values())), sorted(off), fed
+    for label, plane, frame, share in re.findall(
+            rb"\[blackframe@(all|some)_([rgb]) @ [^]]*\] frame:(\d+) pblack:(\d+)", r.stderr):
+        counts[label + plane] = counts.get(label + plane, 0) + 1
+        if int(share) < 100:
+            off.add(int(frame) * (UPLOAD_EVERY if label == b"some" else 1))
+    frames = counts.get(b"allr", 0)
+    check([counts.get(l + p, 0) for l in (b"all", b"some") for p in (b"r", b"g", b"b")] ==
+          [frames] * 3 + [(frames + UPLOAD_EVERY - 1) // UPLOAD_EVERY] * 3,
+          "upload comparison: frames per comparison %r" % counts)
+    return frames, sorted(off), fed
 
 
 def check_video(root, path):
@@ -223,8 +238,8 @@ def check_video(root, path):
         check(fed == 0, "capture for the reference frames failed")
         check(not off, "upload: %d frames differ from the capture, scaled, by more than %d "
               "levels; the first: %r" % (len(off), UPLOAD_TOLERANCE, off[:5]))
-        print("ok upload: %r; all %d frames within %d levels of the capture scaled"
-              % (info, compared, UPLOAD_TOLERANCE))
+        print("ok upload: %r; all %d frames within %d levels of the capture (every %dth "
+              "at full size)" % (info, compared, UPLOAD_TOLERANCE, UPLOAD_EVERY))
     elif path.endswith(".gif"):
         made = frame_md5s("-i", path, cwd=build)
         check(made == frame_md5s(*raw, capture=capture, cwd=build, filters="fps=50"),

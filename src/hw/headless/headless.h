@@ -27,9 +27,17 @@ void Install();
 
 using RefreshSink = std::function<void(const uint8_t* record, const hw::Picture& picture)>;
 
+// What a sink looks at: only that is made for it (hw::SetRefreshContents);
+// what it does not look at is unspecified in the call.
+struct SinkContents {
+  bool record = true;
+  bool picture = true;
+};
+
 // Receives every refresh, in refresh order (none: refreshes are only
-// counted). Both are valid during the call only.
-void SetRefreshSink(RefreshSink sink);
+// counted, and neither record nor picture is made). Both are valid during
+// the call only.
+void SetRefreshSink(RefreshSink sink, SinkContents contents = {});
 // Called once when the show reaches the key wait, before it is answered.
 void SetKeyWaitHook(std::function<void()> hook);
 // Called at every mode switch with the BIOS mode number.

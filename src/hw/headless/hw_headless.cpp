@@ -9,6 +9,7 @@ namespace hw {
 namespace {
 
 headless::RefreshSink Sink;
+headless::SinkContents Contents;
 std::function<void()> KeyWaitHook;
 std::function<void(uint8_t)> ModeHook;
 uint8_t KeyAnswer = ' ';
@@ -52,8 +53,20 @@ void Write(const char* text, size_t length) {
 
 namespace headless {
 
-void Install() { InstallBackend({ModeChanged, Refresh, ReadKey, Write}); }
-void SetRefreshSink(RefreshSink sink) { Sink = std::move(sink); }
+namespace {
+// Tells the stand-in what the sink looks at (nothing without a sink).
+void ApplyContents() { SetRefreshContents(Sink && Contents.record, Sink && Contents.picture); }
+}  // namespace
+
+void Install() {
+  InstallBackend({ModeChanged, Refresh, ReadKey, Write});
+  ApplyContents();
+}
+void SetRefreshSink(RefreshSink sink, SinkContents contents) {
+  Sink = std::move(sink);
+  Contents = contents;
+  ApplyContents();
+}
 void SetKeyWaitHook(std::function<void()> hook) { KeyWaitHook = std::move(hook); }
 void SetModeHook(std::function<void(uint8_t)> hook) { ModeHook = std::move(hook); }
 void SetKeyAnswer(uint8_t key) { KeyAnswer = key; }
@@ -65,6 +78,7 @@ int64_t RealtimeDuration() { return RunDuration; }
 
 void Reset() {
   Sink = nullptr;
+  Contents = {};
   KeyWaitHook = nullptr;
   ModeHook = nullptr;
   KeyAnswer = ' ';
