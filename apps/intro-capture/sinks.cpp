@@ -111,19 +111,19 @@ unsigned UsableProcessors() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
-// The picture's RGB frame, each pixel repeated scale_x times across and
-// scale_y times down.
-std::vector<uint8_t> ScaledRgb(const hw::Picture& picture, int scale_x, int scale_y) {
+// The picture's RGB frame, each pixel repeated scaleX times across and
+// scaleY times down.
+std::vector<uint8_t> ScaledRgb(const hw::Picture& picture, int scaleX, int scaleY) {
   std::vector<uint8_t> frame(hw::kRgbFrameBytes);
   hw::PictureToRgb(picture, frame.data());
-  if (scale_x == 1 && scale_y == 1) return frame;
-  const int out_w = hw::kScreenWidth * scale_x;
-  const int out_h = hw::kScreenHeight * scale_y;
-  std::vector<uint8_t> rgb(static_cast<size_t>(out_w) * out_h * 3);
-  for (int y = 0; y < out_h; ++y)
-    for (int x = 0; x < out_w; ++x)
-      std::memcpy(&rgb[(static_cast<size_t>(y) * out_w + x) * 3],
-                  &frame[(static_cast<size_t>(y / scale_y) * hw::kScreenWidth + x / scale_x) * 3],
+  if (scaleX == 1 && scaleY == 1) return frame;
+  const int outW = hw::kScreenWidth * scaleX;
+  const int outH = hw::kScreenHeight * scaleY;
+  std::vector<uint8_t> rgb(static_cast<size_t>(outW) * outH * 3);
+  for (int y = 0; y < outH; ++y)
+    for (int x = 0; x < outW; ++x)
+      std::memcpy(&rgb[(static_cast<size_t>(y) * outW + x) * 3],
+                  &frame[(static_cast<size_t>(y / scaleY) * hw::kScreenWidth + x / scaleX) * 3],
                   3);
   return rgb;
 }
@@ -131,13 +131,13 @@ std::vector<uint8_t> ScaledRgb(const hw::Picture& picture, int scale_x, int scal
 // A picture drawn through one palette is exact as a palette PNG, which is
 // several times quicker to make than an RGB one; one whose rows were drawn
 // through different palettes is written as RGB.
-bool EncodePicture(const hw::Picture& picture, int scale_x, int scale_y,
+bool EncodePicture(const hw::Picture& picture, int scaleX, int scaleY,
                    std::vector<uint8_t>* png) {
   if (hw::HasOnePalette(picture))
     return pngframe::EncodePalettePng(hw::kScreenWidth, hw::kScreenHeight, picture.pixels,
-                                      picture.palettes[0], scale_x, scale_y, png);
-  const std::vector<uint8_t> rgb = ScaledRgb(picture, scale_x, scale_y);
-  return pngframe::EncodeRgb24Png(hw::kScreenWidth * scale_x, hw::kScreenHeight * scale_y,
+                                      picture.palettes[0], scaleX, scaleY, png);
+  const std::vector<uint8_t> rgb = ScaledRgb(picture, scaleX, scaleY);
+  return pngframe::EncodeRgb24Png(hw::kScreenWidth * scaleX, hw::kScreenHeight * scaleY,
                                   rgb.data(), png);
 }
 

@@ -63,7 +63,7 @@ size_t FilterRow(int t, const uint8_t* row, const uint8_t* above, size_t n, size
 }
 
 // The zlib header's window field narrowed to the smallest window that holds
-// size bytes, for data of at most 16 KiB (libpng's optimize_cmf).
+// size bytes, for data of at most 16 KiB (libpng's optimizeCmf).
 void NarrowWindowField(uint8_t* header, size_t size) {
   if (size > 16384) return;
   unsigned cmf = header[0];
@@ -84,7 +84,7 @@ void NarrowWindowField(uint8_t* header, size_t size) {
 
 }  // namespace
 
-bool EncodePngWithZlib(const PngLayout& layout, const uint8_t* rows, size_t row_stride,
+bool EncodePngWithZlib(const PngLayout& layout, const uint8_t* rows, size_t rowStride,
                        std::vector<uint8_t>* png) {
   if (layout.width < 1 || layout.height < 1 || layout.width > (1 << 24) ||
       layout.height > (1 << 24))
@@ -92,7 +92,7 @@ bool EncodePngWithZlib(const PngLayout& layout, const uint8_t* rows, size_t row_
   if (layout.palette && (!layout.table || layout.colours < 1 || layout.colours > 256))
     return false;
   const size_t bpp = layout.palette ? 1 : 3;
-  const size_t row_bytes = static_cast<size_t>(layout.width) * bpp;
+  const size_t rowBytes = static_cast<size_t>(layout.width) * bpp;
   const size_t height = static_cast<size_t>(layout.height);
 
   // Filters: the one set, else none for palette pictures and all five for
@@ -107,42 +107,42 @@ bool EncodePngWithZlib(const PngLayout& layout, const uint8_t* rows, size_t row_
   if (filters == 0) filters = 1u;
 
   // The filtered image: each row its filter type, then its bytes.
-  std::vector<uint8_t> data(height * (row_bytes + 1));
-  std::vector<uint8_t> zeros(row_bytes, 0), best(row_bytes), trial(row_bytes);
+  std::vector<uint8_t> data(height * (rowBytes + 1));
+  std::vector<uint8_t> zeros(rowBytes, 0), best(rowBytes), trial(rowBytes);
   for (size_t y = 0; y < height; ++y) {
-    const uint8_t* row = rows + y * row_stride;
-    const uint8_t* above = y > 0 ? rows + (y - 1) * row_stride : zeros.data();
+    const uint8_t* row = rows + y * rowStride;
+    const uint8_t* above = y > 0 ? rows + (y - 1) * rowStride : zeros.data();
     int chosen = -1;
     size_t smallest = 0;
     for (int t = 0; t < 5; ++t) {
       if (!(filters & (1u << t))) continue;
-      const size_t sum = FilterRow(t, row, above, row_bytes, bpp, trial.data());
+      const size_t sum = FilterRow(t, row, above, rowBytes, bpp, trial.data());
       if (chosen < 0 || sum < smallest) {
         chosen = t;
         smallest = sum;
         best.swap(trial);
       }
     }
-    uint8_t* out = &data[y * (row_bytes + 1)];
+    uint8_t* out = &data[y * (rowBytes + 1)];
     out[0] = static_cast<uint8_t>(chosen);
-    std::memcpy(out + 1, best.data(), row_bytes);
+    std::memcpy(out + 1, best.data(), rowBytes);
   }
 
   // libpng's zlib settings, the window made no larger than small data needs.
-  int window_bits = 15;
+  int windowBits = 15;
   if (data.size() <= 16384) {
-    unsigned half = 1u << (window_bits - 1);
+    unsigned half = 1u << (windowBits - 1);
     while (data.size() + 262 <= half) {
       half >>= 1;
-      --window_bits;
+      --windowBits;
     }
   }
-  if (window_bits == 8) window_bits = 9;  // zlib refuses a 256-byte window
+  if (windowBits == 8) windowBits = 9;  // zlib refuses a 256-byte window
   const int strategy = layout.strategy >= 0 ? layout.strategy
                        : filters == 1u        ? Z_DEFAULT_STRATEGY
                                               : Z_FILTERED;
   z_stream z{};
-  if (deflateInit2(&z, layout.level, Z_DEFLATED, window_bits, 8, strategy) != Z_OK) return false;
+  if (deflateInit2(&z, layout.level, Z_DEFLATED, windowBits, 8, strategy) != Z_OK) return false;
   std::vector<uint8_t> stream(deflateBound(&z, static_cast<uLong>(data.size())));
   z.next_in = data.data();
   z.avail_in = static_cast<uInt>(data.size());

@@ -35,7 +35,7 @@ struct PngLayout {
 // Encodes height rows of width pixels (1 byte each for palette pictures,
 // 3 for RGB), rows bytes apart, replacing what png held. False when zlib
 // fails or the layout is not one PNG allows.
-bool EncodePngWithZlib(const PngLayout& layout, const uint8_t* rows, size_t row_stride,
+bool EncodePngWithZlib(const PngLayout& layout, const uint8_t* rows, size_t rowStride,
                        std::vector<uint8_t>* png);
 
 }  // namespace pngframe

@@ -32,12 +32,12 @@ void AppendToMemory(png_structp png, png_bytep data, size_t length) {
 
 void FlushNothing(png_structp) {}
 
-// Encodes height rows of row_bytes each as a PNG of the given colour type;
+// Encodes height rows of rowBytes each as a PNG of the given colour type;
 // palette pictures carry their table and are compressed hardest, since they
 // are source files that stay in the repository. The bytes do not depend on
 // where they go.
-bool EncodePng(const Output& output, int width, int height, int color_type,
-               const png_color* table, int colours, const uint8_t* rows, size_t row_bytes) {
+bool EncodePng(const Output& output, int width, int height, int colorType,
+               const png_color* table, int colours, const uint8_t* rows, size_t rowBytes) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info || setjmp(png_jmpbuf(png))) {
@@ -49,7 +49,7 @@ bool EncodePng(const Output& output, int width, int height, int color_type,
   else
     png_set_write_fn(png, output.memory, AppendToMemory, FlushNothing);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-               color_type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
   if (table) {
     png_set_PLTE(png, info, table, colours);
@@ -57,7 +57,7 @@ bool EncodePng(const Output& output, int width, int height, int color_type,
   }
   png_write_info(png, info);
   for (int y = 0; y < height; ++y)
-    png_write_row(png, const_cast<png_bytep>(rows + static_cast<size_t>(y) * row_bytes));
+    png_write_row(png, const_cast<png_bytep>(rows + static_cast<size_t>(y) * rowBytes));
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return true;
@@ -96,15 +96,15 @@ bool EncodeFast(const Output& output, int width, int height, const png_color* ta
 }
 
 // The PNG goes to path by the one output rule (see output_file.h).
-bool WritePng(const std::string& path, int width, int height, int color_type,
-              const png_color* table, int colours, const uint8_t* rows, size_t row_bytes,
+bool WritePng(const std::string& path, int width, int height, int colorType,
+              const png_color* table, int colours, const uint8_t* rows, size_t rowBytes,
               std::string* error) {
   std::string why;
   const bool ok = outfile::WriteOutput(
       path,
       [&](std::FILE* file) {
-        return EncodePng({file, nullptr}, width, height, color_type, table, colours, rows,
-                         row_bytes);
+        return EncodePng({file, nullptr}, width, height, colorType, table, colours, rows,
+                         rowBytes);
       },
       &why);
   if (!ok && error) *error = why;
@@ -126,36 +126,36 @@ bool EncodeRgb24Png(int width, int height, const uint8_t* rgb, std::vector<uint8
 }
 
 bool WriteRgbPng(const std::string& path, int width, int height, const uint8_t* pixels,
-                 const uint8_t* palette6, int scale_x, int scale_y, std::string* error) {
-  const std::vector<uint8_t> rgb = ExpandRgb(width, height, pixels, palette6, scale_x, scale_y);
-  return WriteRgb24Png(path, width * scale_x, height * scale_y, rgb.data(), error);
+                 const uint8_t* palette6, int scaleX, int scaleY, std::string* error) {
+  const std::vector<uint8_t> rgb = ExpandRgb(width, height, pixels, palette6, scaleX, scaleY);
+  return WriteRgb24Png(path, width * scaleX, height * scaleY, rgb.data(), error);
 }
 
 bool EncodeRgbPng(int width, int height, const uint8_t* pixels, const uint8_t* palette6,
-                  int scale_x, int scale_y, std::vector<uint8_t>* png) {
-  const std::vector<uint8_t> rgb = ExpandRgb(width, height, pixels, palette6, scale_x, scale_y);
+                  int scaleX, int scaleY, std::vector<uint8_t>* png) {
+  const std::vector<uint8_t> rgb = ExpandRgb(width, height, pixels, palette6, scaleX, scaleY);
   png->clear();
-  return EncodePng({nullptr, png}, width * scale_x, height * scale_y, PNG_COLOR_TYPE_RGB, nullptr,
-                   0, rgb.data(), static_cast<size_t>(width) * scale_x * 3);
+  return EncodePng({nullptr, png}, width * scaleX, height * scaleY, PNG_COLOR_TYPE_RGB, nullptr,
+                   0, rgb.data(), static_cast<size_t>(width) * scaleX * 3);
 }
 
 bool EncodePalettePng(int width, int height, const uint8_t* pixels, const uint8_t* palette6,
-                      int scale_x, int scale_y, std::vector<uint8_t>* png) {
+                      int scaleX, int scaleY, std::vector<uint8_t>* png) {
   uint8_t expanded[3 * 256];
   ExpandPalette(palette6, expanded);
   png_color table[256];
   for (int i = 0; i < 256; ++i)
     table[i] = {expanded[3 * i], expanded[3 * i + 1], expanded[3 * i + 2]};
-  const int out_w = width * scale_x, out_h = height * scale_y;
+  const int outW = width * scaleX, outH = height * scaleY;
   std::vector<uint8_t> scaled;
   const uint8_t* rows = pixels;
-  if (scale_x != 1 || scale_y != 1) {
-    scaled = ScaleIndices(width, height, pixels, scale_x, scale_y);
+  if (scaleX != 1 || scaleY != 1) {
+    scaled = ScaleIndices(width, height, pixels, scaleX, scaleY);
     rows = scaled.data();
   }
   png->clear();
-  png->reserve(static_cast<size_t>(out_w) * out_h / 4);
-  return EncodeFast({nullptr, png}, out_w, out_h, table, rows);
+  png->reserve(static_cast<size_t>(outW) * outH / 4);
+  return EncodeFast({nullptr, png}, outW, outH, table, rows);
 }
 
 }  // namespace pngframe
@@ -185,11 +185,11 @@ bool ReadIndexedPng(const std::string& path, IndexedPicture* picture, std::strin
   png_read_info(png, info);
   const png_uint_32 width = png_get_image_width(png, info);
   const png_uint_32 height = png_get_image_height(png, info);
-  const int colour_type = png_get_color_type(png, info);
+  const int colourType = png_get_color_type(png, info);
   const int depth = png_get_bit_depth(png, info);
   png_colorp colours = nullptr;
   int count = 0;
-  if (colour_type != PNG_COLOR_TYPE_PALETTE ||
+  if (colourType != PNG_COLOR_TYPE_PALETTE ||
       !png_get_PLTE(png, info, &colours, &count) || count < 1 || count > 256) {
     reason = "not an indexed (palette) PNG";
     png_error(png, "indexed");

@@ -10,23 +10,23 @@ namespace pngframe {
 
 // Writes a width x height picture of colour indices through a palette of 256
 // entries given as 768 bytes r, g, b of 6-bit values, as an RGB PNG.
-// scale_x/scale_y repeat each pixel (e.g. 5 x 6 for a 4:3 picture of a
+// scaleX/scaleY repeat each pixel (e.g. 5 x 6 for a 4:3 picture of a
 // 320x200 screen). Returns false with a message on failure.
 bool WriteRgbPng(const std::string& path, int width, int height, const uint8_t* pixels,
-                 const uint8_t* palette6, int scale_x, int scale_y, std::string* error);
+                 const uint8_t* palette6, int scaleX, int scaleY, std::string* error);
 
 // The same picture as WriteRgbPng, encoded into png (replacing what it held):
 // the bytes WriteRgbPng would write. Safe to call from several threads at
 // once. Returns false when libpng fails.
 bool EncodeRgbPng(int width, int height, const uint8_t* pixels, const uint8_t* palette6,
-                  int scale_x, int scale_y, std::vector<uint8_t>* png);
+                  int scaleX, int scaleY, std::vector<uint8_t>* png);
 
 // The same picture as an 8-bit palette PNG of 256 entries (each 6-bit
 // component expanded as Expand6To8): the same pixels as EncodeRgbPng's,
 // several times faster to make and smaller. For captured frames, where one
 // palette holds for the whole picture.
 bool EncodePalettePng(int width, int height, const uint8_t* pixels, const uint8_t* palette6,
-                      int scale_x, int scale_y, std::vector<uint8_t>* png);
+                      int scaleX, int scaleY, std::vector<uint8_t>* png);
 
 // 8-bit RGB pixels (width*height*3 bytes) encoded as a PNG into png
 // (replacing what it held): the bytes WriteRgb24Png would write. Safe to

@@ -9,16 +9,16 @@
 namespace pngframe {
 
 // Indexed pixels through a palette of 6-bit components, each pixel repeated
-// scale_x times across and scale_y times down, as 8-bit RGB.
+// scaleX times across and scaleY times down, as 8-bit RGB.
 std::vector<uint8_t> ExpandRgb(int width, int height, const uint8_t* pixels,
-                               const uint8_t* palette6, int scale_x, int scale_y);
+                               const uint8_t* palette6, int scaleX, int scaleY);
 
 // The 256 entries of a palette of 6-bit components as 8-bit r, g, b.
 void ExpandPalette(const uint8_t* palette6, uint8_t table[3 * 256]);
 
-// Indexed pixels, each repeated scale_x times across and scale_y times
+// Indexed pixels, each repeated scaleX times across and scaleY times
 // down.
-std::vector<uint8_t> ScaleIndices(int width, int height, const uint8_t* pixels, int scale_x,
-                                  int scale_y);
+std::vector<uint8_t> ScaleIndices(int width, int height, const uint8_t* pixels, int scaleX,
+                                  int scaleY);
 
 }  // namespace pngframe

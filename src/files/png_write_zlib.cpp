@@ -41,41 +41,41 @@ bool WriteRgb24Png(const std::string& path, int width, int height, const uint8_t
 }
 
 bool EncodeRgbPng(int width, int height, const uint8_t* pixels, const uint8_t* palette6,
-                  int scale_x, int scale_y, std::vector<uint8_t>* png) {
-  const std::vector<uint8_t> rgb = ExpandRgb(width, height, pixels, palette6, scale_x, scale_y);
-  return EncodeRgb24Png(width * scale_x, height * scale_y, rgb.data(), png);
+                  int scaleX, int scaleY, std::vector<uint8_t>* png) {
+  const std::vector<uint8_t> rgb = ExpandRgb(width, height, pixels, palette6, scaleX, scaleY);
+  return EncodeRgb24Png(width * scaleX, height * scaleY, rgb.data(), png);
 }
 
 bool WriteRgbPng(const std::string& path, int width, int height, const uint8_t* pixels,
-                 const uint8_t* palette6, int scale_x, int scale_y, std::string* error) {
+                 const uint8_t* palette6, int scaleX, int scaleY, std::string* error) {
   std::vector<uint8_t> png;
-  const bool encoded = EncodeRgbPng(width, height, pixels, palette6, scale_x, scale_y, &png);
+  const bool encoded = EncodeRgbPng(width, height, pixels, palette6, scaleX, scaleY, &png);
   return WriteEncoded(path, png, encoded, error);
 }
 
 // As png_frame.cpp makes captured frames: every row with the Up filter,
 // zlib's fastest level as runs (Z_RLE).
 bool EncodePalettePng(int width, int height, const uint8_t* pixels, const uint8_t* palette6,
-                      int scale_x, int scale_y, std::vector<uint8_t>* png) {
+                      int scaleX, int scaleY, std::vector<uint8_t>* png) {
   uint8_t table[3 * 256];
   ExpandPalette(palette6, table);
-  const int out_w = width * scale_x, out_h = height * scale_y;
+  const int outW = width * scaleX, outH = height * scaleY;
   std::vector<uint8_t> scaled;
   const uint8_t* rows = pixels;
-  if (scale_x != 1 || scale_y != 1) {
-    scaled = ScaleIndices(width, height, pixels, scale_x, scale_y);
+  if (scaleX != 1 || scaleY != 1) {
+    scaled = ScaleIndices(width, height, pixels, scaleX, scaleY);
     rows = scaled.data();
   }
   PngLayout layout;
-  layout.width = out_w;
-  layout.height = out_h;
+  layout.width = outW;
+  layout.height = outH;
   layout.palette = true;
   layout.table = table;
   layout.colours = 256;
   layout.level = 1;
   layout.filter = 2;  // Up
   layout.strategy = Z_RLE;
-  return EncodePngWithZlib(layout, rows, static_cast<size_t>(out_w), png);
+  return EncodePngWithZlib(layout, rows, static_cast<size_t>(outW), png);
 }
 
 bool WriteIndexedPng(const std::string& path, const IndexedPicture& picture, std::string* error) {

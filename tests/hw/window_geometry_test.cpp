@@ -33,13 +33,13 @@ TEST(WindowGeometryTest, LetterboxIsTheLargestCentred4By3Rectangle) {
 
 TEST(WindowGeometryTest, DefaultWindowIsTheLargestMultipleOf320By240ThatFits) {
   struct Case {
-    int usable_width, usable_height, scale;
+    int usableWidth, usableHeight, scale;
   } cases[] = {
       {640, 480, 2}, {1366, 740, 3}, {1920, 1040, 4}, {3840, 2100, 8}, {300, 200, 1},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(hw::window::DefaultWindowScale(c.usable_width, c.usable_height), c.scale)
-        << c.usable_width << "x" << c.usable_height;
+    EXPECT_EQ(hw::window::DefaultWindowScale(c.usableWidth, c.usableHeight), c.scale)
+        << c.usableWidth << "x" << c.usableHeight;
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ TEST(WindowKeysTest, EveryPressYieldsExactlyOneCode) {
   struct Case {
     const char* name;
     std::vector<Event> events;
-    Nanos settle_at;
+    Nanos settleAt;
     std::vector<int> expected;
   } cases[] = {
       {"letter with its text", {{SDLK_a, 0, nullptr, 0}, {0, 0, "a", 0}}, 0, {'a'}},
@@ -82,7 +82,7 @@ TEST(WindowKeysTest, EveryPressYieldsExactlyOneCode) {
       else
         hw::window::KeyDown(e.key, e.mod, false, e.at);
     }
-    hw::window::SettlePendingKey(c.settle_at);
+    hw::window::SettlePendingKey(c.settleAt);
     EXPECT_EQ(TakeAll(), c.expected) << c.name;
   }
 }

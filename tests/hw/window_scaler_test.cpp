@@ -66,13 +66,13 @@ TEST(WindowScalerTest, ScalesAcrossAndDownIntoThePitchGiven) {
   std::vector<uint32_t> out(3 * 4, kUntouched);
   hw::window::ScaleState state;
   hw::window::ScalePicture(picture, 2, 2, out.data(), 4 * 4, 3, 3, &state);
-  const uint32_t red_blue = 0xff800080u, green_white = 0xff80ff80u;
+  const uint32_t redBlue = 0xff800080u, greenWhite = 0xff80ff80u;
   // The middle row is half of each row above and below.
   const uint32_t middle[] = {0xff808000u, 0xff808080u, 0xff8080ffu};
   const std::vector<uint32_t> expected = {
-      red,       red_blue,  blue,      kUntouched,
+      red,       redBlue,  blue,      kUntouched,
       middle[0], middle[1], middle[2], kUntouched,
-      green,     green_white, white,   kUntouched};
+      green,     greenWhite, white,   kUntouched};
   EXPECT_EQ(out, expected);
 }
 

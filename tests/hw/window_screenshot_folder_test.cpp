@@ -18,8 +18,8 @@ TEST(ScreenshotFolderTest, OverrideThenPicturesFolderThenHome) {
     const char* what;
     const char* screenshots;
     const char* home;
-    const char* pictures_env;
-    const char* user_dirs;
+    const char* picturesEnv;
+    const char* userDirs;
     const char* expected;
   } cases[] = {
       {"override", "/tmp/x", "/home/ann", nullptr, "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n",
@@ -47,8 +47,8 @@ TEST(ScreenshotFolderTest, OverrideThenPicturesFolderThenHome) {
     hw::window::FolderFacts facts;
     facts.screenshots = c.screenshots;
     facts.home = c.home;
-    facts.picturesDir = c.pictures_env;
-    facts.userDirs = c.user_dirs;
+    facts.picturesDir = c.picturesEnv;
+    facts.userDirs = c.userDirs;
     facts.isFolder = Exists;
     EXPECT_EQ(hw::window::PicturesFolder(facts), c.expected) << c.what;
   }

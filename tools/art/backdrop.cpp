@@ -78,9 +78,9 @@ Canvas DrawBackdrop() {
   FillRect(c, 0, 168, 319, 199, kTableDark);
   const uint8_t shirts[] = {kShirt3, kShirt2, kBlue, kOrange};
   const uint8_t hair[] = {kHair, kBlack, kDarkBrown, kHair};
-  const int front_heads[] = {18, 141, 211, 281};
+  const int frontHeads[] = {18, 141, 211, 281};
   for (int i = 0; i < 4; ++i) {
-    const int x = front_heads[i];
+    const int x = frontHeads[i];
     FillRect(c, x - 20, 176, x + 20, 199, kBlack);
     FillRect(c, x - 19, 177, x + 19, 199, shirts[i]);
     FillRect(c, x - 12, 163, x + 12, 168, kBlack);
@@ -89,7 +89,7 @@ Canvas DrawBackdrop() {
     FillRoundBox(c, x - 9, 152, x + 9, 174, 6, hair[i]);
   }
   // One of them wears a headset.
-  const int h = front_heads[2];
+  const int h = frontHeads[2];
   FillRect(c, h - 11, 151, h + 11, 152, kBlack);
   FillRect(c, h - 12, 161, h - 9, 169, kRed);
   FillRect(c, h + 9, 161, h + 12, 169, kRed);

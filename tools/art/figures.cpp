@@ -73,22 +73,22 @@ Canvas Victim() {
 }
 
 // A parachute canopy with its cords; returns the row where the cords end.
-int Canopy(Canvas& f, int width_rx, int height, uint8_t a, uint8_t b, int cords_to) {
+int Canopy(Canvas& f, int widthRx, int height, uint8_t a, uint8_t b, int cordsTo) {
   const int cx = 23;
-  FillEllipse(f, cx, height, width_rx + 1, height + 1, kBlack);
-  FillEllipse(f, cx, height, width_rx, height, a);
-  for (int stripe = -width_rx; stripe <= width_rx; stripe += 12)
+  FillEllipse(f, cx, height, widthRx + 1, height + 1, kBlack);
+  FillEllipse(f, cx, height, widthRx, height, a);
+  for (int stripe = -widthRx; stripe <= widthRx; stripe += 12)
     for (int y = 0; y <= height; ++y)
       for (int x = stripe; x < stripe + 6; ++x)
         if (At(f, cx + x, y) == a) Plot(f, cx + x, y, b);
   FillRect(f, 0, height + 1, 45, 2 * height + 2, kSheet);
-  FillRect(f, cx - width_rx, height, cx + width_rx, height, kBlack);
+  FillRect(f, cx - widthRx, height, cx + widthRx, height, kBlack);
   // Two cords on each side, down to the hands.
-  Line(f, cx - width_rx + 1, height, cx - 9, cords_to, kGrey);
-  Line(f, cx - width_rx / 2, height, cx - 9, cords_to, kGrey);
-  Line(f, cx + width_rx / 2, height, cx + 9, cords_to, kGrey);
-  Line(f, cx + width_rx - 1, height, cx + 9, cords_to, kGrey);
-  return cords_to;
+  Line(f, cx - widthRx + 1, height, cx - 9, cordsTo, kGrey);
+  Line(f, cx - widthRx / 2, height, cx - 9, cordsTo, kGrey);
+  Line(f, cx + widthRx / 2, height, cx + 9, cordsTo, kGrey);
+  Line(f, cx + widthRx - 1, height, cx + 9, cordsTo, kGrey);
+  return cordsTo;
 }
 
 // A small hanging person: head at (23, top), hands up at the cords' ends,

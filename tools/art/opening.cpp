@@ -28,25 +28,25 @@ Canvas DrawOpening() {
   // The emblem: a cut gem, the mineral the group is named after, with a
   // gold K set in its table facet.
   const int cx = 160, top = 38;
-  const Point crown_l = {cx - 44, top + 16}, crown_r = {cx + 44, top + 16};
-  const Point table_l = {cx - 24, top}, table_r = {cx + 24, top};
+  const Point crownL = {cx - 44, top + 16}, crownR = {cx + 44, top + 16};
+  const Point tableL = {cx - 24, top}, tableR = {cx + 24, top};
   const Point tip = {cx, top + 62};
   FillPolygon(c,
-              {{table_l.x - 2, table_l.y - 2},
-               {table_r.x + 2, table_r.y - 2},
-               {crown_r.x + 3, crown_r.y},
+              {{tableL.x - 2, tableL.y - 2},
+               {tableR.x + 2, tableR.y - 2},
+               {crownR.x + 3, crownR.y},
                {tip.x, tip.y + 4},
-               {crown_l.x - 3, crown_l.y}},
+               {crownL.x - 3, crownL.y}},
               kBlack);
   // Crown facets, light from the upper left.
-  FillPolygon(c, {table_l, {cx, top}, {cx - 16, crown_l.y}, crown_l}, kLogoBand6);
-  FillPolygon(c, {{cx, top}, table_r, crown_r, {cx + 16, crown_r.y}}, kLogoBand4);
-  FillPolygon(c, {{cx, top}, {cx + 16, crown_r.y}, {cx - 16, crown_l.y}}, kLogoBand5);
+  FillPolygon(c, {tableL, {cx, top}, {cx - 16, crownL.y}, crownL}, kLogoBand6);
+  FillPolygon(c, {{cx, top}, tableR, crownR, {cx + 16, crownR.y}}, kLogoBand4);
+  FillPolygon(c, {{cx, top}, {cx + 16, crownR.y}, {cx - 16, crownL.y}}, kLogoBand5);
   // Pavilion facets down to the tip.
-  FillPolygon(c, {{crown_l.x, crown_l.y + 1}, {cx - 16, crown_l.y + 1}, tip}, kLogoBand3);
-  FillPolygon(c, {{cx - 16, crown_l.y + 1}, {cx + 16, crown_r.y + 1}, tip}, kLogoBand4);
-  FillPolygon(c, {{cx + 16, crown_r.y + 1}, {crown_r.x, crown_r.y + 1}, tip}, kLogoBand2);
-  FillRect(c, crown_l.x, crown_l.y, crown_r.x, crown_l.y, kLogoBand8);
+  FillPolygon(c, {{crownL.x, crownL.y + 1}, {cx - 16, crownL.y + 1}, tip}, kLogoBand3);
+  FillPolygon(c, {{cx - 16, crownL.y + 1}, {cx + 16, crownR.y + 1}, tip}, kLogoBand4);
+  FillPolygon(c, {{cx + 16, crownR.y + 1}, {crownR.x, crownR.y + 1}, tip}, kLogoBand2);
+  FillRect(c, crownL.x, crownL.y, crownR.x, crownL.y, kLogoBand8);
   // A glint on the light facet.
   FillRect(c, cx - 26, top + 4, cx - 22, top + 4, kWhite);
   FillRect(c, cx - 24, top + 2, cx - 24, top + 6, kWhite);

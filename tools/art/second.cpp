@@ -6,14 +6,14 @@
 namespace art {
 namespace {
 
-void Visitor(Canvas& c, int x, int ground, uint8_t shirt, bool carries_monitor) {
+void Visitor(Canvas& c, int x, int ground, uint8_t shirt, bool carriesMonitor) {
   // Legs, body, head; a monitor box under the arm for the keen ones.
   FillRect(c, x - 3, ground - 9, x - 1, ground, kDenimDark);
   FillRect(c, x + 1, ground - 9, x + 3, ground, kDenimDark);
   FillRect(c, x - 4, ground - 20, x + 4, ground - 9, shirt);
   OutlinedEllipse(c, x, ground - 25, 4, 4, kSkinShade, kBlack);
   FillRect(c, x - 4, ground - 30, x + 4, ground - 28, kHair);
-  if (carries_monitor) {
+  if (carriesMonitor) {
     FillRect(c, x - 12, ground - 20, x - 3, ground - 11, kBlack);
     FillRect(c, x - 11, ground - 19, x - 4, ground - 12, kGreyLight);
     FillRect(c, x - 10, ground - 18, x - 5, ground - 14, kMonitorGlow);

@@ -9,14 +9,14 @@
 namespace art {
 namespace {
 
-std::vector<Point> Star(int cx, int cy, int points, double outer_x, double outer_y, double inner_x,
-                        double inner_y, double turn) {
+std::vector<Point> Star(int cx, int cy, int points, double outerX, double outerY, double innerX,
+                        double innerY, double turn) {
   std::vector<Point> star;
   for (int i = 0; i < points * 2; ++i) {
     const double a = turn + i * 3.14159265358979 / points;
     const bool tip = i % 2 == 0;
-    star.push_back({cx + static_cast<int>(std::lround(std::cos(a) * (tip ? outer_x : inner_x))),
-                    cy + static_cast<int>(std::lround(std::sin(a) * (tip ? outer_y : inner_y)))});
+    star.push_back({cx + static_cast<int>(std::lround(std::cos(a) * (tip ? outerX : innerX))),
+                    cy + static_cast<int>(std::lround(std::sin(a) * (tip ? outerY : innerY)))});
   }
   return star;
 }

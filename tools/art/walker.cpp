@@ -23,14 +23,14 @@ constexpr int kSheetWidth = kFrameLeft[2] + kFrameWidth;
 
 enum class Pose { kPassing, kLeftForward, kRightForward };
 
-// A sneaker with its toe to the left, heel at (heel_x, sole_y).
-void Shoe(Canvas& c, int heel_x, int sole_y, int length) {
-  const int toe = heel_x - length;
-  FillRect(c, toe + 2, sole_y - 5, heel_x, sole_y, kBlack);
-  FillEllipse(c, toe + 3, sole_y - 2, 3, 3, kBlack);
-  FillRect(c, toe + 3, sole_y - 4, heel_x - 1, sole_y - 2, kWhite);
-  FillEllipse(c, toe + 3, sole_y - 3, 2, 1, kWhite);
-  FillRect(c, toe + 2, sole_y - 1, heel_x - 1, sole_y - 1, kRed);
+// A sneaker with its toe to the left, heel at (heelX, soleY).
+void Shoe(Canvas& c, int heelX, int soleY, int length) {
+  const int toe = heelX - length;
+  FillRect(c, toe + 2, soleY - 5, heelX, soleY, kBlack);
+  FillEllipse(c, toe + 3, soleY - 2, 3, 3, kBlack);
+  FillRect(c, toe + 3, soleY - 4, heelX - 1, soleY - 2, kWhite);
+  FillEllipse(c, toe + 3, soleY - 3, 2, 1, kWhite);
+  FillRect(c, toe + 2, soleY - 1, heelX - 1, soleY - 1, kRed);
 }
 
 // One leg through its knee; the trouser leg is outlined.
@@ -68,11 +68,11 @@ void DrawFrame(Canvas& c, int ox, Pose pose) {
   }
 
   // Back arm swings opposite to the near leg.
-  const int back_hand_x = pose == Pose::kLeftForward ? 37 : (pose == Pose::kRightForward ? 27 : 33);
-  ThickLine(f, 27, 24 + bob, back_hand_x, 34 + bob, 3, kBlack);
-  ThickLine(f, 27, 24 + bob, back_hand_x, 34 + bob, 2, kRed);
-  FillEllipse(f, back_hand_x, 35 + bob, 3, 3, kBlack);
-  FillEllipse(f, back_hand_x, 35 + bob, 2, 2, kSkin);
+  const int backHandX = pose == Pose::kLeftForward ? 37 : (pose == Pose::kRightForward ? 27 : 33);
+  ThickLine(f, 27, 24 + bob, backHandX, 34 + bob, 3, kBlack);
+  ThickLine(f, 27, 24 + bob, backHandX, 34 + bob, 2, kRed);
+  FillEllipse(f, backHandX, 35 + bob, 3, 3, kBlack);
+  FillEllipse(f, backHandX, 35 + bob, 2, 2, kSkin);
 
   // Body: a round T-shirt belly over the jeans.
   FillEllipse(f, 21, 31 + bob, 13, 11, kBlack);

@@ -119,10 +119,10 @@ bool EncodeGif(const pngframe::IndexedPicture& picture, int left, int top,
   }
   if (gif) {
     if (!ok) status = gif->Error;
-    int close_status = 0;
-    if (EGifCloseFile(gif, &close_status) != GIF_OK && ok) {
+    int closeStatus = 0;
+    if (EGifCloseFile(gif, &closeStatus) != GIF_OK && ok) {
       ok = false;
-      status = close_status;
+      status = closeStatus;
     }
   }
   GifFreeMapObject(map);
@@ -160,15 +160,15 @@ bool PlaceStreams(const std::vector<std::vector<uint8_t>>& streams, std::vector<
   return true;
 }
 
-bool BuildImagesDat(const std::string& assets_dir, std::vector<uint8_t>* file, std::string* error) {
+bool BuildImagesDat(const std::string& assetsDir, std::vector<uint8_t>* file, std::string* error) {
   std::string text;
   std::vector<LayoutEntry> layout;
-  if (!ReadText(assets_dir + "/layout", &text, error) || !ParseLayout(text, &layout, error))
+  if (!ReadText(assetsDir + "/layout", &text, error) || !ParseLayout(text, &layout, error))
     return false;
   std::vector<std::vector<uint8_t>> streams(kPictureCount);
   std::vector<uint8_t> master;
   for (int i = 0; i < kPictureCount; ++i) {
-    const std::string path = assets_dir + "/" + layout[i].file;
+    const std::string path = assetsDir + "/" + layout[i].file;
     pngframe::IndexedPicture picture;
     if (!pngframe::ReadIndexedPng(path, &picture, error)) return false;
     // One master palette: the show sees every picture through the second

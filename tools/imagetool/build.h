@@ -36,6 +36,6 @@ bool PlaceStreams(const std::vector<std::vector<uint8_t>>& streams, std::vector<
                   std::string* error);
 
 // The whole build: layout, PNGs, encoding and placing.
-bool BuildImagesDat(const std::string& assets_dir, std::vector<uint8_t>* file, std::string* error);
+bool BuildImagesDat(const std::string& assetsDir, std::vector<uint8_t>* file, std::string* error);
 
 }  // namespace imagetool

@@ -233,9 +233,9 @@ bool CheckImagesFile(const std::string& path, std::vector<PictureReport>* report
   for (int i = 0; i < kPictureCount; ++i) {
     PictureReport r;
     r.name = kSlots[i].name;
-    r.slot_size = SlotSize(i);
-    const int64_t limit = r.slot_size < 0 ? static_cast<int64_t>(file.size())
-                                          : kSlots[i].offset + int64_t{r.slot_size};
+    r.slotSize = SlotSize(i);
+    const int64_t limit = r.slotSize < 0 ? static_cast<int64_t>(file.size())
+                                          : kSlots[i].offset + int64_t{r.slotSize};
     // The intro's own start-up check of this picture, in its words.
     const std::string refused = PictureProblem(file.data(), static_cast<int64_t>(file.size()),
                                                kSlots[i].name, kSlots[i].offset);
@@ -297,8 +297,8 @@ std::string FormatReport(const std::vector<PictureReport>& reports) {
                 "bytes used", "bytes free", "checks passed");
   out << line;
   for (const PictureReport& r : reports) {
-    const std::string slot = r.slot_size < 0 ? "to end" : std::to_string(r.slot_size);
-    const std::string free = r.slot_size < 0 ? "-" : std::to_string(r.slot_size - r.used);
+    const std::string slot = r.slotSize < 0 ? "to end" : std::to_string(r.slotSize);
+    const std::string free = r.slotSize < 0 ? "-" : std::to_string(r.slotSize - r.used);
     std::snprintf(line, sizeof line, "%-16s %9s %10d %10s  %d/%d\n", r.name.c_str(), slot.c_str(),
                   r.used, free.c_str(), r.checks - static_cast<int>(r.failures.size()), r.checks);
     out << line;

@@ -17,7 +17,7 @@ inline constexpr double kMinLuminanceDifference = 24.0;
 
 struct PictureReport {
   std::string name;
-  int32_t slot_size = 0;  // -1: the last slot, which runs to the end of the file
+  int32_t slotSize = 0;  // -1: the last slot, which runs to the end of the file
   int32_t used = 0;       // bytes from the picture's offset to the end of its stream
   int checks = 0;         // checks made
   std::vector<std::string> failures;

@@ -31,9 +31,9 @@ void PushKey(uint8_t code) {
 }  // namespace
 
 PageKeyMeaning TranslatePageKey(std::string_view key, uint8_t modifiers) {
-  const bool alt_graph = modifiers & kAltGraph;
-  const bool alt = (modifiers & kAlt) && !alt_graph;
-  const bool ctrl = (modifiers & kCtrl) && !alt_graph;
+  const bool altGraph = modifiers & kAltGraph;
+  const bool alt = (modifiers & kAlt) && !altGraph;
+  const bool ctrl = (modifiers & kCtrl) && !altGraph;
   if (key == "F11") return {PageKeyMeaning::kFullscreen, 0};
   if (key == "Enter" && alt) return {PageKeyMeaning::kFullscreen, 0};
   if (key == "Escape") return {PageKeyMeaning::kQuit, 0};

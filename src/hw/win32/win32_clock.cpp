@@ -81,7 +81,7 @@ void ShowSleepUntil(Nanos when) {
 PacingTimeSource ShowClock() { return {ShowNow, ShowSleepUntil}; }
 
 bool TogglePause() {
-  bool now_paused;
+  bool nowPaused;
   {
     std::lock_guard<std::mutex> guard(Lock);
     const Nanos counter = CounterNow();
@@ -91,10 +91,10 @@ bool TogglePause() {
       PausedAt = counter;
     }
     Paused = !Paused;
-    now_paused = Paused;
+    nowPaused = Paused;
   }
   SetEvent(Changed);
-  return now_paused;
+  return nowPaused;
 }
 
 }  // namespace hw::win32

@@ -20,7 +20,7 @@ namespace {
 
 struct BinaryFiles {
   BinaryFiles() { _fmode = _O_BINARY; }
-} binary_files;
+} binaryFiles;
 
 }  // namespace
 

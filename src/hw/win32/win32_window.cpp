@@ -324,11 +324,11 @@ bool OpenWindow(const window::WindowOptions& options, const char** reason) {
   const int height = options.height > 0 ? options.height : 240 * scale;
   RECT frame{0, 0, width, height};
   AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
-  const int outer_w = frame.right - frame.left, outer_h = frame.bottom - frame.top;
-  const int x = work.left + std::max(0L, (work.right - work.left - outer_w) / 2);
-  const int y = work.top + std::max(0L, (work.bottom - work.top - outer_h) / 2);
-  Window = CreateWindowExW(0, kClassName, L"Krandolite intro", WS_OVERLAPPEDWINDOW, x, y, outer_w,
-                           outer_h, nullptr, nullptr, instance, nullptr);
+  const int outerW = frame.right - frame.left, outerH = frame.bottom - frame.top;
+  const int x = work.left + std::max(0L, (work.right - work.left - outerW) / 2);
+  const int y = work.top + std::max(0L, (work.bottom - work.top - outerH) / 2);
+  Window = CreateWindowExW(0, kClassName, L"Krandolite intro", WS_OVERLAPPEDWINDOW, x, y, outerW,
+                           outerH, nullptr, nullptr, instance, nullptr);
   if (!Window) {
     *reason = "the window could not be created";
     return false;
@@ -357,7 +357,7 @@ void ApplyRequestedMode() {
   ModeApplied.notify_all();
 }
 
-int RunMainLoop(std::thread& show_thread) {
+int RunMainLoop(std::thread& showThread) {
   bool titled = false;
   for (;;) {
     if (const int code = QuitCode.load(); code != kNoQuit) EndAtOnce(code);
@@ -387,7 +387,7 @@ int RunMainLoop(std::thread& show_thread) {
     }
     PresentNewest();
   }
-  show_thread.join();
+  showThread.join();
   DestroyWindow(Window);
   return ShowResult;
 }
@@ -456,12 +456,12 @@ int RunWithWindow(const char* program, int (*show)(), const WindowOptions& optio
     std::fprintf(stderr, "intro: presenting at dos-rate (screen %d Hz)\n", hz > 1 ? hz : 0);
   }
   InstallBackend({ModeChanged, Refresh, ReadKey, ConsoleOut});
-  std::thread show_thread([show] {
+  std::thread showThread([show] {
     ShowResult = show();
     ShowFinished.store(true, std::memory_order_release);
     Wakeup();
   });
-  return RunMainLoop(show_thread);
+  return RunMainLoop(showThread);
 }
 
 }  // namespace window

@@ -19,8 +19,8 @@ Rect LetterboxRect(int width, int height) {
   return r;
 }
 
-int DefaultWindowScale(int usable_width, int usable_height) {
-  return std::max(1, std::min(usable_width / 320, usable_height / 240));
+int DefaultWindowScale(int usableWidth, int usableHeight) {
+  return std::max(1, std::min(usableWidth / 320, usableHeight / 240));
 }
 
 }  // namespace hw::window

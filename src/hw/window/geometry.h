@@ -13,6 +13,6 @@ Rect LetterboxRect(int width, int height);
 
 // The default window is n times 320x240 for the largest n >= 1 whose window
 // fits the usable display area.
-int DefaultWindowScale(int usable_width, int usable_height);
+int DefaultWindowScale(int usableWidth, int usableHeight);
 
 }  // namespace hw::window

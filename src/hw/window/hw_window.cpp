@@ -78,7 +78,7 @@ int ShowResult = 0;  // read after the show thread is joined
 bool DebugLines = false;
 bool DebugRefreshes = false;
 
-void OnQuitSignal(int signal_number) { QuitSignal.store(signal_number); }
+void OnQuitSignal(int signalNumber) { QuitSignal.store(signalNumber); }
 
 const sigset_t& QuitSignals() {
   static const sigset_t set = [] {
@@ -262,20 +262,20 @@ bool GraphicsShown() {
 // loop) or one falls due (at its instant in dos-rate; in host-rate the
 // present itself waits for the screen's vertical sync where the renderer
 // has one).
-int RunMainLoop(std::thread& show_thread) {
+int RunMainLoop(std::thread& showThread) {
   bool redraw = true;
   bool posted = false;
-  Nanos next_frame = Now();
+  Nanos nextFrame = Now();
   for (;;) {
-    if (const int signal_number = QuitSignal.load()) EndAtOnce(128 + signal_number);
+    if (const int signalNumber = QuitSignal.load()) EndAtOnce(128 + signalNumber);
     if (ShowFinished.load(std::memory_order_acquire)) break;
 
     const Nanos now = Now();
     SDL_Event event;
     bool got = false;
-    if (next_frame > now) {
-      const int wait_ms = static_cast<int>((next_frame - now + 999'999) / 1'000'000);
-      got = SDL_WaitEventTimeout(&event, wait_ms) != 0;
+    if (nextFrame > now) {
+      const int waitMs = static_cast<int>((nextFrame - now + 999'999) / 1'000'000);
+      got = SDL_WaitEventTimeout(&event, waitMs) != 0;
     } else {
       got = SDL_PollEvent(&event) != 0;
     }
@@ -289,21 +289,21 @@ int RunMainLoop(std::thread& show_thread) {
     UpdateTitle();
     const Nanos after = Now();
     if (!GraphicsShown()) {
-      next_frame = after + kIdleWake;
+      nextFrame = after + kIdleWake;
       continue;
     }
-    if (after >= next_frame || redraw || posted) {
+    if (after >= nextFrame || redraw || posted) {
       window::PresentFrame(redraw);
       redraw = false;
       posted = false;
     }
     const Nanos epoch = PacingEpoch();
-    next_frame = RefreshDue(epoch, static_cast<uint64_t>(window::NewestDueRefresh(epoch, Now()) + 1)) +
+    nextFrame = RefreshDue(epoch, static_cast<uint64_t>(window::NewestDueRefresh(epoch, Now()) + 1)) +
                  kPostMargin;
-    if (IsPaused()) next_frame = std::min(next_frame, Now() + kIdleWake);
-    if (Now() < ScreenshotTitleUntil) next_frame = std::min(next_frame, ScreenshotTitleUntil);
+    if (IsPaused()) nextFrame = std::min(nextFrame, Now() + kIdleWake);
+    if (Now() < ScreenshotTitleUntil) nextFrame = std::min(nextFrame, ScreenshotTitleUntil);
   }
-  show_thread.join();
+  showThread.join();
   window::ClosePresenter();
   return ShowResult;
 }
@@ -376,12 +376,12 @@ int RunWithWindow(const char* program, int (*show)(), const WindowOptions& optio
   InstallBackend({ModeChanged, Refresh, ReadKey, ConsoleOut});
   // The show thread starts with the signals blocked and keeps them so:
   // they always reach the main thread, and cut its event wait short.
-  std::thread show_thread([show] {
+  std::thread showThread([show] {
     ShowResult = show();
     ShowFinished.store(true, std::memory_order_release);
   });
   pthread_sigmask(SIG_UNBLOCK, &QuitSignals(), nullptr);
-  return RunMainLoop(show_thread);
+  return RunMainLoop(showThread);
 }
 
 }  // namespace window

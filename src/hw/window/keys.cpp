@@ -28,21 +28,21 @@ bool IsModifier(SDL_Keycode key) {
 
 // Keypad keys type text when Num Lock is on (digits, point) or always
 // (operators); otherwise they are cursor keys without a character.
-bool KeypadGuess(SDL_Keycode key, bool num_lock, uint8_t* code) {
+bool KeypadGuess(SDL_Keycode key, bool numLock, uint8_t* code) {
   switch (key) {
     case SDLK_KP_DIVIDE: *code = '/'; return true;
     case SDLK_KP_MULTIPLY: *code = '*'; return true;
     case SDLK_KP_MINUS: *code = '-'; return true;
     case SDLK_KP_PLUS: *code = '+'; return true;
-    case SDLK_KP_PERIOD: *code = num_lock ? '.' : 0; return true;
+    case SDLK_KP_PERIOD: *code = numLock ? '.' : 0; return true;
     default: break;
   }
   if (key >= SDLK_KP_1 && key <= SDLK_KP_9) {
-    *code = num_lock ? static_cast<uint8_t>('1' + (key - SDLK_KP_1)) : 0;
+    *code = numLock ? static_cast<uint8_t>('1' + (key - SDLK_KP_1)) : 0;
     return true;
   }
   if (key == SDLK_KP_0) {
-    *code = num_lock ? '0' : 0;
+    *code = numLock ? '0' : 0;
     return true;
   }
   return false;
@@ -52,7 +52,7 @@ bool KeypadGuess(SDL_Keycode key, bool num_lock, uint8_t* code) {
 
 KeyMeaning TranslateKeyDown(SDL_Keycode key, uint16_t modifiers) {
   const bool alt = modifiers & KMOD_ALT;
-  const bool left_alt = modifiers & KMOD_LALT;  // right Alt may be AltGr
+  const bool leftAlt = modifiers & KMOD_LALT;  // right Alt may be AltGr
   const bool ctrl = modifiers & KMOD_CTRL;
   const bool shift = modifiers & KMOD_SHIFT;
   const bool caps = modifiers & KMOD_CAPS;
@@ -68,7 +68,7 @@ KeyMeaning TranslateKeyDown(SDL_Keycode key, uint16_t modifiers) {
     case SDLK_TAB: return {KeyMeaning::kKey, 9};
     default: break;
   }
-  if (left_alt) return {KeyMeaning::kKey, 0};
+  if (leftAlt) return {KeyMeaning::kKey, 0};
   uint8_t code = 0;
   if (KeypadGuess(key, modifiers & KMOD_NUM, &code)) return {KeyMeaning::kTextKey, code};
   if (key & SDLK_SCANCODE_MASK) return {KeyMeaning::kKey, 0};  // no character

@@ -51,10 +51,10 @@ PictureWriter Writer = nullptr;
 std::string ReadBackPath;  // where the next presented frame goes (debug)
 
 // RGB bytes to 32-bit pixels with the channels at the given shifts.
-void PackRgb(const uint8_t* rgb, int red_shift, int green_shift, int blue_shift, uint32_t alpha) {
+void PackRgb(const uint8_t* rgb, int redShift, int greenShift, int blueShift, uint32_t alpha) {
   for (int i = 0; i < kWidth * kHeight; ++i)
-    Packed[i] = alpha | uint32_t{rgb[3 * i]} << red_shift | uint32_t{rgb[3 * i + 1]} << green_shift |
-                uint32_t{rgb[3 * i + 2]} << blue_shift;
+    Packed[i] = alpha | uint32_t{rgb[3 * i]} << redShift | uint32_t{rgb[3 * i + 1]} << greenShift |
+                uint32_t{rgb[3 * i + 2]} << blueShift;
 }
 
 // A surface of 32-bit pixels whose channels lie on byte boundaries: the
@@ -73,10 +73,10 @@ bool DrawsOnTheCpu(SDL_Renderer* renderer) {
   if (info.flags & SDL_RENDERER_SOFTWARE) return true;
   if (std::strncmp(info.name, "opengl", 6) != 0) return false;
   using GetString = const unsigned char* (*)(unsigned);
-  const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-  if (!get_string) return false;
+  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (!getString) return false;
   constexpr unsigned kGlRenderer = 0x1F01;
-  const auto* name = reinterpret_cast<const char*>(get_string(kGlRenderer));
+  const auto* name = reinterpret_cast<const char*>(getString(kGlRenderer));
   if (!name) return false;
   for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
     if (std::strstr(name, software)) return true;
