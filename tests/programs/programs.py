@@ -267,18 +267,44 @@ def capture_argv(args, option):
     return lambda out: [args.capture, "--machine", "host", "--data", args.images, option, out]
 
 
-def case_outputs(args):
-    programs = [
-        ("imagetool build", lambda out: [args.imagetool, "build", args.pictures, out]),
-        ("imagetool decode", lambda out: [args.imagetool, "decode", args.images, "0", out]),
-        ("imagetool sheet", lambda out: [args.imagetool, "sheet", args.images, out]),
-        ("intro-capture --raw", capture_argv(args, "--raw")),
-        ("intro-capture --sheet", capture_argv(args, "--sheet")),
+def output_programs(a):
+    return [
+        ("imagetool build", lambda out: [a.imagetool, "build", a.pictures, out]),
+        ("imagetool decode", lambda out: [a.imagetool, "decode", a.images, "0", out]),
+        ("imagetool sheet", lambda out: [a.imagetool, "sheet", a.images, out]),
+        ("intro-capture --raw", capture_argv(a, "--raw")),
+        ("intro-capture --sheet", capture_argv(a, "--sheet")),
     ]
+
+
+def staged_for_everyone(args, stage):
+    """Copies of the programs and their inputs in a folder every user may
+    enter: the build tree may lie in a folder only its owner can open."""
+    os.chmod(stage, 0o755)
+    staged = argparse.Namespace(**vars(args))
+    for name in ("imagetool", "capture", "images"):
+        copy = os.path.join(stage, os.path.basename(getattr(args, name)))
+        shutil.copy(getattr(args, name), copy)
+        setattr(staged, name, copy)
+    staged.pictures = os.path.join(stage, "pictures")
+    shutil.copytree(args.pictures, staged.pictures)
+    for root, dirs, files in os.walk(stage):
+        for n in dirs:
+            os.chmod(os.path.join(root, n), 0o755)
+        for n in files:
+            path = os.path.join(root, n)
+            mode = os.stat(path).st_mode
+            os.chmod(path, mode | 0o444 | (0o111 if mode & 0o100 else 0))
+    return staged
+
+
+def case_outputs(args):
     failures = []
+    stage = tempfile.TemporaryDirectory()
     for kind, refusal in OUTPUT_REFUSALS.items():
         # Root writes into a read-only folder: that case runs as nobody.
         user = 65534 if kind == "read-only folder" and os.geteuid() == 0 else None
+        programs = output_programs(args if user is None else staged_for_everyone(args, stage.name))
         for name, argv in programs:
             with tempfile.TemporaryDirectory() as d:
                 if user is not None:
@@ -390,6 +416,7 @@ def case_outputs(args):
                     check(after == before, "%s: the directory changed" % what)
             except Failure as failure:
                 failures.append(str(failure))
+    stage.cleanup()
     check(not failures, "\n".join(failures))
 
 

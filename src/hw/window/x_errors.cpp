@@ -27,8 +27,14 @@ int OnXError(Display*, XErrorEvent* error) {
   return 0;
 }
 
-// Called by Xlib when the connection is gone; it must not return.
+// Called by Xlib when the connection is gone; it must not return. More than
+// one thread (or connection) can find it gone at once: the first says so and
+// ends the process, any other waits for that end, so the line comes once.
 int OnXIoError(Display*) {
+  static std::atomic_flag said = ATOMIC_FLAG_INIT;
+  if (said.test_and_set()) {
+    for (;;) pause();
+  }
   static constexpr char kLine[] = "intro: lost the connection to the display\n";
   [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kLine, sizeof kLine - 1);
   _exit(1);
