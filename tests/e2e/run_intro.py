@@ -689,10 +689,20 @@ def screenshot_run(args, display, tmp, env_extra=None, flags=(), home=None, late
         intro.wait_for_line(re.compile(rb"^intro: refresh 300 crc "), 30)
         send_keys(display, window, "F12")
         _, match = intro.wait_for_line(SCREENSHOT_LINE, 20)
+        # The title follows the line from the window's own loop: on a slow
+        # or loaded machine it can take a moment to reach the X server.
+        shown = time.monotonic()
         title = xdotool(display, "getwindowname", window).strip()
+        while title == TITLE and time.monotonic() - shown < 1.5:
+            time.sleep(0.05)
+            title = xdotool(display, "getwindowname", window).strip()
         if later:
-            time.sleep(2.5)
-            title = (title, xdotool(display, "getwindowname", window).strip())
+            time.sleep(max(0.0, shown + 2.5 - time.monotonic()))
+            back = xdotool(display, "getwindowname", window).strip()
+            while back != TITLE and time.monotonic() - shown < 6:
+                time.sleep(0.1)
+                back = xdotool(display, "getwindowname", window).strip()
+            title = (title, back)
         intro.process.send_signal(signal.SIGTERM)
         code, _ = intro.finish(10)
     finally:
