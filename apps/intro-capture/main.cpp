@@ -42,7 +42,8 @@ int Print(std::string_view text) {
 Options ParseOptions(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   Options options;
-  const std::string problem = cli::ParseCapture(args, std::getenv("INTRO_MACHINE"), &options);
+  const std::string problem =
+      cli::ParseCapture(args, std::getenv("INTRO_MACHINE"), &options, std::getenv("INTRO_LOOK"));
   if (!problem.empty()) {
     std::fprintf(stderr, "intro-capture: %s; %s\n", problem.c_str(), cli::CaptureUsage().data());
     std::exit(2);
@@ -125,7 +126,8 @@ int main(int argc, char** argv) {
 #endif
 
   capture::OpenSinks({options.raw, options.rgb, options.png,
-                       static_cast<uint64_t>(options.every), options.aspect, options.sheet});
+                       static_cast<uint64_t>(options.every), options.aspect, options.sheet,
+                       options.width, options.height, options.look});
   if (streamOnStandardOutput) hw::headless::SetConsole(stderr);
   hw::headless::Install();
   hw::headless::SetRealtime(options.realtime);

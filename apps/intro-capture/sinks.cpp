@@ -57,8 +57,14 @@ void CloseStream(outfile::OpenedOutput* out) {
 std::vector<uint8_t> RgbFrame;
 std::unique_ptr<hw::Picture> RgbSource;
 bool RgbValid = false;
+present::LookFrame RgbLook;  // --size: the frames in their look
 
 void WriteRgbFrame(const hw::Picture& picture) {
+  if (Choice.width) {
+    present::DrawLookRgb(picture, RgbFrame.data(), &RgbLook);
+    WriteOrFail(RgbOut, RgbFrame.data(), RgbFrame.size(), Choice.rgb);
+    return;
+  }
   if (RgbValid) {
     hw::UpdatePictureRgb(picture, RgbSource.get(), RgbFrame.data());
   } else {
@@ -141,6 +147,32 @@ bool EncodePicture(const hw::Picture& picture, int scaleX, int scaleY,
                                   rgb.data(), png);
 }
 
+// With --size, whether a flat frame is the picture's pixels repeated (a
+// whole multiple of 320x200 that the 4:3 letterbox fills), and how often.
+bool Repeats(int* scaleX, int* scaleY) {
+  if (Choice.look != present::Look::kFlat || Choice.width % hw::kScreenWidth ||
+      Choice.height % hw::kScreenHeight ||
+      Choice.width * 3 != Choice.height * 4)
+    return false;
+  *scaleX = Choice.width / hw::kScreenWidth;
+  *scaleY = Choice.height / hw::kScreenHeight;
+  return true;
+}
+
+// A picture of --size in its look; a flat one that repeats pixels as a
+// scaled picture (a palette PNG where it can be).
+bool EncodeSized(const hw::Picture& picture, std::vector<uint8_t>* png) {
+  int sx = 1, sy = 1;
+  if (Repeats(&sx, &sy)) return EncodePicture(picture, sx, sy, png);
+  present::LookFrame frame;
+  frame.look = Choice.look;
+  frame.width = Choice.width;
+  frame.height = Choice.height;
+  std::vector<uint8_t> rgb(static_cast<size_t>(Choice.width) * Choice.height * 3);
+  present::DrawLookRgb(picture, rgb.data(), &frame);
+  return pngframe::EncodeRgb24Png(Choice.width, Choice.height, rgb.data(), png);
+}
+
 void EncodePictures() {
   std::unique_lock<std::mutex> lock(PngLock);
   for (;;) {
@@ -152,7 +184,8 @@ void EncodePictures() {
     const int sx = Choice.aspect ? 5 : 1, sy = Choice.aspect ? 6 : 1;
     auto unpacked = std::make_unique<hw::Picture>();
     hw::UnpackPicture(picture->picture, unpacked.get());
-    const bool ok = EncodePicture(*unpacked, sx, sy, &picture->png);
+    const bool ok = Choice.width ? EncodeSized(*unpacked, &picture->png)
+                                 : EncodePicture(*unpacked, sx, sy, &picture->png);
     std::vector<uint8_t>().swap(picture->picture);
     lock.lock();
     picture->encoded = true;
@@ -295,7 +328,13 @@ void OpenSinks(const SinkChoice& choice) {
   if (!Choice.raw.empty()) RawOut = OpenStream(Choice.raw, &Raw);
   if (!Choice.rgb.empty()) {
     RgbOut = OpenStream(Choice.rgb, &Rgb);
-    RgbFrame.assign(hw::kRgbFrameBytes, 0);
+    RgbFrame.assign(Choice.width ? static_cast<size_t>(Choice.width) * Choice.height * 3
+                                 : hw::kRgbFrameBytes,
+                    0);
+    RgbLook.look = Choice.look;
+    RgbLook.width = Choice.width;
+    RgbLook.height = Choice.height;
+    RgbLook.drawn = false;
     if (!RgbSource) RgbSource = std::make_unique<hw::Picture>();
   }
 }

@@ -1,12 +1,17 @@
 #include "look.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <numbers>
 
+#include "hw/window/geometry.h"
+
 namespace present {
 namespace {
+
+static_assert(std::endian::native == std::endian::little, "pixels are stored a word at a time");
 
 constexpr int kTableRows = 8;  // BeamFactor's table holds h = 2 ... kTableRows
 constexpr uint16_t kBeamTable[kTableRows + 1][kTableRows] = {
@@ -26,15 +31,25 @@ int DotsToColumns(int dots, int activeWidth) {
   return static_cast<int>((int64_t{2} * dots * activeWidth + kActiveDots) / (2 * kActiveDots));
 }
 
-// c * f / 256 rounded to nearest, for every byte.
+// c * f / 256 rounded to nearest, for every byte; eight bytes at a time as
+// two words of four 16-bit lanes (c * f + 128 stays below 65536).
 void Dim(const uint8_t* from, uint8_t* to, size_t count, int f) {
   if (f == 256) {
     std::memcpy(to, from, count);
     return;
   }
-  const unsigned factor = static_cast<unsigned>(f);
-  for (size_t k = 0; k < count; ++k)
-    to[k] = static_cast<uint8_t>((from[k] * factor + 128) >> 8);
+  constexpr uint64_t kLow = 0x00ff00ff00ff00ffull, kHalf = 0x0080008000800080ull;
+  const uint64_t factor = static_cast<uint64_t>(f);
+  size_t k = 0;
+  for (; k + 8 <= count; k += 8) {
+    uint64_t x;
+    std::memcpy(&x, from + k, 8);
+    const uint64_t even = (((x & kLow) * factor + kHalf) >> 8) & kLow;
+    const uint64_t odd = (((x >> 8) & kLow) * factor + kHalf) & ~kLow;
+    x = even | odd;
+    std::memcpy(to + k, &x, 8);
+  }
+  for (; k < count; ++k) to[k] = static_cast<uint8_t>((from[k] * factor + 128) >> 8);
 }
 
 void SetBits(uint8_t* pixels, int count, uint32_t bits) {
@@ -74,45 +89,53 @@ void FillBorder(uint8_t* row, int from, int to, const TubeSource& s, int r, int 
   Fill(row, from, to, colour, bpp);
 }
 
-// One picture row scaled across to the active width by the scaler's taps.
-void ScaleAcross(const uint8_t* from, const std::vector<hw::window::Tap>& taps, int bpp,
-                 uint8_t* to) {
-  if (bpp == 4) {
-    for (const hw::window::Tap& tap : taps) {
-      uint32_t a, b;
-      std::memcpy(&a, from + 4 * tap.first, 4);
-      if (tap.weight != 256) {
-        std::memcpy(&b, from + 4 * (tap.first + 1), 4);
-        a = hw::window::MixPixels(a, b, tap.weight);
-      }
-      std::memcpy(to, &a, 4);
+// One picture row scaled across to the active width by the scaler's taps,
+// taken as runs: a run of columns that all take one pixel whole, or one
+// column blended from two. `to` has room for one byte more than the row.
+template <int bpp>
+void ScaleAcross(const uint8_t* from, const std::vector<TubeState::Run>& runs, uint8_t* to) {
+  for (const TubeState::Run& run : runs) {
+    const uint8_t* a = from + bpp * run.first;
+    if (run.weight == 256) {
+      uint32_t p;
+      if constexpr (bpp == 4)
+        std::memcpy(&p, a, 4);
+      else  // the bytes in memory order, as one 4-byte store writes them
+        p = uint32_t{a[0]} | uint32_t{a[1]} << 8 | uint32_t{a[2]} << 16;
+      for (int n = run.count; n > 0; --n, to += bpp) std::memcpy(to, &p, 4);
+    } else if constexpr (bpp == 4) {
+      uint32_t p, q;
+      std::memcpy(&p, a, 4);
+      std::memcpy(&q, a + 4, 4);
+      p = hw::window::MixPixels(p, q, run.weight);
+      std::memcpy(to, &p, 4);
       to += 4;
-    }
-    return;
-  }
-  for (const hw::window::Tap& tap : taps) {
-    const uint8_t* a = from + 3 * tap.first;
-    if (tap.weight == 256) {
-      to[0] = a[0], to[1] = a[1], to[2] = a[2];
     } else {
-      const unsigned w = tap.weight, rest = 256 - w;
+      const unsigned w = run.weight, rest = 256 - w;
       for (int c = 0; c < 3; ++c) to[c] = static_cast<uint8_t>((a[c] * w + a[3 + c] * rest + 128) >> 8);
+      to += 3;
     }
-    to += 3;
   }
 }
 
 void Prepare(int width, int height, int bpp, TubeState* state) {
   if (state->width == width && state->height == height &&
-      state->row.size() == static_cast<size_t>(state->layout.activeWidth) * bpp)
+      state->row.size() == static_cast<size_t>(state->layout.activeWidth) * bpp + 1)
     return;
   state->width = width;
   state->height = height;
   state->layout = LayoutTube(width, height);
-  state->across = state->layout.rowsPerLine ? hw::window::AxisTaps(hw::kScreenWidth,
-                                                                   state->layout.activeWidth)
-                                            : std::vector<hw::window::Tap>();
-  state->row.assign(static_cast<size_t>(state->layout.activeWidth) * bpp, 0);
+  state->across.clear();
+  if (state->layout.rowsPerLine)
+    for (const hw::window::Tap& tap :
+         hw::window::AxisTaps(hw::kScreenWidth, state->layout.activeWidth)) {
+      TubeState::Run* last = state->across.empty() ? nullptr : &state->across.back();
+      if (tap.weight == 256 && last && last->weight == 256 && last->first == tap.first)
+        ++last->count;
+      else
+        state->across.push_back({tap.first, tap.weight, 1});
+    }
+  state->row.assign(static_cast<size_t>(state->layout.activeWidth) * bpp + 1, 0);
 }
 
 }  // namespace
@@ -202,8 +225,11 @@ void DrawTube(const TubeSource& source, int first, int end, uint8_t* out, ptrdif
   // The picture's rows, each on two scan lines with the border beside them.
   const size_t activeBytes = static_cast<size_t>(l.activeWidth) * bpp;
   for (int r = first; r < end; ++r) {
-    ScaleAcross(source.pixels + static_cast<size_t>(r) * hw::kScreenWidth * bpp, state->across,
-                bpp, state->row.data());
+    const uint8_t* from = source.pixels + static_cast<size_t>(r) * hw::kScreenWidth * bpp;
+    if (bpp == 4)
+      ScaleAcross<4>(from, state->across, state->row.data());
+    else
+      ScaleAcross<3>(from, state->across, state->row.data());
     const int top = l.activeY + 2 * h * r;
     for (int j = 0; j < h; ++j) {
       uint8_t* o = line(top + j);
@@ -233,6 +259,54 @@ void TubeFrameRgb(const hw::Picture& picture, int width, int height, uint8_t* rg
   OverscanRgb(picture, border);
   DrawTube({pixels.data(), border, 3, 0}, 0, hw::kScreenHeight, rgb, ptrdiff_t{width} * 3,
            width, height, state);
+}
+
+void DrawLookRgb(const hw::Picture& picture, uint8_t* rgb, LookFrame* frame) {
+  LookFrame& f = *frame;
+  if (!f.shown) f.shown = std::make_unique<hw::Picture>();
+  int first = 0, end = hw::kScreenHeight;
+  if (f.drawn) {
+    // The picture rows [first, end) that differ from the frame in rgb.
+    const hw::Picture& was = *f.shown;
+    auto same = [&](int r) {
+      return std::memcmp(picture.pixels + r * hw::kScreenWidth, was.pixels + r * hw::kScreenWidth,
+                         hw::kScreenWidth) == 0 &&
+             std::memcmp(picture.palettes[picture.paletteOfRow[r]], was.palettes[was.paletteOfRow[r]],
+                         sizeof picture.palettes[0]) == 0;
+    };
+    while (first < end && same(first)) ++first;
+    while (end > first && same(end - 1)) --end;
+    if (first == end) return;
+    hw::UpdatePictureRgb(picture, f.shown.get(), f.source.data());
+  } else {
+    f.source.resize(hw::kRgbFrameBytes);
+    f.border.resize(3 * hw::kScreenHeight);
+    hw::PictureToRgb(picture, f.source.data());
+    hw::CopyPicture(picture, f.shown.get());
+  }
+  OverscanRgb(picture, f.border.data());
+  f.drawn = true;
+  if (f.look == Look::kCrt) {
+    DrawTube({f.source.data(), f.border.data(), 3, 0}, first, end, rgb, ptrdiff_t{f.width} * 3,
+             f.width, f.height, &f.tube);
+    return;
+  }
+  // Flat: the letterbox, scaled as the window scales it, black around it.
+  const hw::window::Rect box = hw::window::LetterboxRect(f.width, f.height);
+  f.packed.resize(hw::kScreenWidth * hw::kScreenHeight);
+  for (size_t i = 0; i < f.packed.size(); ++i)
+    f.packed[i] = uint32_t{f.source[3 * i]} | uint32_t{f.source[3 * i + 1]} << 8 |
+                  uint32_t{f.source[3 * i + 2]} << 16;
+  f.scaled.assign(static_cast<size_t>(f.width) * f.height, 0);
+  if (box.w > 0 && box.h > 0)
+    hw::window::ScalePicture(f.packed.data(), hw::kScreenWidth, hw::kScreenHeight,
+                             f.scaled.data() + static_cast<size_t>(box.y) * f.width + box.x,
+                             f.width * 4, box.w, box.h, &f.scale);
+  for (size_t i = 0; i < f.scaled.size(); ++i) {
+    rgb[3 * i] = static_cast<uint8_t>(f.scaled[i]);
+    rgb[3 * i + 1] = static_cast<uint8_t>(f.scaled[i] >> 8);
+    rgb[3 * i + 2] = static_cast<uint8_t>(f.scaled[i] >> 16);
+  }
 }
 
 }  // namespace present

@@ -31,6 +31,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -130,7 +131,11 @@ int BeamFactor(int h, int j);
 struct TubeState {
   int width = 0, height = 0;
   TubeLayout layout;
-  std::vector<hw::window::Tap> across;
+  // The scaler's taps across the active width, as runs of columns.
+  struct Run {
+    uint16_t first, weight, count;
+  };
+  std::vector<Run> across;
   std::vector<uint8_t> row;  // one picture row scaled across
 };
 
@@ -167,5 +172,24 @@ void OverscanRgb(const hw::Picture& picture, uint8_t* rgb);
 // width * height * 3 bytes). Nothing is drawn when the look does not fit.
 void TubeFrameRgb(const hw::Picture& picture, int width, int height, uint8_t* rgb,
                   TubeState* state);
+
+// A picture in a look as width x height RGB24 pixels, for the sized outputs
+// of the capture: flat is the window's letterbox and scaler, crt the tube.
+// What a frame before left in rgb and in the state is kept: only the output
+// rows of picture rows that changed since (pixels, palette or overscan
+// colour) are drawn again, so that a still picture costs one comparison.
+// The crt look needs a size it fits (TubeRowsPerLine > 0).
+struct LookFrame {
+  Look look = Look::kFlat;
+  int width = 0, height = 0;
+  bool drawn = false;              // rgb holds the frame of shown
+  std::unique_ptr<hw::Picture> shown;
+  std::vector<uint8_t> source;     // shown's 320x200 RGB
+  std::vector<uint8_t> border;     // its rows' overscan colours
+  TubeState tube;
+  hw::window::ScaleState scale;
+  std::vector<uint32_t> packed, scaled;
+};
+void DrawLookRgb(const hw::Picture& picture, uint8_t* rgb, LookFrame* frame);
 
 }  // namespace present
