@@ -9,7 +9,7 @@
 #include "cli/files.h"
 #include "files/output_file.h"
 #include "hw/hw.h"
-#include "hw/window/window.h"
+#include "present/window.h"
 #include "image/load_image.h"
 #include "files/png_frame.h"
 #include "show/show.h"

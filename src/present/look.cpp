@@ -6,7 +6,7 @@
 #include <cstring>
 #include <numbers>
 
-#include "hw/window/geometry.h"
+#include "present/geometry.h"
 
 namespace present {
 namespace {

@@ -36,7 +36,7 @@
 #include <vector>
 
 #include "hw/picture.h"
-#include "hw/window/scaler.h"
+#include "present/scaler.h"
 
 namespace present {
 

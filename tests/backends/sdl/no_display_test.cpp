@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "hw/window/no_display.h"
+#include "backends/sdl/no_display.h"
 
 namespace {
 

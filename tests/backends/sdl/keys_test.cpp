@@ -5,8 +5,8 @@
 #include <thread>
 #include <vector>
 
-#include "hw/window/keys.h"
-#include "hw/window/type_ahead.h"
+#include "backends/sdl/keys.h"
+#include "present/type_ahead.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <map>
 
 #include "hw/refresh_pacing.h"
-#include "hw/window/present_mode.h"
+#include "present/present_mode.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "hw/hw.h"
 #include "hw/picture.h"
 #include "hw/refresh_pacing.h"
-#include "page_clock.h"
-#include "page_keys.h"
-#include "text_screen.h"
+#include "present/page_clock.h"
+#include "present/page_keys.h"
+#include "present/text_screen.h"
 #include "web.h"
 
 namespace hw {

@@ -31,11 +31,11 @@
 #include "hw/hw.h"
 #include "hw/picture.h"
 #include "hw/refresh_pacing.h"
-#include "hw/window/geometry.h"
-#include "hw/window/mailbox.h"
-#include "hw/window/type_ahead.h"
-#include "hw/window/window.h"
-#include "key_rules.h"
+#include "present/geometry.h"
+#include "present/mailbox.h"
+#include "present/type_ahead.h"
+#include "present/win32_key_rules.h"
+#include "present/window.h"
 #include "win32_clock.h"
 
 namespace hw {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "hw/refresh_pacing.h"
-#include "hw/web/page_clock.h"
+#include "present/page_clock.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <cstring>
 #include <vector>
 
-#include "geometry.h"
 #include "hw/picture.h"
-#include "mailbox.h"
 #include "no_display.h"
-#include "scaler.h"
+#include "present/geometry.h"
+#include "present/mailbox.h"
+#include "present/scaler.h"
 #include "x_errors.h"
 
 namespace hw::window {

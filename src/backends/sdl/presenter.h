@@ -13,8 +13,8 @@
 
 #include <string>
 
-#include "present_mode.h"
-#include "window.h"
+#include "present/present_mode.h"
+#include "present/window.h"
 
 namespace hw::window {
 

@@ -6,9 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "hw/web/page_keys.h"
-#include "hw/window/keys.h"
-#include "hw/window/type_ahead.h"
+#include "present/page_keys.h"
+#include "present/type_ahead.h"
 
 namespace {
 
@@ -16,10 +15,7 @@ namespace {
 constexpr int kKeptKeys = 16;
 
 struct WindowBuffer {
-  static void Clear() {
-    hw::window::ResetPendingKey();
-    hw::window::ClearKeys();
-  }
+  static void Clear() { hw::window::ClearKeys(); }
   static void Type(char c) { hw::window::PushKey(static_cast<uint8_t>(c)); }
   static bool Take(uint8_t* code) {
     if (hw::window::KeysWaiting() == 0) return false;

@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-#include "hw/window/screenshot_folder.h"
+#include "present/screenshot_folder.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "hw/window/scaler.h"
+#include "present/scaler.h"
 
 namespace {
 

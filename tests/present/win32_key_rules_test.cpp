@@ -5,7 +5,7 @@
 #include <cctype>
 #include <string>
 
-#include "hw/win32/key_rules.h"
+#include "present/win32_key_rules.h"
 
 namespace {
 

@@ -30,11 +30,11 @@
 #include "hw/hw.h"
 #include "hw/refresh_pacing.h"
 #include "keys.h"
-#include "mailbox.h"
+#include "present/mailbox.h"
+#include "present/screenshot_folder.h"
+#include "present/type_ahead.h"
+#include "present/window.h"
 #include "presenter.h"
-#include "screenshot_folder.h"
-#include "type_ahead.h"
-#include "window.h"
 #include "x_errors.h"
 
 namespace hw {

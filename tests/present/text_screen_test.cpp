@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "hw/web/text_screen.h"
+#include "present/text_screen.h"
 #include "show/show.h"
 
 namespace {

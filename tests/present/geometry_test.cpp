@@ -2,7 +2,7 @@
 // window size.
 #include <gtest/gtest.h>
 
-#include "hw/window/geometry.h"
+#include "present/geometry.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "keys.h"
 
-#include "type_ahead.h"
+#include "present/type_ahead.h"
 
 namespace hw::window {
 namespace {

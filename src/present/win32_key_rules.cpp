@@ -1,4 +1,4 @@
-#include "key_rules.h"
+#include "win32_key_rules.h"
 
 namespace hw::win32 {
 

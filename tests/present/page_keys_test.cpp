@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "hw/web/page_keys.h"
+#include "present/page_keys.h"
 
 namespace {
 
