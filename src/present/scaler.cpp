@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace hw::window {
+namespace present {
 
 std::vector<Tap> AxisTaps(int source, int out) {
   std::vector<Tap> taps(out > 0 ? static_cast<size_t>(out) : 0);
@@ -59,4 +59,4 @@ void ScalePicture(const uint32_t* picture, int sw, int sh, uint32_t* out, int pi
   }
 }
 
-}  // namespace hw::window
+}  // namespace present

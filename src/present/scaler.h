@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace hw::window {
+namespace present {
 
 // One window pixel along one axis: `first` picture pixel with weight
 // `weight` of 256, the next one with the rest (weight 256: first alone).
@@ -51,4 +51,4 @@ struct ScaleState {
 void ScalePicture(const uint32_t* picture, int sw, int sh, uint32_t* out, int pitch, int ow,
                   int oh, ScaleState* state);
 
-}  // namespace hw::window
+}  // namespace present
