@@ -6,7 +6,6 @@
 
 namespace {
 
-
 TEST(WindowGeometryTest, LetterboxIsTheLargestCentred4By3Rectangle) {
   struct Case {
     int width, height;

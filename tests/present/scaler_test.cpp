@@ -8,7 +8,6 @@
 
 namespace {
 
-
 struct TapCase {
   int source, out, index;
   present::Tap expected;

@@ -10,7 +10,6 @@
 
 namespace {
 
-
 void Write(const std::string& text) { present::TextScreenWrite(text.data(), text.size()); }
 
 class TextScreenTest : public testing::Test {
