@@ -107,7 +107,7 @@ void ScaleAcross(const uint8_t* from, const std::vector<TubeState::Run>& runs, u
       uint32_t p, q;
       std::memcpy(&p, a, 4);
       std::memcpy(&q, a + 4, 4);
-      p = hw::window::MixPixels(p, q, run.weight);
+      p = MixPixels(p, q, run.weight);
       std::memcpy(to, &p, 4);
       to += 4;
     } else {
@@ -127,8 +127,8 @@ void Prepare(int width, int height, int bpp, TubeState* state) {
   state->layout = LayoutTube(width, height);
   state->across.clear();
   if (state->layout.rowsPerLine)
-    for (const hw::window::Tap& tap :
-         hw::window::AxisTaps(hw::kScreenWidth, state->layout.activeWidth)) {
+    for (const Tap& tap :
+         AxisTaps(hw::kScreenWidth, state->layout.activeWidth)) {
       TubeState::Run* last = state->across.empty() ? nullptr : &state->across.back();
       if (tap.weight == 256 && last && last->weight == 256 && last->first == tap.first)
         ++last->count;
@@ -292,14 +292,14 @@ void DrawLookRgb(const hw::Picture& picture, uint8_t* rgb, LookFrame* frame) {
     return;
   }
   // Flat: the letterbox, scaled as the window scales it, black around it.
-  const hw::window::Rect box = hw::window::LetterboxRect(f.width, f.height);
+  const Rect box = LetterboxRect(f.width, f.height);
   f.packed.resize(hw::kScreenWidth * hw::kScreenHeight);
   for (size_t i = 0; i < f.packed.size(); ++i)
     f.packed[i] = uint32_t{f.source[3 * i]} | uint32_t{f.source[3 * i + 1]} << 8 |
                   uint32_t{f.source[3 * i + 2]} << 16;
   f.scaled.assign(static_cast<size_t>(f.width) * f.height, 0);
   if (box.w > 0 && box.h > 0)
-    hw::window::ScalePicture(f.packed.data(), hw::kScreenWidth, hw::kScreenHeight,
+    ScalePicture(f.packed.data(), hw::kScreenWidth, hw::kScreenHeight,
                              f.scaled.data() + static_cast<size_t>(box.y) * f.width + box.x,
                              f.width * 4, box.w, box.h, &f.scale);
   for (size_t i = 0; i < f.scaled.size(); ++i) {

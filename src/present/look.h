@@ -187,7 +187,7 @@ struct LookFrame {
   std::vector<uint8_t> source;     // shown's 320x200 RGB
   std::vector<uint8_t> border;     // its rows' overscan colours
   TubeState tube;
-  hw::window::ScaleState scale;
+  ScaleState scale;
   std::vector<uint32_t> packed, scaled;
 };
 void DrawLookRgb(const hw::Picture& picture, uint8_t* rgb, LookFrame* frame);
