@@ -6,7 +6,7 @@
 #include <cstring>
 #include <numbers>
 
-#include "present/geometry.h"
+#include "present/frame.h"
 
 namespace present {
 namespace {
@@ -291,22 +291,10 @@ void DrawLookRgb(const hw::Picture& picture, uint8_t* rgb, LookFrame* frame) {
              f.width, f.height, &f.tube);
     return;
   }
-  // Flat: the letterbox, scaled as the window scales it, black around it.
-  const Rect box = LetterboxRect(f.width, f.height);
-  f.packed.resize(hw::kScreenWidth * hw::kScreenHeight);
-  for (size_t i = 0; i < f.packed.size(); ++i)
-    f.packed[i] = uint32_t{f.source[3 * i]} | uint32_t{f.source[3 * i + 1]} << 8 |
-                  uint32_t{f.source[3 * i + 2]} << 16;
-  f.scaled.assign(static_cast<size_t>(f.width) * f.height, 0);
-  if (box.w > 0 && box.h > 0)
-    ScalePicture(f.packed.data(), hw::kScreenWidth, hw::kScreenHeight,
-                             f.scaled.data() + static_cast<size_t>(box.y) * f.width + box.x,
-                             f.width * 4, box.w, box.h, &f.scale);
-  for (size_t i = 0; i < f.scaled.size(); ++i) {
-    rgb[3 * i] = static_cast<uint8_t>(f.scaled[i]);
-    rgb[3 * i + 1] = static_cast<uint8_t>(f.scaled[i] >> 8);
-    rgb[3 * i + 2] = static_cast<uint8_t>(f.scaled[i] >> 16);
-  }
+  // Flat: the frame as the window shows it.
+  f.frame.resize(static_cast<size_t>(f.width) * f.height);
+  MakeFrame(picture, f.width, f.height, f.frame.data(), f.width * 4);
+  FrameToRgb(f.frame.data(), f.width, f.height, rgb);
 }
 
 }  // namespace present

@@ -187,8 +187,7 @@ struct LookFrame {
   std::vector<uint8_t> source;     // shown's 320x200 RGB
   std::vector<uint8_t> border;     // its rows' overscan colours
   TubeState tube;
-  ScaleState scale;
-  std::vector<uint32_t> packed, scaled;
+  std::vector<uint32_t> frame;  // flat: the frame before it becomes RGB
 };
 void DrawLookRgb(const hw::Picture& picture, uint8_t* rgb, LookFrame* frame);
 

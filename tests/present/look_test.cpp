@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "present/frame.h"
 #include "present/look.h"
 
 namespace {
@@ -264,6 +265,39 @@ TEST(LookTest, FourBytePixelsCarryTheSameColoursAndTheirOpaqueBits) {
   for (size_t i = 0; i < 1600 * 1200; ++i) {
     ASSERT_EQ(std::memcmp(&out[4 * i], &rgb.rgb[3 * i], 3), 0) << i;
     ASSERT_EQ(out[4 * i + 3], 0xff) << i;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The frame every platform draws: in crt the tube at sizes with room for
+// its scan lines, flat where there is none.
+TEST(LookTest, TheFrameIsTheTubeWhereItFitsAndFlatBelow) {
+  std::vector<uint8_t> pixels(hw::kDisplayBytes);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i % 7);
+  const hw::Picture p = OnePalette(pixels, {{9, 9, 9}, {63, 0, 0}, {0, 63, 0}, {0, 0, 63},
+                                            {63, 63, 0}, {0, 63, 63}, {63, 63, 63}});
+  struct Case {
+    int width, height;
+    bool tube;
+  };
+  for (const Case c : {Case{1920, 1440, true}, Case{1100, 830, true}, Case{1093, 830, false},
+                       Case{1024, 768, false}}) {
+    std::vector<uint32_t> crt(static_cast<size_t>(c.width) * c.height),
+        flat(static_cast<size_t>(c.width) * c.height);
+    present::MakeFrame(p, c.width, c.height, crt.data(), c.width * 4, present::Look::kCrt);
+    present::MakeFrame(p, c.width, c.height, flat.data(), c.width * 4);
+    EXPECT_EQ(present::DrawsTube(present::Look::kCrt, c.width, c.height), c.tube);
+    if (!c.tube) {
+      EXPECT_TRUE(crt == flat) << c.width << "x" << c.height;
+      continue;
+    }
+    std::vector<uint8_t> rgb(crt.size() * 3);
+    present::FrameToRgb(crt.data(), c.width, c.height, rgb.data());
+    EXPECT_TRUE(rgb == Tube(p, c.width, c.height).rgb) << c.width << "x" << c.height;
+    for (uint32_t pixel : crt) ASSERT_EQ(pixel >> 24, 0xffu);
   }
 }
 
