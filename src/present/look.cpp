@@ -31,46 +31,54 @@ int DotsToColumns(int dots, int activeWidth) {
   return static_cast<int>((int64_t{2} * dots * activeWidth + kActiveDots) / (2 * kActiveDots));
 }
 
-// c * f / 256 rounded to nearest, for every byte; eight bytes at a time as
-// two words of four 16-bit lanes (c * f + 128 stays below 65536).
-void Dim(const uint8_t* from, uint8_t* to, size_t count, int f) {
-  if (f == 256) {
-    std::memcpy(to, from, count);
-    return;
-  }
+// c * f / 256 rounded to nearest, for every byte, then the bits of `set`
+// (4-byte pixels' opaque bits, repeated; 0 for 3-byte pixels) set; eight
+// bytes at a time as two words of four 16-bit lanes (c * f + 128 stays
+// below 65536).
+void Dim(const uint8_t* from, uint8_t* to, size_t count, int f, uint64_t set) {
   constexpr uint64_t kLow = 0x00ff00ff00ff00ffull, kHalf = 0x0080008000800080ull;
   const uint64_t factor = static_cast<uint64_t>(f);
   size_t k = 0;
   for (; k + 8 <= count; k += 8) {
     uint64_t x;
     std::memcpy(&x, from + k, 8);
-    const uint64_t even = (((x & kLow) * factor + kHalf) >> 8) & kLow;
-    const uint64_t odd = (((x >> 8) & kLow) * factor + kHalf) & ~kLow;
-    x = even | odd;
+    if (f != 256) {
+      const uint64_t even = (((x & kLow) * factor + kHalf) >> 8) & kLow;
+      const uint64_t odd = (((x >> 8) & kLow) * factor + kHalf) & ~kLow;
+      x = even | odd;
+    }
+    x |= set;
     std::memcpy(to + k, &x, 8);
   }
-  for (; k < count; ++k) to[k] = static_cast<uint8_t>((from[k] * factor + 128) >> 8);
+  for (; k < count; ++k)
+    to[k] = static_cast<uint8_t>(((from[k] * factor + 128) >> 8) | (set >> (8 * (k % 8)) & 255));
 }
 
-void SetBits(uint8_t* pixels, int count, uint32_t bits) {
-  if (bits == 0) return;
-  for (int i = 0; i < count; ++i) {
-    uint32_t p;
-    std::memcpy(&p, pixels + 4 * i, 4);
-    p |= bits;
-    std::memcpy(pixels + 4 * i, &p, 4);
-  }
+// A 4-byte pixel's opaque bits in every pixel of an 8-byte word.
+uint64_t Repeated(const TubeSource& s) {
+  return s.bytesPerPixel == 4 ? uint64_t{s.opaque} | uint64_t{s.opaque} << 32 : 0;
 }
 
 // Pixels [from, to) of a row in one colour (bpp bytes, bits already set).
 void Fill(uint8_t* row, int from, int to, const uint8_t* colour, int bpp) {
   if (to <= from) return;
   uint8_t* p = row + static_cast<size_t>(from) * bpp;
-  if (bpp == 3 && colour[0] == colour[1] && colour[1] == colour[2]) {
-    std::memset(p, colour[0], static_cast<size_t>(to - from) * 3);
+  const size_t count = static_cast<size_t>(to - from);
+  if (bpp == 4) {
+    uint32_t pixel;
+    std::memcpy(&pixel, colour, 4);
+    for (size_t i = 0; i < count; ++i, p += 4) std::memcpy(p, &pixel, 4);
     return;
   }
-  for (int x = from; x < to; ++x, p += bpp) std::memcpy(p, colour, static_cast<size_t>(bpp));
+  if (colour[0] == colour[1] && colour[1] == colour[2]) {
+    std::memset(p, colour[0], count * 3);
+    return;
+  }
+  for (size_t i = 0; i < count; ++i, p += 3) {
+    p[0] = colour[0];
+    p[1] = colour[1];
+    p[2] = colour[2];
+  }
 }
 
 void FillBlack(uint8_t* row, int from, int to, const TubeSource& s) {
@@ -84,8 +92,7 @@ void FillBlack(uint8_t* row, int from, int to, const TubeSource& s) {
 void FillBorder(uint8_t* row, int from, int to, const TubeSource& s, int r, int f) {
   const int bpp = s.bytesPerPixel;
   uint8_t colour[4];
-  Dim(s.border + static_cast<size_t>(r) * bpp, colour, static_cast<size_t>(bpp), f);
-  if (bpp == 4) SetBits(colour, 1, s.opaque);
+  Dim(s.border + static_cast<size_t>(r) * bpp, colour, static_cast<size_t>(bpp), f, Repeated(s));
   Fill(row, from, to, colour, bpp);
 }
 
@@ -235,8 +242,7 @@ void DrawTube(const TubeSource& source, int first, int end, uint8_t* out, ptrdif
       uint8_t* o = line(top + j);
       FillBorder(o, l.x, l.activeX, source, r, f[j]);
       uint8_t* active = o + static_cast<size_t>(l.activeX) * bpp;
-      Dim(state->row.data(), active, activeBytes, f[j]);
-      if (bpp == 4) SetBits(active, l.activeWidth, source.opaque);
+      Dim(state->row.data(), active, activeBytes, f[j], Repeated(source));
       FillBorder(o, l.activeX + l.activeWidth, right, source, r, f[j]);
       std::memcpy(line(top + h + j) + static_cast<size_t>(l.x) * bpp,
                   o + static_cast<size_t>(l.x) * bpp, static_cast<size_t>(l.width) * bpp);
