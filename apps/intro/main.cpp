@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
   hw::window::CatchQuitSignals();  // first: a signal from now on ends the run as 128+N
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   cli::IntroOptions options;
-  const std::string problem = cli::ParseIntro(args, std::getenv("INTRO_MACHINE"), &options);
+  const std::string problem =
+      cli::ParseIntro(args, std::getenv("INTRO_MACHINE"), &options, std::getenv("INTRO_LOOK"));
   if (!problem.empty()) {
     std::fprintf(stderr, "intro: %s; %s\n", problem.c_str(), cli::IntroUsage().data());
     return 2;
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
   window.width = options.windowWidth;
   window.height = options.windowHeight;
   window.presentMode = WindowPresentMode(options.present);
+  window.look = options.look;
   hw::window::SetPictureWriter(pngframe::WriteRgb24Png);  // F12's screenshots
   const int code = hw::window::RunWithWindow("intro", RunProgram, window);
   // The credit line is the program's own output: a run that lost it failed.
