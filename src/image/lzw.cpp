@@ -323,21 +323,16 @@ struct ChainedString {
 
 // Charged: the machine clock is to be charged (some cost is not zero).
 //
-// While the table is empty (at the start and after every clear code), when
-// the next code is placed as one pixel with no entry, nextCode is held at 0
-// and lengths are taken through a lengthMask of 0, so that every code
-// leaves the common path. Stops before a code that would take the pixels
-// yielded past pixelLimit.
+// Two loops read the codes: the outer one the code after a clear code (and
+// the first of the data), which is placed as one pixel and makes no table
+// entry; the inner one every code after it up to the next clear code. Stops
+// before a code that would take the pixels yielded past pixelLimit.
 template <bool Charged>
 [[gnu::noinline]] Decoded DecodeFast(int64_t pixelLimit) {
   StringTable& strings = Strings;
   Decoded result;
-  int64_t yielded = 0;
   const int clearCode = ClearCode, pixelMask = PixelMask, firstFreeCode = FirstFreeCode;
-  int codeWidth = MinCodeSize + 1;
-  int nextCode = 0;
-  int oldCode = 0, firstPixel = 0;  // set by the code after the first clear code
-  uint32_t lengthMask = 0;
+  const int firstWidth = MinCodeSize + 1;
 
   for (int code = 0; code <= pixelMask; ++code) {
     strings.info[code] = MakeInfo(1, static_cast<uint32_t>(code), 0);
@@ -350,6 +345,17 @@ template <bool Charged>
   RowStart = Placed = 0;
   uint8_t* const rowEnd = Line + RowLength;
   uint8_t* out = Line;  // where the next string goes; RowStart stays 0 here
+
+  // The decoded pixels may reach Line[lineLimit] and no further before
+  // they pass pixelLimit; a string that ends at guard or beyond (the end of
+  // the row or past lineLimit) takes the long way. Both move with the rows.
+  int64_t lineLimit = 0;
+  uint8_t* guard = rowEnd;
+  auto setGuard = [&] {
+    lineLimit = pixelLimit - RowsDone * RowLength;
+    guard = lineLimit < RowLength ? Line + lineLimit + 1 : rowEnd;
+  };
+  setGuard();
 
   // The charges not yet made, and the cycles that can still be charged
   // before the clock reaches its next event.
@@ -368,39 +374,8 @@ template <bool Charged>
   int bitCount = 0;
   const uint8_t* next = ReadBuffer + BufferIndex + 1;
   const uint8_t* plainEnd = ReadBuffer + FastEnd + 1;
-  // The length pixels at out go onto the target: through the row buffer
-  // while the clock cannot reach its next event, else pixel by pixel.
-  auto place = [&](uint64_t readCost, uint32_t length) {
-    if constexpr (Charged) {
-      const uint64_t cost = readCost + length * pixelCost;
-      if (cost > room) {
-        room = Settle(static_cast<int32_t>(out - Line), owed);
-        owed = 0;
-      }
-      if (cost <= room) {
-        room -= cost;
-        owed += readCost;
-        out += length;
-        if (out >= rowEnd) {
-          const FinishedRows rows = FinishRows(static_cast<int32_t>(out - Line));
-          out = Line + rows.decoded;
-          owed += rows.cost;
-        }
-      } else {
-        // The next event falls during this code.
-        ChargeCycles(readCost);
-        const auto end = static_cast<int32_t>(out - Line + length);
-        PlaceExactly(end);
-        out = Line + RebaseLine(end);
-        room = RoomBeforeEvent();
-      }
-    } else {
-      out += length;
-      if (out >= rowEnd) out = Line + FinishRows(static_cast<int32_t>(out - Line)).decoded;
-    }
-  };
-
-  for (;;) {
+  // The next code of width bits; false when the data end before it.
+  auto readCode = [&](int width, uint32_t mask, int& code) {
     if (bitCount < kMaxCodeWidth) {
       if (plainEnd - next >= 8) {
         // Whole bytes of the current load and sub-block, as many as fit.
@@ -408,12 +383,12 @@ template <bool Charged>
         next += (63 - bitCount) >> 3;
         bitCount |= 56;
       } else if (DataEnded) {
-        break;
-      } else if (bitCount < codeWidth) {
+        return false;
+      } else if (bitCount < width) {
         // Near a sub-block, a load or the end: a byte only when a bit of
         // it is needed, as the plain reader takes them.
         BufferIndex = static_cast<uint16_t>(next - ReadBuffer - 1);
-        while (bitCount < codeWidth) {
+        while (bitCount < width) {
           const uint8_t byte = NextDataByte();
           if (DataEnded) break;
           bits |= static_cast<uint64_t>(byte) << bitCount;
@@ -421,104 +396,184 @@ template <bool Charged>
         }
         next = ReadBuffer + BufferIndex + 1;
         plainEnd = ReadBuffer + FastEnd + 1;
-        if (DataEnded) break;
+        if (DataEnded) return false;
       }
     }
-    const int code = static_cast<int>(bits & ((uint64_t{1} << codeWidth) - 1));
-    bits >>= codeWidth;
-    bitCount -= codeWidth;
-    const uint64_t readCost = Charged ? codeCost[codeWidth] : 0;
-
-    // The code's pixels into Line.
-    uint32_t length = strings.info[code] & lengthMask;
-    if (length != 0) [[likely]] {
-      // The common case: a string of the table.
-      CopyString(strings, static_cast<uint32_t>(code), length, out);
-      firstPixel = static_cast<int>(InfoFirst(strings.info[code]));
-    } else if (static_cast<unsigned>(code - clearCode) <= 1) {
-      // The clear or the end code: a read that places nothing.
-      if constexpr (Charged) {
-        if (readCost > room) {
-          room = Settle(static_cast<int32_t>(out - Line), owed);
-          owed = 0;
-        }
-        if (readCost <= room) {
-          room -= readCost;
-          owed += readCost;
-        } else {
-          ChargeCycles(readCost);
-          room = RoomBeforeEvent();
-        }
+    code = static_cast<int>(bits & mask);
+    bits >>= width;
+    bitCount -= width;
+    return true;
+  };
+  // A code that places nothing (a clear or the end code) is charged.
+  auto chargeRead = [&](uint64_t readCost) {
+    if constexpr (Charged) {
+      if (readCost > room) {
+        room = Settle(static_cast<int32_t>(out - Line), owed);
+        owed = 0;
       }
-      if (code != clearCode) {
-        result.endCode = true;
-        break;
-      }
-      if (nextCode != 0) std::fill(strings.info + firstFreeCode, strings.info + nextCode, 0u);
-      codeWidth = MinCodeSize + 1;
-      nextCode = 0;
-      lengthMask = 0;
-      continue;
-    } else if (nextCode == 0) {
-      // The code after a clear code: one pixel, no table entry; the table
-      // takes entries again.
-      oldCode = code;
-      firstPixel = code & pixelMask;
-      out[0] = static_cast<uint8_t>(firstPixel);
-      if (++yielded > pixelLimit) break;
-      place(readCost, 1);
-      nextCode = firstFreeCode;
-      lengthMask = kLengthMask;
-      continue;
-    } else if (code >= nextCode &&
-               InfoLength(strings.info[oldCode]) - 1 < static_cast<uint32_t>(kStackEntries - 1)) {
-      // Not yet in the table: OldCode's string and its own first pixel.
-      const uint32_t oldLength = InfoLength(strings.info[oldCode]);
-      CopyString(strings, static_cast<uint32_t>(oldCode), oldLength, out);
-      out[oldLength] = static_cast<uint8_t>(firstPixel);
-      length = oldLength + 1;
-      firstPixel = static_cast<int>(InfoFirst(strings.info[oldCode]));
-    } else {
-      const ChainedString chained = ChainString(code, nextCode, oldCode, firstPixel, out);
-      length = static_cast<uint32_t>(chained.length);
-      firstPixel = chained.firstPixel;
-    }
-
-    if ((yielded += length) > pixelLimit) break;
-    place(readCost, length);
-
-    if (nextCode > kMaxCode) [[unlikely]] {
-      oldCode = code;  // the table is full: no entry
-      continue;
-    }
-    // The entry: OldCode's string and the first pixel of this one.
-    SetEntry(nextCode, oldCode, firstPixel);
-    const uint32_t oldInfo = strings.info[oldCode];
-    const uint32_t oldLength = InfoLength(oldInfo);
-    if (oldLength - 1 < 7) [[likely]] {
-      // A string of at most 7 pixels: one more in the same tail.
-      strings.tail[nextCode] =
-          strings.tail[oldCode] | static_cast<uint64_t>(firstPixel) << (8 * oldLength);
-      strings.info[nextCode] = oldInfo + 1;
-    } else if (oldLength - 1 < static_cast<uint32_t>(kStackEntries - 1)) {
-      const uint32_t inTail = oldLength & 7;
-      if (inTail == 0) {
-        strings.tail[nextCode] = static_cast<uint64_t>(firstPixel);
-        strings.info[nextCode] = MakeInfo(oldLength + 1, InfoFirst(oldInfo),
-                                          static_cast<uint32_t>(oldCode));
+      if (readCost <= room) {
+        room -= readCost;
+        owed += readCost;
       } else {
-        strings.tail[nextCode] =
-            strings.tail[oldCode] | static_cast<uint64_t>(firstPixel) << (8 * inTail);
-        strings.info[nextCode] = oldInfo + 1;
+        ChargeCycles(readCost);
+        room = RoomBeforeEvent();
+      }
+    } else {
+      static_cast<void>(readCost);
+    }
+  };
+  // The length pixels at out go onto the target: through the row buffer
+  // while the clock cannot reach its next event, else pixel by pixel.
+  // False, and nothing placed, when they would pass pixelLimit.
+  auto place = [&](uint64_t readCost, uint32_t length) {
+    uint8_t* const end = out + length;
+    if constexpr (Charged) {
+      const uint64_t cost = readCost + length * pixelCost;
+      if (end < guard && cost <= room) [[likely]] {
+        room -= cost;
+        owed += readCost;
+        out = end;
+        return true;
+      }
+      if (end - Line > lineLimit) return false;
+      if (cost > room) {
+        room = Settle(static_cast<int32_t>(out - Line), owed);
+        owed = 0;
+      }
+      if (cost <= room) {
+        room -= cost;
+        owed += readCost;
+        out = end;
+        if (out >= rowEnd) {
+          const FinishedRows rows = FinishRows(static_cast<int32_t>(out - Line));
+          out = Line + rows.decoded;
+          owed += rows.cost;
+          setGuard();
+        }
+      } else {
+        // The next event falls during this code.
+        ChargeCycles(readCost);
+        const auto endAt = static_cast<int32_t>(end - Line);
+        PlaceExactly(endAt);
+        out = Line + RebaseLine(endAt);
+        room = RoomBeforeEvent();
+        setGuard();
+      }
+    } else {
+      static_cast<void>(readCost);
+      if (end >= guard) [[unlikely]] {
+        if (end - Line > lineLimit) return false;
+        // The row is complete (guard is its end or before it).
+        out = Line + FinishRows(static_cast<int32_t>(end - Line)).decoded;
+        setGuard();
+        return true;
+      }
+      out = end;
+    }
+    return true;
+  };
+
+  // The codes up to the end code or the end of the data (or the limit).
+  auto decode = [&] {
+    for (;;) {
+      // The table is empty: at the start and after every clear code.
+      int codeWidth = firstWidth;
+      uint32_t codeMask = (1u << codeWidth) - 1;
+      int code;
+      if (!readCode(codeWidth, codeMask, code)) return;
+      if (code == clearCode || code == clearCode + 1) {
+        chargeRead(Charged ? codeCost[codeWidth] : 0);
+        if (code == clearCode) continue;
+        result.endCode = true;
+        return;
+      }
+      // The code after a clear code: one pixel, no table entry.
+      int oldCode = code;
+      int firstPixel = code & pixelMask;
+      out[0] = static_cast<uint8_t>(firstPixel);
+      if (!place(Charged ? codeCost[codeWidth] : 0, 1)) {
+        result.overLimit = true;
+        return;
+      }
+      int nextCode = firstFreeCode;
+
+      for (;;) {
+        if (!readCode(codeWidth, codeMask, code)) return;
+        const uint64_t readCost = Charged ? codeCost[codeWidth] : 0;
+
+        // The code's pixels into Line.
+        const uint32_t info = strings.info[code];
+        uint32_t length = InfoLength(info);
+        if (length != 0) [[likely]] {
+          // The common case: a string of the table.
+          CopyString(strings, static_cast<uint32_t>(code), length, out);
+          firstPixel = static_cast<int>(InfoFirst(info));
+        } else if (static_cast<unsigned>(code - clearCode) <= 1) {
+          // The clear or the end code: a read that places nothing.
+          chargeRead(readCost);
+          if (code != clearCode) {
+            result.endCode = true;
+            return;
+          }
+          std::fill(strings.info + firstFreeCode, strings.info + nextCode, 0u);
+          break;
+        } else if (code >= nextCode &&
+                   InfoLength(strings.info[oldCode]) - 1 < static_cast<uint32_t>(kStackEntries - 1)) {
+          // Not yet in the table: OldCode's string and its own first pixel.
+          const uint32_t oldLength = InfoLength(strings.info[oldCode]);
+          CopyString(strings, static_cast<uint32_t>(oldCode), oldLength, out);
+          out[oldLength] = static_cast<uint8_t>(firstPixel);
+          length = oldLength + 1;
+          firstPixel = static_cast<int>(InfoFirst(strings.info[oldCode]));
+        } else {
+          const ChainedString chained = ChainString(code, nextCode, oldCode, firstPixel, out);
+          length = static_cast<uint32_t>(chained.length);
+          firstPixel = chained.firstPixel;
+        }
+
+        if (!place(readCost, length)) {
+          result.overLimit = true;
+          return;
+        }
+
+        if (nextCode <= kMaxCode) [[likely]] {
+          // The entry: OldCode's string and the first pixel of this one.
+          SetEntry(nextCode, oldCode, firstPixel);
+          const uint32_t oldInfo = strings.info[oldCode];
+          const uint32_t oldLength = InfoLength(oldInfo);
+          if (oldLength - 1 < 7) [[likely]] {
+            // A string of at most 7 pixels: one more in the same tail.
+            strings.tail[nextCode] =
+                strings.tail[oldCode] | static_cast<uint64_t>(firstPixel) << (8 * oldLength);
+            strings.info[nextCode] = oldInfo + 1;
+          } else if (oldLength - 1 < static_cast<uint32_t>(kStackEntries - 1)) {
+            const uint32_t inTail = oldLength & 7;
+            if (inTail == 0) {
+              strings.tail[nextCode] = static_cast<uint64_t>(firstPixel);
+              strings.info[nextCode] = MakeInfo(oldLength + 1, InfoFirst(oldInfo),
+                                                static_cast<uint32_t>(oldCode));
+            } else {
+              strings.tail[nextCode] =
+                  strings.tail[oldCode] | static_cast<uint64_t>(firstPixel) << (8 * inTail);
+              strings.info[nextCode] = oldInfo + 1;
+            }
+          }
+          ++nextCode;
+          // The width grows only as the table does, when NextCode reaches
+          // the next power of 2 (the first free code never is one); it
+          // stays 12 bits once slot 4095 is filled.
+          if (static_cast<uint32_t>(nextCode) > codeMask && codeWidth < kMaxCodeWidth)
+              [[unlikely]] {
+            ++codeWidth;
+            codeMask = codeMask << 1 | 1;
+          }
+        }
+        oldCode = code;
       }
     }
-    ++nextCode;
-    // The width grows only as the table does, when NextCode reaches the
-    // next power of 2 (the first free code never is one).
-    if ((nextCode & (nextCode - 1)) == 0 && codeWidth < kMaxCodeWidth) [[unlikely]]
-      ++codeWidth;
-    oldCode = code;
-  }
+  };
+  decode();
+
   const auto decoded = static_cast<int32_t>(out - Line);
   if constexpr (Charged)
     Settle(decoded, owed);
@@ -527,7 +582,6 @@ template <bool Charged>
   BufferIndex = static_cast<uint16_t>(next - ReadBuffer - 1);
   Column = ImageLeft + decoded;
   result.pixels = RowsDone * RowLength + (Column - ImageLeft);
-  result.overLimit = yielded > pixelLimit;
   return result;
 }
 
