@@ -258,9 +258,9 @@ void PlaceExactly(int32_t end) {
 }
 
 // Makes a CodeTable entry with one 32-bit store.
-inline void SetEntry(int code, int prefix, int suffix) {
+inline void SetEntry(uint32_t code, uint32_t prefix, uint32_t suffix) {
   static_assert(sizeof(CodeEntry) == 4 && offsetof(CodeEntry, suffix) == 2);
-  const uint32_t low = static_cast<uint16_t>(prefix), high = static_cast<uint16_t>(suffix);
+  const uint32_t low = prefix, high = suffix;
   const uint32_t word =
       std::endian::native == std::endian::little ? low | high << 16 : high | low << 16;
   std::memcpy(&CodeTable[code], &word, sizeof word);
@@ -331,11 +331,12 @@ template <bool Charged>
 [[gnu::noinline]] Decoded DecodeFast(int64_t pixelLimit) {
   StringTable& strings = Strings;
   Decoded result;
-  const int clearCode = ClearCode, pixelMask = PixelMask, firstFreeCode = FirstFreeCode;
+  const auto clearCode = static_cast<uint32_t>(ClearCode), pixelMask = static_cast<uint32_t>(PixelMask),
+             firstFreeCode = static_cast<uint32_t>(FirstFreeCode);
   const int firstWidth = MinCodeSize + 1;
 
-  for (int code = 0; code <= pixelMask; ++code) {
-    strings.info[code] = MakeInfo(1, static_cast<uint32_t>(code), 0);
+  for (uint32_t code = 0; code <= pixelMask; ++code) {
+    strings.info[code] = MakeInfo(1, code, 0);
     strings.tail[code] = static_cast<uint64_t>(code);
   }
   std::fill(strings.info + pixelMask + 1, strings.info + kTableSlots, 0u);
@@ -375,7 +376,7 @@ template <bool Charged>
   const uint8_t* next = ReadBuffer + BufferIndex + 1;
   const uint8_t* plainEnd = ReadBuffer + FastEnd + 1;
   // The next code of width bits; false when the data end before it.
-  auto readCode = [&](int width, uint32_t mask, int& code) {
+  auto readCode = [&](int width, uint32_t mask, uint32_t& code) {
     if (bitCount < kMaxCodeWidth) {
       if (plainEnd - next >= 8) {
         // Whole bytes of the current load and sub-block, as many as fit.
@@ -399,7 +400,7 @@ template <bool Charged>
         if (DataEnded) return false;
       }
     }
-    code = static_cast<int>(bits & mask);
+    code = static_cast<uint32_t>(bits) & mask;
     bits >>= width;
     bitCount -= width;
     return true;
@@ -479,23 +480,23 @@ template <bool Charged>
       // The table is empty: at the start and after every clear code.
       int codeWidth = firstWidth;
       uint32_t codeMask = (1u << codeWidth) - 1;
-      int code;
+      uint32_t code;
       if (!readCode(codeWidth, codeMask, code)) return;
-      if (code == clearCode || code == clearCode + 1) {
+      if (code - clearCode <= 1) {
         chargeRead(Charged ? codeCost[codeWidth] : 0);
         if (code == clearCode) continue;
         result.endCode = true;
         return;
       }
       // The code after a clear code: one pixel, no table entry.
-      int oldCode = code;
-      int firstPixel = code & pixelMask;
+      uint32_t oldCode = code;
+      uint32_t firstPixel = code & pixelMask;
       out[0] = static_cast<uint8_t>(firstPixel);
       if (!place(Charged ? codeCost[codeWidth] : 0, 1)) {
         result.overLimit = true;
         return;
       }
-      int nextCode = firstFreeCode;
+      uint32_t nextCode = firstFreeCode;
 
       for (;;) {
         if (!readCode(codeWidth, codeMask, code)) return;
@@ -506,9 +507,9 @@ template <bool Charged>
         uint32_t length = InfoLength(info);
         if (length != 0) [[likely]] {
           // The common case: a string of the table.
-          CopyString(strings, static_cast<uint32_t>(code), length, out);
-          firstPixel = static_cast<int>(InfoFirst(info));
-        } else if (static_cast<unsigned>(code - clearCode) <= 1) {
+          CopyString(strings, code, length, out);
+          firstPixel = InfoFirst(info);
+        } else if (code - clearCode <= 1) {
           // The clear or the end code: a read that places nothing.
           chargeRead(readCost);
           if (code != clearCode) {
@@ -521,14 +522,15 @@ template <bool Charged>
                    InfoLength(strings.info[oldCode]) - 1 < static_cast<uint32_t>(kStackEntries - 1)) {
           // Not yet in the table: OldCode's string and its own first pixel.
           const uint32_t oldLength = InfoLength(strings.info[oldCode]);
-          CopyString(strings, static_cast<uint32_t>(oldCode), oldLength, out);
+          CopyString(strings, oldCode, oldLength, out);
           out[oldLength] = static_cast<uint8_t>(firstPixel);
           length = oldLength + 1;
-          firstPixel = static_cast<int>(InfoFirst(strings.info[oldCode]));
+          firstPixel = InfoFirst(strings.info[oldCode]);
         } else {
-          const ChainedString chained = ChainString(code, nextCode, oldCode, firstPixel, out);
+          const ChainedString chained = ChainString(static_cast<int>(code), static_cast<int>(nextCode), static_cast<int>(oldCode),
+                                                     static_cast<int>(firstPixel), out);
           length = static_cast<uint32_t>(chained.length);
-          firstPixel = chained.firstPixel;
+          firstPixel = static_cast<uint32_t>(chained.firstPixel);
         }
 
         if (!place(readCost, length)) {
@@ -551,7 +553,7 @@ template <bool Charged>
             if (inTail == 0) {
               strings.tail[nextCode] = static_cast<uint64_t>(firstPixel);
               strings.info[nextCode] = MakeInfo(oldLength + 1, InfoFirst(oldInfo),
-                                                static_cast<uint32_t>(oldCode));
+                                                oldCode);
             } else {
               strings.tail[nextCode] =
                   strings.tail[oldCode] | static_cast<uint64_t>(firstPixel) << (8 * inTail);
@@ -562,7 +564,7 @@ template <bool Charged>
           // The width grows only as the table does, when NextCode reaches
           // the next power of 2 (the first free code never is one); it
           // stays 12 bits once slot 4095 is filled.
-          if (static_cast<uint32_t>(nextCode) > codeMask && codeWidth < kMaxCodeWidth)
+          if (nextCode > codeMask && codeWidth < kMaxCodeWidth)
               [[unlikely]] {
             ++codeWidth;
             codeMask = codeMask << 1 | 1;
