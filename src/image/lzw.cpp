@@ -58,15 +58,14 @@ namespace image_loader {
 
 namespace {
 
-// The code table: for a string code, the code of the same string without
-// its last pixel (prefix) and that last pixel (suffix), side by side so
-// that an entry is made with one store. Cleared by every call.
+// An entry of the code table (Tables.chain below): for a string code, the
+// code of the same string without its last pixel (prefix) and that last
+// pixel (suffix), side by side so that an entry is made with one store.
 struct CodeEntry {
   int16_t prefix;
   int16_t suffix;
 };
-CodeEntry CodeTable[kTableSlots];
-// The pixels of a string expanded through CodeTable, last pixel first.
+// The pixels of a string expanded through the code table, last pixel first.
 uint8_t OutputStack[kStackEntries];
 
 // The code values of the picture.
@@ -140,16 +139,16 @@ void StartPlacement(Screen target, int16_t xOffset, int16_t yOffset) {
 // ---- The fast decoder ------------------------------------------------------
 
 // The code table a second time, as strings: for a code whose string the
-// chain of CodeTable gives in full (no longer than OutputStack, and made
-// since the last clear code from such strings), Strings.info holds the
+// chain of entries gives in full (no longer than OutputStack, and made
+// since the last clear code from such strings), Tables.info holds the
 // string's length, its first pixel and the code of the string before its
-// tail, and Strings.tail the tail: its last 1 ... 8 pixels (those from the
+// tail, and Tables.tail the tail: its last 1 ... 8 pixels (those from the
 // last multiple of 8 on), least significant byte first, the bytes past the
 // string's end 0. A root code is its own one-pixel string. The length is 0
 // for every other code: a slot at or past NextCode, a slot this picture
 // never fills (between the root codes and the first free code, the clear
 // and end codes among them), a string built on such a code or too long for
-// the stack. Those strings are expanded through CodeTable and OutputStack.
+// the stack. Those strings are expanded through the chain and OutputStack.
 constexpr uint32_t kLengthBits = 11, kLengthMask = (1u << kLengthBits) - 1;  // 1025 fits
 constexpr uint32_t kTailPrefixShift = kLengthBits + 8;
 
@@ -160,13 +159,15 @@ constexpr uint32_t InfoLength(uint32_t info) { return info & kLengthMask; }
 constexpr uint32_t InfoFirst(uint32_t info) { return (info >> kLengthBits) & 0xFF; }
 constexpr uint32_t InfoTailPrefix(uint32_t info) { return info >> kTailPrefixShift; }
 
-// The two tables are one block so that the decoding loop reaches both from
-// one base address.
-struct StringTable {
+// The code table in its two forms, one block so that the decoding loop
+// reaches all of it from one base address: chain, cleared by every call,
+// and the strings, tail and info.
+struct CodeTables {
   uint64_t tail[kTableSlots];
   uint32_t info[kTableSlots];
+  CodeEntry chain[kTableSlots];
 };
-StringTable Strings;
+CodeTables Tables;
 
 // The current row of the picture as decoded so far: its pixel i is
 // Line[RowStart + i], and the pixels before Line[Placed] are on the target.
@@ -257,13 +258,13 @@ void PlaceExactly(int32_t end) {
   }
 }
 
-// Makes a CodeTable entry with one 32-bit store.
-inline void SetEntry(uint32_t code, uint32_t prefix, uint32_t suffix) {
+// Makes a code table entry with one 32-bit store.
+inline void SetEntry(CodeTables& tables, uint32_t code, uint32_t prefix, uint32_t suffix) {
   static_assert(sizeof(CodeEntry) == 4 && offsetof(CodeEntry, suffix) == 2);
   const uint32_t low = prefix, high = suffix;
   const uint32_t word =
       std::endian::native == std::endian::little ? low | high << 16 : high | low << 16;
-  std::memcpy(&CodeTable[code], &word, sizeof word);
+  std::memcpy(&tables.chain[code], &word, sizeof word);
 }
 
 inline uint64_t LoadLittle64(const uint8_t* bytes) {
@@ -280,21 +281,21 @@ inline void StoreLittle64(uint8_t* bytes, uint64_t value) {
 
 // Writes the string of a code with a length at out, whole 8-byte tails
 // from the last one back to the first.
-inline void CopyString(const StringTable& strings, uint32_t code, uint32_t length, uint8_t* out) {
+inline void CopyString(const CodeTables& tables, uint32_t code, uint32_t length, uint8_t* out) {
   if (length <= 8) [[likely]] {
-    StoreLittle64(out, strings.tail[code]);
+    StoreLittle64(out, tables.tail[code]);
     return;
   }
   uint8_t* at = out + ((length - 1) & ~7u);
-  StoreLittle64(at, strings.tail[code]);
+  StoreLittle64(at, tables.tail[code]);
   while (at != out) {
     at -= 8;
-    code = InfoTailPrefix(strings.info[code]);
-    StoreLittle64(at, strings.tail[code]);
+    code = InfoTailPrefix(tables.info[code]);
+    StoreLittle64(at, tables.tail[code]);
   }
 }
 
-// A string expanded through the chain of CodeTable and OutputStack: its
+// A string expanded through the chain of entries and OutputStack: its
 // length, and the new FirstPixel.
 struct ChainedString {
   int32_t length;
@@ -311,8 +312,8 @@ struct ChainedString {
     *top++ = static_cast<uint8_t>(firstPixel);
   }
   while (current > PixelMask && top < full) {
-    *top++ = static_cast<uint8_t>(CodeTable[current].suffix);
-    current = CodeTable[current].prefix;
+    *top++ = static_cast<uint8_t>(Tables.chain[current].suffix);
+    current = Tables.chain[current].prefix;
   }
   firstPixel = current & PixelMask;
   *top++ = static_cast<uint8_t>(firstPixel);
@@ -329,17 +330,17 @@ struct ChainedString {
 // before a code that would take the pixels yielded past pixelLimit.
 template <bool Charged>
 [[gnu::noinline]] Decoded DecodeFast(int64_t pixelLimit) {
-  StringTable& strings = Strings;
+  CodeTables& tables = Tables;
   Decoded result;
   const auto clearCode = static_cast<uint32_t>(ClearCode), pixelMask = static_cast<uint32_t>(PixelMask),
              firstFreeCode = static_cast<uint32_t>(FirstFreeCode);
   const int firstWidth = MinCodeSize + 1;
 
   for (uint32_t code = 0; code <= pixelMask; ++code) {
-    strings.info[code] = MakeInfo(1, code, 0);
-    strings.tail[code] = static_cast<uint64_t>(code);
+    tables.info[code] = MakeInfo(1, code, 0);
+    tables.tail[code] = static_cast<uint64_t>(code);
   }
-  std::fill(strings.info + pixelMask + 1, strings.info + kTableSlots, 0u);
+  std::fill(tables.info + pixelMask + 1, tables.info + kTableSlots, 0u);
 
   // A picture without width places each pixel in a row of its own.
   RowLength = std::max(LastX - ImageLeft + 1, 1);
@@ -503,11 +504,11 @@ template <bool Charged>
         const uint64_t readCost = Charged ? codeCost[codeWidth] : 0;
 
         // The code's pixels into Line.
-        const uint32_t info = strings.info[code];
+        const uint32_t info = tables.info[code];
         uint32_t length = InfoLength(info);
         if (length != 0) [[likely]] {
           // The common case: a string of the table.
-          CopyString(strings, code, length, out);
+          CopyString(tables, code, length, out);
           firstPixel = InfoFirst(info);
         } else if (code - clearCode <= 1) {
           // The clear or the end code: a read that places nothing.
@@ -516,16 +517,16 @@ template <bool Charged>
             result.endCode = true;
             return;
           }
-          std::fill(strings.info + firstFreeCode, strings.info + nextCode, 0u);
+          std::fill(tables.info + firstFreeCode, tables.info + nextCode, 0u);
           break;
         } else if (code >= nextCode &&
-                   InfoLength(strings.info[oldCode]) - 1 < static_cast<uint32_t>(kStackEntries - 1)) {
+                   InfoLength(tables.info[oldCode]) - 1 < static_cast<uint32_t>(kStackEntries - 1)) {
           // Not yet in the table: OldCode's string and its own first pixel.
-          const uint32_t oldLength = InfoLength(strings.info[oldCode]);
-          CopyString(strings, oldCode, oldLength, out);
+          const uint32_t oldLength = InfoLength(tables.info[oldCode]);
+          CopyString(tables, oldCode, oldLength, out);
           out[oldLength] = static_cast<uint8_t>(firstPixel);
           length = oldLength + 1;
-          firstPixel = InfoFirst(strings.info[oldCode]);
+          firstPixel = InfoFirst(tables.info[oldCode]);
         } else {
           const ChainedString chained = ChainString(static_cast<int>(code), static_cast<int>(nextCode), static_cast<int>(oldCode),
                                                      static_cast<int>(firstPixel), out);
@@ -540,24 +541,24 @@ template <bool Charged>
 
         if (nextCode <= kMaxCode) [[likely]] {
           // The entry: OldCode's string and the first pixel of this one.
-          SetEntry(nextCode, oldCode, firstPixel);
-          const uint32_t oldInfo = strings.info[oldCode];
+          SetEntry(tables, nextCode, oldCode, firstPixel);
+          const uint32_t oldInfo = tables.info[oldCode];
           const uint32_t oldLength = InfoLength(oldInfo);
           if (oldLength - 1 < 7) [[likely]] {
             // A string of at most 7 pixels: one more in the same tail.
-            strings.tail[nextCode] =
-                strings.tail[oldCode] | static_cast<uint64_t>(firstPixel) << (8 * oldLength);
-            strings.info[nextCode] = oldInfo + 1;
+            tables.tail[nextCode] =
+                tables.tail[oldCode] | static_cast<uint64_t>(firstPixel) << (8 * oldLength);
+            tables.info[nextCode] = oldInfo + 1;
           } else if (oldLength - 1 < static_cast<uint32_t>(kStackEntries - 1)) {
             const uint32_t inTail = oldLength & 7;
             if (inTail == 0) {
-              strings.tail[nextCode] = static_cast<uint64_t>(firstPixel);
-              strings.info[nextCode] = MakeInfo(oldLength + 1, InfoFirst(oldInfo),
+              tables.tail[nextCode] = static_cast<uint64_t>(firstPixel);
+              tables.info[nextCode] = MakeInfo(oldLength + 1, InfoFirst(oldInfo),
                                                 oldCode);
             } else {
-              strings.tail[nextCode] =
-                  strings.tail[oldCode] | static_cast<uint64_t>(firstPixel) << (8 * inTail);
-              strings.info[nextCode] = oldInfo + 1;
+              tables.tail[nextCode] =
+                  tables.tail[oldCode] | static_cast<uint64_t>(firstPixel) << (8 * inTail);
+              tables.info[nextCode] = oldInfo + 1;
             }
           }
           ++nextCode;
@@ -593,7 +594,7 @@ Decoded DecodeImage(Screen target, int16_t xOffset, int16_t yOffset, int64_t pix
   ClearCode = PowerTable[MinCodeSize];
   FirstFreeCode = ClearCode + 2;
   PixelMask = PixelMaskTable[ColorBits];
-  std::fill(std::begin(CodeTable), std::end(CodeTable), CodeEntry{0, 0});
+  std::fill(std::begin(Tables.chain), std::end(Tables.chain), CodeEntry{0, 0});
   StartPlacement(target, xOffset, yOffset);
   if (MachineCost().lzwCode || MachineCost().lzwBit || MachineCost().lzwPixel || StoredPixelCost)
     return DecodeFast<true>(pixelLimit);
