@@ -355,7 +355,7 @@ template <bool Charged>
   uint8_t* guard = rowEnd;
   auto setGuard = [&] {
     lineLimit = pixelLimit - RowsDone * RowLength;
-    guard = lineLimit < RowLength ? Line + lineLimit + 1 : rowEnd;
+    guard = lineLimit < RowLength ? Line + std::max<int64_t>(lineLimit + 1, 0) : rowEnd;
   };
   setGuard();
 
