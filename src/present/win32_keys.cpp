@@ -1,33 +1,43 @@
-#include "win32_key_rules.h"
+#include "win32_keys.h"
 
-namespace hw::win32 {
+namespace present {
+namespace {
 
-KeyMeaning TranslateKey(const KeyPress& press) {
-  const unsigned key = press.virtualKey;
-  const auto own = [&](KeyMeaning::Kind kind) {
-    return KeyMeaning{press.repeat ? KeyMeaning::kNothing : kind, 0};
-  };
-  if (key == vk::kF11 || (key == vk::kReturn && press.alt)) return own(KeyMeaning::kFullscreen);
-  if (key == vk::kF12) return own(KeyMeaning::kScreenshot);
-  if (key == vk::kEscape) return own(KeyMeaning::kQuit);
-  if (key == vk::kPause) return own(KeyMeaning::kPause);
+KeyName NameOf(unsigned key) {
   switch (key) {
+    case vk::kF11: return KeyName::kFullscreenKey;
+    case vk::kF12: return KeyName::kScreenshotKey;
+    case vk::kEscape: return KeyName::kEscape;
+    case vk::kPause: return KeyName::kPause;
+    case vk::kReturn: return KeyName::kEnter;
+    case vk::kBack: return KeyName::kBackspace;
+    case vk::kTab: return KeyName::kTab;
     case vk::kShift: case vk::kControl: case vk::kMenu: case vk::kLWin: case vk::kRWin:
     case vk::kCapital: case vk::kNumLock: case vk::kScroll:
-      return {KeyMeaning::kNothing, 0};
-    case vk::kReturn: return {KeyMeaning::kKey, 13};
-    case vk::kBack: return {KeyMeaning::kKey, 8};
-    case vk::kTab: return {KeyMeaning::kKey, 9};
+      return KeyName::kModifier;
     default: break;
   }
-  if (key >= vk::kLShift && key <= vk::kRMenu) return {KeyMeaning::kNothing, 0};  // left/right forms
-  // Alt without Ctrl is a menu key combination, not typing (Ctrl+Alt is
-  // AltGr on many layouts, which types).
-  if (press.alt && !press.ctrl) return {KeyMeaning::kKey, 0};
-  if (press.ctrl && !press.alt && key >= 'A' && key <= 'Z')
-    return {KeyMeaning::kKey, static_cast<uint8_t>(key - 'A' + 1)};
-  if (press.typed >= ' ' && press.typed < 127) return {KeyMeaning::kKey, static_cast<uint8_t>(press.typed)};
-  return {KeyMeaning::kKey, 0};  // no character, or one outside ASCII
+  if (key >= vk::kLShift && key <= vk::kRMenu) return KeyName::kModifier;  // left/right forms
+  // Any other key: what it typed decides, a key without a character types
+  // nothing.
+  return KeyName::kCharacter;
 }
 
-}  // namespace hw::win32
+}  // namespace
+
+KeyPress Win32Press(const Win32KeyPress& press) {
+  KeyPress p;
+  p.name = NameOf(press.virtualKey);
+  if (press.virtualKey >= 'A' && press.virtualKey <= 'Z')
+    p.letter = static_cast<char>(press.virtualKey - 'A' + 'a');
+  p.typed = press.typed;
+  p.alt = press.alt;
+  p.altGr = press.alt && press.ctrl;
+  p.ctrl = press.ctrl && !press.alt;
+  p.repeat = press.repeat;
+  return p;
+}
+
+KeyMeaning TranslateWin32Key(const Win32KeyPress& press) { return KeyRule(Win32Press(press)); }
+
+}  // namespace present
