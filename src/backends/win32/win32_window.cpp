@@ -34,7 +34,7 @@
 #include "present/geometry.h"
 #include "present/mailbox.h"
 #include "present/type_ahead.h"
-#include "present/win32_key_rules.h"
+#include "present/win32_keys.h"
 #include "present/window.h"
 #include "win32_clock.h"
 
@@ -249,20 +249,24 @@ void OnKeyDown(const MSG& msg) {
     if (next.message == WM_DEADCHAR || next.message == WM_SYSDEADCHAR) typed = -2;
   }
   if (typed == -2) return;  // a dead key: its character comes with the next key
-  const win32::KeyPress press{static_cast<unsigned>(msg.wParam), (msg.lParam & (1 << 29)) != 0,
-                              (GetKeyState(VK_CONTROL) & 0x8000) != 0,
-                              (msg.lParam & (1 << 30)) != 0, typed};
-  const win32::KeyMeaning meaning = win32::TranslateKey(press);
+  const present::Win32KeyPress press{static_cast<unsigned>(msg.wParam),
+                                     (msg.lParam & (1 << 29)) != 0,
+                                     (GetKeyState(VK_CONTROL) & 0x8000) != 0,
+                                     (msg.lParam & (1 << 30)) != 0, typed};
+  const present::KeyMeaning meaning = present::TranslateWin32Key(press);
   switch (meaning.kind) {
-    case win32::KeyMeaning::kNothing: break;
-    case win32::KeyMeaning::kFullscreen: ToggleFullscreen(); break;
-    case win32::KeyMeaning::kScreenshot: TakeScreenshot(); break;
-    case win32::KeyMeaning::kQuit: EndAtOnce(0);
-    case win32::KeyMeaning::kPause:
+    case present::KeyMeaning::kNothing: break;
+    case present::KeyMeaning::kFullscreen: ToggleFullscreen(); break;
+    case present::KeyMeaning::kScreenshot: TakeScreenshot(); break;
+    case present::KeyMeaning::kQuit: EndAtOnce(0);
+    case present::KeyMeaning::kPause:
       Paused = win32::TogglePause();
       ShowCurrentTitle();
       break;
-    case win32::KeyMeaning::kKey: present::PushKey(meaning.code); break;
+    case present::KeyMeaning::kKey:
+    case present::KeyMeaning::kTextKey:  // not made here: a press brings its character
+      present::PushKey(meaning.code);
+      break;
   }
 }
 
