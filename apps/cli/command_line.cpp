@@ -395,7 +395,7 @@ std::string ParseCapture(std::span<const std::string_view> args, const char* mac
   if (!sized) options->look = present::Look::kFlat;
   if (sized && options->look == present::Look::kCrt &&
       present::TubeRowsPerLine(options->width, options->height) == 0) {
-    const present::TubeLayout least = present::LayoutTube(kMaxWindowSide, present::TubeHeight(2));
+    const present::TubeLayout least = present::SmallestTube();
     return "--size " + std::to_string(options->width) + "x" + std::to_string(options->height) +
            " has no room for the crt look's scan lines (at least " + std::to_string(least.width) +
            "x" + std::to_string(least.height) + ")";

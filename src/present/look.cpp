@@ -181,6 +181,13 @@ TubeLayout LayoutTube(int width, int height) {
   return l;
 }
 
+TubeLayout SmallestTube() { return LayoutTube(1 << 14, TubeHeight(kMinRowsPerLine)); }
+
+TubeLayout ScreenshotTube() {
+  const TubeLayout l = LayoutTube(1 << 14, TubeHeight(3));
+  return LayoutTube(l.width, l.height);
+}
+
 int BeamFactor(int h, int j) {
   if (h <= kTableRows) return kBeamTable[h][j];
   const double c = std::cos(std::numbers::pi / 2 * j / h);

@@ -109,6 +109,11 @@ struct TubeLayout {
 };
 TubeLayout LayoutTube(int width, int height);
 inline int TubeRowsPerLine(int width, int height) { return LayoutTube(width, height).rowsPerLine; }
+// The smallest output the look is drawn in (h = 2: 1094x828).
+TubeLayout SmallestTube();
+// The size of a screenshot in the look: the tube at h = 3 and nothing
+// beyond it (1640x1242).
+TubeLayout ScreenshotTube();
 
 // The smallest output height at which the crt look is drawn with h rows a
 // scan line (the width it then needs is LayoutTube's width).

@@ -281,29 +281,6 @@ enum PageKeyAction : int {
   kPageKeyResumed = 4,
 };
 
-// One key press at nowMs on the page's clock.
-EMSCRIPTEN_KEEPALIVE int PageKeyPressed(int modifiers, int repeat, double nowMs) {
-  hw::KeyValue[sizeof hw::KeyValue - 1] = '\0';
-  using present::KeyMeaning;
-  switch (present::PageKeyDown(std::string_view(hw::KeyValue), static_cast<uint8_t>(modifiers),
-                               repeat != 0)) {
-    case KeyMeaning::kFullscreen:
-      return kPageKeyFullscreen;
-    case KeyMeaning::kQuit:
-      hw::QuitAsked = true;
-      return kPageKeyQuit;
-    case KeyMeaning::kPause:
-      return present::TogglePause(static_cast<hw::Nanos>(nowMs * 1e6)) ? kPageKeyPaused
-                                                                         : kPageKeyResumed;
-    case KeyMeaning::kNothing:
-    case KeyMeaning::kScreenshot:  // the page has none
-    case KeyMeaning::kKey:
-    case KeyMeaning::kTextKey:
-      break;
-  }
-  return kPageKeyTyped;
-}
-
 // The page's drawing area changed size, or F9 asked for the other look:
 // the picture on the canvas is drawn again in the look at the new size
 // (flat where the tube does not fit).
@@ -318,6 +295,32 @@ EMSCRIPTEN_KEEPALIVE void PageRedraw(int toggleLook) {
     Tube.shown = false;
     if (was || toggleLook) hw::PageFlat(hw::Rgb);
   }
+}
+
+// One key press at nowMs on the page's clock.
+EMSCRIPTEN_KEEPALIVE int PageKeyPressed(int modifiers, int repeat, double nowMs) {
+  hw::KeyValue[sizeof hw::KeyValue - 1] = '\0';
+  using present::KeyMeaning;
+  switch (present::PageKeyDown(std::string_view(hw::KeyValue), static_cast<uint8_t>(modifiers),
+                               repeat != 0)) {
+    case KeyMeaning::kFullscreen:
+      return kPageKeyFullscreen;
+    case KeyMeaning::kQuit:
+      hw::QuitAsked = true;
+      return kPageKeyQuit;
+    case KeyMeaning::kPause:
+      return present::TogglePause(static_cast<hw::Nanos>(nowMs * 1e6)) ? kPageKeyPaused
+                                                                         : kPageKeyResumed;
+    case KeyMeaning::kLook:
+      PageRedraw(1);
+      break;
+    case KeyMeaning::kNothing:
+    case KeyMeaning::kScreenshot:  // the page has none
+    case KeyMeaning::kKey:
+    case KeyMeaning::kTextKey:
+      break;
+  }
+  return kPageKeyTyped;
 }
 
 // One tap or click on the page (a single one: the page has waited out the
