@@ -51,6 +51,7 @@ uint8_t Rgb[kRgbFrameBytes];  // LastShown as 8-bit r, g, b
 
 present::Look CurrentLook = present::Look::kFlat;
 bool SaidNoRoom = false;
+bool ShowingTube = false;  // the frame last drawn was the tube
 std::vector<uint32_t> TubeFrame;  // the tube of an unusual surface format, drawn first here
 
 PictureWriter Writer = nullptr;
@@ -128,8 +129,8 @@ void FillBars(SDL_Surface* surface, const present::Rect& shown) {
 // Whether the frame of that size is drawn as the tube; says once when the
 // crt look has no room in the window.
 bool DrawTube(int width, int height) {
-  if (CurrentLook != present::Look::kCrt) return false;
-  if (present::DrawsTube(CurrentLook, width, height)) return true;
+  ShowingTube = present::DrawsTube(CurrentLook, width, height);
+  if (CurrentLook != present::Look::kCrt || ShowingTube) return ShowingTube;
   if (!SaidNoRoom) {
     const present::TubeLayout least = present::SmallestTube();
     std::fprintf(stderr,
@@ -368,7 +369,7 @@ std::string SaveScreenshot(const std::string& folder, bool read_back, std::strin
       return "";
     }
   }
-  if (CurrentLook == present::Look::kCrt) {
+  if (ShowingTube) {
     // The tube at three rows a scan line, with its border and nothing more.
     const present::TubeLayout shot = present::ScreenshotTube();
     std::vector<uint8_t> tube(static_cast<size_t>(shot.width) * shot.height * 3);

@@ -37,7 +37,8 @@ void SetWindowTitle(const char* title);
 // Full screen on the desktop's mode, the pointer hidden; or back.
 void ToggleFullscreen();
 // Writes the refresh on screen as a 4:3 PNG (1600x1200, each pixel 5 wide
-// and 6 tall; in the crt look the tube at 3 rows a scan line, 1640x1242) in
+// and 6 tall; when the window shows the crt look, the tube at 3 rows a scan
+// line, 1640x1242) in
 // folder, named after its refresh number and never over an
 // existing file. With read_back, the frame is drawn again and the window's
 // pixels, read back before they are shown, go to a second PNG beside it
