@@ -17,9 +17,11 @@
 #include <vector>
 
 #include "contact_sheet.h"
-#include "hw/backend.h"
 #include "files/output_file.h"
 #include "files/png_frame.h"
+#include "hw/backend.h"
+#include "present/geometry.h"
+#include "present/scaler.h"
 
 namespace capture {
 namespace {
@@ -117,14 +119,10 @@ std::vector<uint8_t> ScaledRgb(const hw::Picture& picture, int scaleX, int scale
   std::vector<uint8_t> frame(hw::kRgbFrameBytes);
   hw::PictureToRgb(picture, frame.data());
   if (scaleX == 1 && scaleY == 1) return frame;
-  const int outW = hw::kScreenWidth * scaleX;
-  const int outH = hw::kScreenHeight * scaleY;
-  std::vector<uint8_t> rgb(static_cast<size_t>(outW) * outH * 3);
-  for (int y = 0; y < outH; ++y)
-    for (int x = 0; x < outW; ++x)
-      std::memcpy(&rgb[(static_cast<size_t>(y) * outW + x) * 3],
-                  &frame[(static_cast<size_t>(y / scaleY) * hw::kScreenWidth + x / scaleX) * 3],
-                  3);
+  const size_t outRow = static_cast<size_t>(hw::kScreenWidth) * scaleX * 3;
+  std::vector<uint8_t> rgb(outRow * hw::kScreenHeight * scaleY);
+  present::RepeatPixels(frame.data(), hw::kScreenWidth, hw::kScreenHeight, 3, scaleX, scaleY,
+                        rgb.data(), outRow);
   return rgb;
 }
 
@@ -149,7 +147,8 @@ void EncodePictures() {
     PngPicture* picture = PngToEncode.front();
     PngToEncode.pop_front();
     lock.unlock();
-    const int sx = Choice.aspect ? 5 : 1, sy = Choice.aspect ? 6 : 1;
+    const int sx = Choice.aspect ? present::kAspectScaleX : 1;
+    const int sy = Choice.aspect ? present::kAspectScaleY : 1;
     auto unpacked = std::make_unique<hw::Picture>();
     hw::UnpackPicture(picture->picture, unpacked.get());
     const bool ok = EncodePicture(*unpacked, sx, sy, &picture->png);

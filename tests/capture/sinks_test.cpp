@@ -16,8 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "hw/backend.h"
 #include "files/png_frame.h"
+#include "hw/backend.h"
+#include "hw/picture.h"
 #include "sinks.h"
 
 namespace {
@@ -81,7 +82,7 @@ std::vector<uint8_t> PlainRgb(const Record& record) {
   std::vector<uint8_t> rgb;
   for (int i = 0; i < hw::kDisplayBytes; ++i)
     for (int c = 0; c < 3; ++c)
-      rgb.push_back(pngframe::Expand6To8(record[hw::kDisplayBytes + record[i] * 3 + c]));
+      rgb.push_back(hw::ExpandComponent(record[hw::kDisplayBytes + record[i] * 3 + c]));
   return rgb;
 }
 
