@@ -20,6 +20,7 @@
 #include "hw/backend.h"
 #include "files/output_file.h"
 #include "files/png_frame.h"
+#include "present/scaler.h"
 
 namespace capture {
 namespace {
@@ -124,14 +125,10 @@ std::vector<uint8_t> ScaledRgb(const hw::Picture& picture, int scaleX, int scale
   std::vector<uint8_t> frame(hw::kRgbFrameBytes);
   hw::PictureToRgb(picture, frame.data());
   if (scaleX == 1 && scaleY == 1) return frame;
-  const int outW = hw::kScreenWidth * scaleX;
-  const int outH = hw::kScreenHeight * scaleY;
-  std::vector<uint8_t> rgb(static_cast<size_t>(outW) * outH * 3);
-  for (int y = 0; y < outH; ++y)
-    for (int x = 0; x < outW; ++x)
-      std::memcpy(&rgb[(static_cast<size_t>(y) * outW + x) * 3],
-                  &frame[(static_cast<size_t>(y / scaleY) * hw::kScreenWidth + x / scaleX) * 3],
-                  3);
+  const size_t outPitch = static_cast<size_t>(hw::kScreenWidth) * scaleX * 3;
+  std::vector<uint8_t> rgb(outPitch * hw::kScreenHeight * scaleY);
+  present::RepeatPixels(frame.data(), hw::kScreenWidth, hw::kScreenHeight, 3, scaleX, scaleY,
+                        rgb.data(), outPitch);
   return rgb;
 }
 

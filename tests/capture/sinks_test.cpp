@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "hw/backend.h"
-#include "hw/headless/headless.h"
+#include "backends/headless/headless.h"
 #include "files/png_frame.h"
 #include "show/show.h"
 #include "sinks.h"
