@@ -28,6 +28,18 @@ bool EncodeRgbPng(int width, int height, const uint8_t* pixels, const uint8_t* p
 bool EncodePalettePng(int width, int height, const uint8_t* pixels, const uint8_t* palette6,
                       int scaleX, int scaleY, std::vector<uint8_t>* png);
 
+// A captured frame of at most 256 colours: colour indices into a table of
+// `colours` entries of 8-bit r, g, b, each pixel repeated scaleX times
+// across and scaleY times down, encoded as EncodePalettePng encodes (a
+// palette of `colours` entries). For a frame drawn through several
+// palettes, once its colours are gathered into one table.
+bool EncodeIndexedFramePng(int width, int height, const uint8_t* pixels, const uint8_t* table,
+                           int colours, int scaleX, int scaleY, std::vector<uint8_t>* png);
+
+// A captured frame of 8-bit RGB pixels (width*height*3 bytes), compressed
+// as EncodePalettePng compresses: for a frame of more than 256 colours.
+bool EncodeRgbFramePng(int width, int height, const uint8_t* rgb, std::vector<uint8_t>* png);
+
 // 8-bit RGB pixels (width*height*3 bytes) encoded as a PNG into png
 // (replacing what it held): the bytes WriteRgb24Png would write. Safe to
 // call from several threads at once.
