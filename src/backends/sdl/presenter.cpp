@@ -326,7 +326,7 @@ std::string SaveScreenshot(const std::string& folder, bool read_back, std::strin
 
 void PresentFrame(bool force) {
   uint64_t index = 0;
-  if (present::TakeNewestRefresh(&Sample, &index)) {
+  if (present::FetchNewestRefresh(&Sample, &index)) {
     SampleIndex = index;
     HaveSample = true;
   } else if (!force) {

@@ -146,7 +146,7 @@ void Draw(HDC dc) {
 // one on screen.
 void PresentNewest() {
   uint64_t index = 0;
-  if (!present::TakeNewestRefresh(&Sample, &index)) return;
+  if (!present::FetchNewestRefresh(&Sample, &index)) return;
   ShownIndex = index;
   if (HaveShown && SamePicture(Sample, Shown)) return;
   CopyPicture(Sample, &Shown);
