@@ -13,6 +13,7 @@
 #include "hw/hw.h"
 #include "image/load_image.h"
 #include "files/png_frame.h"
+#include "files/program.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ bool Number(std::string_view text, int low, int high, int* value) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  program::Start(argc, argv, "make_icon");
   int offset, x, y, w, h, size;
   if (argc != 9 || !Number(argv[2], 0, 32767, &offset) || !Number(argv[3], 0, 319, &x) ||
       !Number(argv[4], 0, 199, &y) || !Number(argv[5], 1, 320 - x, &w) ||
@@ -41,7 +43,8 @@ int main(int argc, char** argv) {
   bool drawn = false;
   for (uint8_t pixel : screen) drawn |= pixel != 0;
   if (!drawn) {
-    std::fprintf(stderr, "make_icon: no picture at offset %d of %s\n", offset, argv[1]);
+    std::fprintf(stderr, "make_icon: no picture at offset %d of %s\n", offset,
+                 program::Quoted(argv[1]).c_str());
     return 1;
   }
 

@@ -1,4 +1,5 @@
 #include "sinks.h"
+#include "files/program.h"
 
 #include <malloc.h>
 #include <sched.h>
@@ -42,7 +43,7 @@ std::FILE* OpenStream(const std::string& path, outfile::OpenedOutput* out) {
 
 void WriteOrFail(std::FILE* out, const void* data, size_t bytes, const std::string& name) {
   if (std::fwrite(data, 1, bytes, out) != bytes)
-    Fail("cannot write " + name + ": " + std::strerror(errno));
+    Fail("cannot write " + program::Quoted(name) + ": " + std::strerror(errno));
 }
 
 void CloseStream(outfile::OpenedOutput* out) {
@@ -202,7 +203,7 @@ void WritePictures() {
     const std::string path = Choice.png + "/" + PngName(picture->refresh);
     std::string error;
     if (picture->failed) {
-      error = "cannot encode " + path;
+      error = "cannot encode " + program::Quoted(path);
     } else {
       if (!picture->png.empty()) PngBytesBefore = std::move(picture->png);
       outfile::WriteFileInFolder(path, PngBytesBefore.data(), PngBytesBefore.size(), &error);

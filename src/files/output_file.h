@@ -10,8 +10,9 @@
 //   exclusively, so nothing planted there is followed) and renamed over the
 //   name when complete, so an interrupted or failed run never leaves a half
 //   file under the name and an old file stays as it was. A name that holds
-//   a directory, a link (to anything but a stream), a socket or a block
-//   device is refused.
+//   a directory, a link (to anything but a stream), a socket, a block
+//   device or a read-only file (one the user may not write, or with no
+//   write permission at all) is refused.
 // - The fresh names of files being written are removed when the program
 //   ends on an error (exit) or on SIGINT, SIGTERM, SIGHUP or SIGPIPE.
 //
