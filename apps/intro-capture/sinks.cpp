@@ -281,7 +281,7 @@ void Fail(const std::string& message) {
   outfile::AbandonOutput(&Raw);
   outfile::AbandonOutput(&Rgb);
   RawOut = RgbOut = nullptr;
-  std::fprintf(stderr, "intro-capture: %s\n", message.c_str());
+  std::fprintf(stderr, "%s: %s\n", program::Name().data(), message.c_str());
   std::exit(1);
 }
 
