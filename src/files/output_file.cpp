@@ -22,7 +22,7 @@ namespace outfile {
 namespace {
 
 bool Fail(std::string* error, const std::string& path, const std::string& reason) {
-  if (error) *error = "cannot write " + program::Quoted(path) + ": " + reason;
+  if (error) *error = "cannot write " + Shown(path) + ": " + reason;
   return false;
 }
 
@@ -258,6 +258,10 @@ bool OpenStream(const std::string& path, bool binary, OpenedOutput* out, std::st
 
 // ---- The rule --------------------------------------------------------------
 
+std::string Shown(const std::string& path) {
+  return path == "-" ? "standard output" : program::Quoted(path);
+}
+
 bool CheckOutput(const std::string& path, bool binary, Target* target, std::string* error) {
   if (path.empty()) {
     if (error) *error = "an output file name is empty";
@@ -374,10 +378,6 @@ namespace {
 
 bool Same(const Identity& a, const Identity& b) {
   return a.known && b.known && a.device == b.device && a.inode == b.inode && a.name == b.name;
-}
-
-std::string Shown(const std::string& path) {
-  return path == "-" ? "standard output" : program::Quoted(path);
 }
 
 }  // namespace

@@ -40,6 +40,10 @@ enum class Target {
   kFile,            // written under a fresh name and renamed into place
 };
 
+// An output's name as messages show it: quoted (program::Quoted), and "-"
+// as "standard output".
+std::string Shown(const std::string& path);
+
 // What an output name leads to, by the rule above; false with a one-line
 // reason ("cannot write PATH: ...") when it cannot take one. binary: the
 // output is not text (refused on a terminal).

@@ -190,6 +190,11 @@ def make_output(kind, directory):
         os.symlink("pipe", out)
     elif kind == "/dev/null":
         out = "/dev/null"
+    elif kind == "read-only file":
+        # Protected by its owner: kept, though the folder would let a rename
+        # replace it.
+        open(out, "wb").write(b"old")
+        os.chmod(out, 0o444)
     elif kind == "read-only folder":
         os.mkdir(os.path.join(directory, "locked"), 0o555)
         out = os.path.join(directory, "locked", "out")
@@ -217,11 +222,12 @@ OUTPUT_REFUSALS = {
     "FIFO with a reader": None,
     "link to a FIFO with a reader": None,
     "/dev/null": None,
-    "read-only folder": r"cannot write .*locked/out: cannot create files in .*: Permission denied",
-    "directory": r"cannot write .*out: Is a directory",
-    "symlink": r"cannot write .*out: a symbolic link",
-    "dangling link": r"cannot write .*out: a symbolic link",
-    "missing folder": r"cannot write .*missing/out: No such file or directory",
+    "read-only folder": r"cannot write '.*locked/out': cannot create files in '.*': Permission denied",
+    "read-only file": r"cannot write '.*out': the file is read-only",
+    "directory": r"cannot write '.*out': Is a directory",
+    "symlink": r"cannot write '.*out': a symbolic link",
+    "dangling link": r"cannot write '.*out': a symbolic link",
+    "missing folder": r"cannot write '.*missing/out': No such file or directory",
 }
 
 
@@ -385,7 +391,8 @@ def case_outputs(args):
 
     # drawpictures writes seven files into OUT_DIR; all are checked before
     # the first is drawn.
-    for kind in ("folder", "link among the files", "missing folder", "a file"):
+    for kind in ("folder", "link among the files", "read-only file among the files",
+                 "missing folder", "a file"):
         with tempfile.TemporaryDirectory() as d:
             target = os.path.join(d, "pictures")
             if kind != "missing folder":
@@ -396,6 +403,9 @@ def case_outputs(args):
             if kind == "link among the files":
                 open(os.path.join(d, "victim"), "wb").write(b"victim")
                 os.symlink("../victim", os.path.join(target, "layout"))
+            if kind == "read-only file among the files":
+                open(os.path.join(target, "5-shot.png"), "wb").write(b"kept")
+                os.chmod(os.path.join(target, "5-shot.png"), 0o444)
             before = snapshot(d)
             code, _, err = run([args.drawpictures, target], d)
             after = snapshot(d)
