@@ -11,10 +11,10 @@
 #include <io.h>
 #endif
 
+#include "backends/headless/headless.h"
 #include "cli/command_line.h"
 #include "cli/files.h"
 #include "files/output_file.h"
-#include "backends/headless/headless.h"
 #include "files/program.h"
 #include "hw/hw.h"
 #include "image/load_image.h"
