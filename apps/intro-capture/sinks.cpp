@@ -43,7 +43,7 @@ std::FILE* OpenStream(const std::string& path, outfile::OpenedOutput* out) {
 
 void WriteOrFail(std::FILE* out, const void* data, size_t bytes, const std::string& name) {
   if (std::fwrite(data, 1, bytes, out) != bytes)
-    Fail("cannot write " + outfile::Shown(name) + ": " + std::strerror(errno));
+    Fail(outfile::CannotWrite(name, std::strerror(errno)));
 }
 
 void CloseStream(outfile::OpenedOutput* out) {

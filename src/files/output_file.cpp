@@ -22,7 +22,7 @@ namespace outfile {
 namespace {
 
 bool Fail(std::string* error, const std::string& path, const std::string& reason) {
-  if (error) *error = "cannot write " + Shown(path) + ": " + reason;
+  if (error) *error = CannotWrite(path, reason);
   return false;
 }
 
@@ -260,6 +260,11 @@ bool OpenStream(const std::string& path, bool binary, OpenedOutput* out, std::st
 
 std::string Shown(const std::string& path) {
   return path == "-" ? "standard output" : program::Quoted(path);
+}
+
+std::string CannotWrite(const std::string& path, const std::string& reason) {
+  return (path == "-" ? "cannot write to standard output" : "cannot write " + Shown(path)) + ": " +
+         reason;
 }
 
 bool CheckOutput(const std::string& path, bool binary, Target* target, std::string* error) {

@@ -43,6 +43,9 @@ enum class Target {
 // An output's name as messages show it: quoted (program::Quoted), and "-"
 // as "standard output".
 std::string Shown(const std::string& path);
+// The line of a failed output: "cannot write 'PATH': REASON", or "cannot
+// write to standard output: REASON".
+std::string CannotWrite(const std::string& path, const std::string& reason);
 
 // What an output name leads to, by the rule above; false with a one-line
 // reason ("cannot write PATH: ...") when it cannot take one. binary: the
