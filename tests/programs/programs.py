@@ -760,6 +760,14 @@ def case_arguments(args):
                 ok = code == 2 and re.match(r"(usage: )?renamed\b", err)
             if not ok or re.search(built, out + err, re.M):
                 failures.append("%s: exit %s, stdout %r, stderr %r" % (what, code, out[:80], err))
+    # No display and no XDG_RUNTIME_DIR: the libraries' own complaints stay
+    # unsaid, the intro's one line is all (INTRO_DEBUG lets them through).
+    with tempfile.TemporaryDirectory() as d:
+        env = no_display_env(d)
+        del env["XDG_RUNTIME_DIR"]
+        code, out, err = run([args.intro, "--data", args.images], d, env)
+        if not (code == 1 and len(err.splitlines()) == 1 and err.startswith("intro: ")):
+            failures.append("intro without XDG_RUNTIME_DIR: exit %s, %r" % (code, err))
     # A file name with a newline and terminal controls: one line, the name
     # spelt out.
     odd = "odd\nname\x1b[2J"
