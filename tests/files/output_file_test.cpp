@@ -3,6 +3,7 @@
 // written in place, anything else refused and left as it is; clashes told
 // by what names lead to.
 #include "files/output_file.h"
+#include "files/regular_file.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -232,6 +233,34 @@ TEST(OutputFile, KeepsTheModeOfAReplacedFileAndGivesANewOneTheUmasks) {
   EXPECT_EQ(info.st_mode & 0777, 0640u);
   ASSERT_EQ(stat((dir.path() + "/new").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+// An input file comes back whole whatever its size, up to the limit and
+// not a byte past it (the large ones sparse: they take no room).
+TEST(InputFile, ReadsWholeFilesUpToTheLimit) {
+  const fixtures::TempDir dir;
+  for (const int64_t size : {int64_t{0}, int64_t{1}, int64_t{65535}, int64_t{65536},
+                             int64_t{200001}, kMaxInputFileBytes, kMaxInputFileBytes + 1}) {
+    std::vector<uint8_t> written;
+    if (size <= 200001)
+      for (int64_t i = 0; i < size; ++i) written.push_back(static_cast<uint8_t>(i * 7 + i / 251));
+    const std::string path = dir.Write("in" + std::to_string(size), written);
+    if (size > 200001) {
+      ASSERT_EQ(truncate(path.c_str(), size), 0);
+      written.assign(static_cast<size_t>(size), 0);
+    }
+    std::vector<uint8_t> read = {1, 2, 3};
+    std::string why;
+    const bool ok = ReadInputFile(path.c_str(), &read, &why);
+    if (size <= kMaxInputFileBytes) {
+      EXPECT_TRUE(ok) << size;
+      EXPECT_TRUE(read == written) << size << ": " << read.size() << " bytes";
+    } else {
+      EXPECT_FALSE(ok);
+      EXPECT_TRUE(read.empty());
+      EXPECT_EQ(why, "larger than 4194304 bytes");
+    }
+  }
 }
 
 }  // namespace
