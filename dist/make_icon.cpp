@@ -11,13 +11,10 @@
 #include <vector>
 
 #include "files/png_frame.h"
-<<<<<<< HEAD
 #include "files/program.h"
-=======
 #include "hw/hw.h"
 #include "hw/picture.h"
 #include "image/load_image.h"
->>>>>>> main
 
 namespace {
 

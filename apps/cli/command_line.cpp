@@ -14,18 +14,13 @@
 namespace cli {
 namespace {
 
-<<<<<<< HEAD
 using program::Quoted;
 
-// The texts below name the program where they say {program}, name the
-// machines where they say {machines} (the names as a|b|c) and list them, one
-// a line, where they say {list}.
-=======
-// The texts below name the machines where they say {machines} (the names as
-// a|b|c) and list them, one a line, where they say {list}; {unit} is the
-// window's unit size (320x240), {scales} the range of --scale and {aspect}
-// the size of a 4:3 picture (1600x1200), from the constants that rule them.
->>>>>>> main
+// The texts below name the program where they say {program}, the machines
+// where they say {machines} (the names as a|b|c) and list them, one a line,
+// where they say {list}; {unit} is the window's unit size (320x240),
+// {scales} the range of --scale and {aspect} the size of a 4:3 picture
+// (1600x1200), from the constants that rule them.
 constexpr std::string_view kIntroUsage =
     "usage: {program} [--help] [--version] [--fullscreen] [--window WxH | --scale N] "
     "[--data FILE] [--machine {machines}] [--present auto|dos|host]";
@@ -145,18 +140,12 @@ bool IsMachine(std::string_view name) {
   return false;
 }
 
-<<<<<<< HEAD
-// text with {program}, {machines} and {list} filled in; indent is the column
-// of the list.
-std::string Filled(std::string_view text, std::string_view program, size_t indent) {
-=======
-// text with {machines} and {list} filled in; indent is the column of the list.
 std::string Size(int width, int height) {
   return std::to_string(width) + "x" + std::to_string(height);
 }
 
-std::string WithMachines(std::string_view text, size_t indent) {
->>>>>>> main
+// text with the names above filled in; indent is the column of the list.
+std::string Filled(std::string_view text, std::string_view program, size_t indent) {
   std::string list;
   for (const hw::MachinePreset& preset : hw::MachinePresets()) {
     std::string line = std::string(indent, ' ') + std::string(preset.name);
@@ -166,14 +155,8 @@ std::string WithMachines(std::string_view text, size_t indent) {
     list += line + "\n";
   }
   std::string filled(text);
-<<<<<<< HEAD
-  if (const size_t at = filled.find("{program}"); at != std::string::npos)
-    filled.replace(at, 9, program);
-  for (size_t at; (at = filled.find("{machines}")) != std::string::npos;)
-    filled.replace(at, 10, hw::MachineChoices());
-  if (const size_t at = filled.find("{list}"); at != std::string::npos) filled.replace(at, 6, list);
-=======
   const std::pair<std::string_view, std::string> fills[] = {
+      {"{program}", std::string(program)},
       {"{machines}", std::string(hw::MachineChoices())},
       {"{list}", list},
       {"{unit}", Size(kMinWindowWidth, kMinWindowHeight)},
@@ -183,7 +166,6 @@ std::string WithMachines(std::string_view text, size_t indent) {
   for (const auto& [name, value] : fills)
     for (size_t at; (at = filled.find(name)) != std::string::npos;)
       filled.replace(at, name.size(), value);
->>>>>>> main
   return filled;
 }
 

@@ -220,11 +220,7 @@ void WritePictures() {
     lock.unlock();
     std::string error;
     if (picture->failed) {
-<<<<<<< HEAD
-      error = "cannot encode " + program::Quoted(path);
-=======
-      error = "cannot encode " + PngPath(picture->refresh);
->>>>>>> main
+      error = "cannot encode " + program::Quoted(PngPath(picture->refresh));
     } else {
       if (!picture->png.empty()) PngBytesBefore = std::move(picture->png);
       WritePng(picture->refresh, &error);

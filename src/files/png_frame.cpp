@@ -75,27 +75,13 @@ bool EncodePng(const Output& output, int width, int height, int colorType,
   return true;
 }
 
-<<<<<<< HEAD
-// A captured frame as an 8-bit palette PNG, made for speed: every row
-// with the Up filter (a byte less the one above it: a picture of large
-// areas and repeated rows, a scaled one above all, becomes long runs of
-// zeros, where the neighbours' values that the other filters predict
-// from mean nothing in colour indices, and choosing a filter per row
-// costs most of an encode), compressed by zlib's fastest level as runs
-// (Z_RLE), which is as fast as any setting tried and the smallest of the
-// fast ones. The bytes depend only on the picture.
-bool EncodeFast(const Output& output, int width, int height, const png_color* table,
-                const uint8_t* rows) {
-  png_structp png = CreateWriter();
-=======
 // A captured frame, palette (with its table) or RGB, compressed as
 // kFrameLevel etc. say (png_pixels.h). The bytes depend only on the
 // picture.
 bool EncodeFrame(const Output& output, int width, int height, const png_color* table, int colours,
                  const uint8_t* rows) {
   static_assert(kFrameStrategy == Z_RLE && kFrameFilter == 2);
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
->>>>>>> main
+  png_structp png = CreateWriter();
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info || setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
