@@ -27,6 +27,10 @@ PICTURES = [
     ("docs/slide-386.png", "build",
      "./intro-capture --machine 386 --rgb - 2>/dev/null | python3 ../docs/slide_strip.py "
      "3000 5 106 10 40 80 ../docs/slide-386.png", "../docs/slide-386.png"),
+    ("docs/crt-look.png", "build",
+     "rm -rf tube && ./intro-capture --png tube --every 300 --size 1920x1440 --look crt && "
+     "python3 ../docs/png_crop.py tube/frame-00300.png 100 70 800 450 ../docs/crt-look.png",
+     "../docs/crt-look.png"),
 ]
 
 
