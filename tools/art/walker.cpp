@@ -115,18 +115,19 @@ void DrawFrame(Canvas& c, int ox, Pose pose) {
               {{6, 2}, {3, 6}, {2, 9}, {1, 10}, {1, 16}, {4, 17}, {4, 19}, {3, 21}, {4, 24},
                {9, 25}, {17, 22}, {17, 2}},
               kSkin);
-  // Ginger hair: a quiff over the brow, down to his front edge, and spikes
+  // Ginger hair: a quiff over the brow, down to his front edge, and a tuft
   // at the back.
   FillPolygon(head,
-              {{1, 3}, {6, 0}, {12, 1}, {16, 0}, {20, 2}, {25, 0}, {29, 5}, {30, 12},
-               {26, 15}, {24, 8}, {13, 6}, {7, 7}, {1, 10}},
+              {{1, 3}, {6, 0}, {25, 0}, {29, 5}, {30, 12}, {26, 15}, {24, 8}, {13, 6}, {7, 7},
+               {1, 10}},
               kGinger);
   OutlineAgainst(head, kSkin, kSheet, kBlack);
   OutlineAgainst(head, kGinger, kSheet, kBlack);
   // Eye looking ahead, ear, and a grin.
   OutlinedEllipse(head, 10, 9, 2, 2, kWhite, kBlack);
   FillRect(head, 8, 9, 9, 10, kBlack);
-  FillEllipse(head, 22, 14, 2, 3, kSkinShade);
+  Line(head, 21, 12, 21, 16, kSkinShade);
+  Line(head, 22, 12, 22, 16, kSkinShade);
   Line(head, 5, 19, 9, 20, kBlack);
   Line(head, 9, 20, 11, 18, kBlack);
   Blit(f, head, -1, bob, kSheet);
