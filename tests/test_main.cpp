@@ -1,7 +1,7 @@
 // Every test program runs on the headless backend of the stand-in.
 #include <gtest/gtest.h>
 
-#include "hw/headless/headless.h"
+#include "backends/headless/headless.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);

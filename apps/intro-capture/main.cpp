@@ -15,7 +15,7 @@
 #include "cli/command_line.h"
 #include "cli/files.h"
 #include "files/output_file.h"
-#include "hw/headless/headless.h"
+#include "backends/headless/headless.h"
 #include "hw/hw.h"
 #include "image/load_image.h"
 #include "show/show.h"

@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "hw/hw.h"
-#include "hw/web/web.h"
+#include "backends/web/web.h"
 #include "image/load_image.h"
 #include "show/show.h"
 

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "hw/headless/headless.h"
+#include "backends/headless/headless.h"
 #include "hw/hw.h"
 #include "show/show.h"
 

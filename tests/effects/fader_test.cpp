@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "effects/fader.h"
-#include "hw/headless/headless.h"
+#include "backends/headless/headless.h"
 #include "hw/hw.h"
 #include "video/palette.h"
 #include "video/screens.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "effects/slide.h"
-#include "hw/headless/headless.h"
+#include "backends/headless/headless.h"
 #include "hw/hw.h"
 #include "slide_expectation.h"
 #include "test_screen.h"

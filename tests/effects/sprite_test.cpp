@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "effects/sprite.h"
-#include "hw/headless/headless.h"
+#include "backends/headless/headless.h"
 #include "hw/hw.h"
 #include "test_screen.h"
 #include "video/palette.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "effects/fader.h"
-#include "hw/headless/headless.h"
+#include "backends/headless/headless.h"
 #include "hw/hw.h"
 #include "hw/picture.h"
 #include "video/palette.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "giflib_peer.h"
-#include "hw/headless/headless.h"
+#include "backends/headless/headless.h"
 #include "loader_fixtures.h"
 #include "reference_decoder.h"
 

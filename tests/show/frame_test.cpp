@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "hw/headless/headless.h"
+#include "backends/headless/headless.h"
 #include "show/show.h"
 #include "video/heap.h"
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "hw/headless/headless.h"
+#include "backends/headless/headless.h"
 #include "hw/hw.h"
 #include "hw/picture.h"
 #include "image/load_image.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "hw/backend.h"
-#include "hw/headless/headless.h"
+#include "backends/headless/headless.h"
 #include "hw/hw.h"
 #include "hw/picture.h"
 #include "show/show.h"

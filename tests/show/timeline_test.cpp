@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "effects/lens.h"
-#include "hw/headless/headless.h"
+#include "backends/headless/headless.h"
 #include "hw/hw.h"
 #include "image/load_image.h"
 #include "show/show.h"

@@ -1,0 +1,244 @@
+// The page backend's C++ half. The page's half (page.js) keeps the canvas,
+// the events and the page's state; the two meet through the EM_JS and
+// EM_ASYNC_JS routines below, which call into the page's IntroPage object,
+// and through the exported routines the page calls on key presses, taps
+// and visibility changes (never while the show is running, since the show
+// and the page's events share one thread). Every wait of the show returns
+// to the page; after each the show looks at what the page's events asked
+// for: Escape ends the run there, a hidden or paused page holds the show.
+#include <emscripten.h>
+
+#include <cstring>
+#include <string_view>
+
+#include "hw/backend.h"
+#include "hw/hw.h"
+#include "hw/picture.h"
+#include "hw/refresh_pacing.h"
+#include "present/page_clock.h"
+#include "present/page_keys.h"
+#include "present/text_screen.h"
+#include "present/type_ahead.h"
+#include "web.h"
+
+namespace hw {
+namespace {
+
+// ---- The page's side -------------------------------------------------------
+
+EM_JS(double, PageNowMs, (), { return performance.now(); });
+// Waits about ms milliseconds (the caller checks the clock again).
+EM_ASYNC_JS(void, PageWaitMs, (double ms), { await IntroPage.waitMs(ms); });
+// Waits for the page's next event: a key press, a tap, the page hidden or
+// shown.
+EM_ASYNC_JS(void, PageWaitEvent, (), { await IntroPage.nextEvent(); });
+// Whether the show has kept the page's event loop waiting long enough that
+// it should yield once, and the yield itself.
+EM_JS(int, PageYieldDue, (), { return IntroPage.yieldDue() ? 1 : 0; });
+EM_ASYNC_JS(void, PageYield, (), { await IntroPage.yieldNow(); });
+EM_ASYNC_JS(void, PageHalt, (), { await new Promise(() => {}); });
+
+EM_JS(void, PageModeChanged, (int mode), { IntroPage.modeChanged(mode); });
+// A refresh's picture as 8-bit RGB, 320x200; changed says whether it
+// differs from the refresh before it.
+EM_JS(void, PageRefresh, (double index, const uint8_t* rgb, int changed, double lateness, uint32_t crc),
+      { IntroPage.refresh(index, rgb, changed, lateness, crc); });
+EM_JS(void, PageStopped, (double index, const uint8_t* rgb), { IntroPage.stopped(index, rgb); });
+EM_JS(void, PageNoSuchRefresh, (double stopAt, double refreshes),
+      { IntroPage.noSuchRefresh(stopAt, refreshes); });
+EM_JS(void, PageText, (const uint8_t* pixels, int width, int height, const uint8_t* palette),
+      { IntroPage.text(pixels, width, height, palette); });
+EM_JS(void, PageConsole, (const char* text, int length), { IntroPage.console(text, length); });
+EM_JS(void, PageKeyWait, (double refreshes), { IntroPage.keyWait(refreshes); });
+EM_JS(void, PageEnded, (int code), { IntroPage.ended(code); });
+EM_JS(void, PageQuit, (), { IntroPage.quit(); });
+EM_JS(void, PageExplain, (const char* text), { IntroPage.explain(UTF8ToString(text)); });
+
+// ---- The backend ------------------------------------------------------------
+
+bool Deterministic = false;
+uint64_t StopAt = 0;
+uint8_t Mode = kModeText;
+uint8_t TextPixels[present::kTextWidth * present::kTextHeight];
+
+// The page shows each refresh's picture, what the monitor drew. The RGB
+// frame of the last refresh is kept with its picture, so that a refresh
+// converts only the rows that changed and a held picture is not handed
+// over again.
+Picture LastPicture;
+bool HaveLastPicture = false;
+uint8_t Rgb[kRgbFrameBytes];
+uint32_t RgbCrc = 0;
+
+Nanos PageNow() { return static_cast<Nanos>(PageNowMs() * 1e6); }
+
+Nanos ShowNow() { return present::ShowTime(PageNow()); }
+
+// Set by Escape: the run ends at the show's next wait.
+bool QuitAsked = false;
+
+// Ends the run at once when Escape was pressed: exit code 0, the credit
+// line not written, as when the window is closed. The program stays
+// suspended here for good.
+void QuitIfAsked() {
+  if (!QuitAsked) return;
+  PageQuit();
+  for (;;) PageHalt();
+}
+
+// Sleeps until the show time reaches `when`, waiting out hidden and paused
+// stretches.
+void ShowSleepUntil(Nanos when) {
+  for (;;) {
+    QuitIfAsked();
+    if (present::ShowTimeHeld()) {
+      PageWaitEvent();
+      continue;
+    }
+    const Nanos now = PageNow();
+    const Nanos target = present::PageTimeOf(when);
+    if (now >= target) return;
+    PageWaitMs(static_cast<double>(target - now) / 1e6);
+  }
+}
+
+void ShowTextScreen() {
+  present::RenderTextScreen(TextFont(), TextPixels);
+  PageText(TextPixels, present::kTextWidth, present::kTextHeight, present::TextScreenPalette());
+}
+
+void ModeChanged(uint8_t mode) {
+  Mode = mode;
+  HaveLastPicture = false;
+  if (mode == kModeGraphics && !Deterministic) StartRefreshPacing({ShowNow, ShowSleepUntil});
+  PageModeChanged(mode);
+  if (mode != kModeGraphics) ShowTextScreen();
+}
+
+// Brings Rgb and RgbCrc to picture; returns whether they changed.
+bool ConvertPicture(const Picture& picture) {
+  if (HaveLastPicture) {
+    if (SamePicture(picture, LastPicture)) return false;
+    UpdatePictureRgb(picture, &LastPicture, Rgb);  // LastPicture becomes picture
+  } else {
+    PictureToRgb(picture, Rgb);
+    CopyPicture(picture, &LastPicture);
+  }
+  HaveLastPicture = true;
+  RgbCrc = Crc32(0, Rgb, kRgbFrameBytes);  // PictureCrc, of the frame at hand
+  return true;
+}
+
+void Refresh(uint64_t index, const uint8_t*, const Picture& picture) {
+  if (Deterministic) {
+    if (index == StopAt) {
+      PictureToRgb(picture, Rgb);
+      PageStopped(static_cast<double>(index), Rgb);
+      PageHalt();  // for good: the page holds this refresh
+    }
+  } else {
+    const Nanos late = PaceRefresh(index);
+    const bool changed = ConvertPicture(picture);
+    PageRefresh(static_cast<double>(index), Rgb, changed ? 1 : 0, static_cast<double>(late), RgbCrc);
+  }
+  // A show that has fallen behind (or one on the virtual clock) still lets
+  // the page draw and take events now and then.
+  if (PageYieldDue()) PageYield();
+  QuitIfAsked();
+}
+
+uint8_t ReadKey() {
+  const auto refreshes = static_cast<double>(RefreshesTaken());
+  if (Deterministic) {
+    PageNoSuchRefresh(static_cast<double>(StopAt), refreshes);
+    PageHalt();
+  }
+  PageKeyWait(refreshes);
+  uint8_t key = 0;
+  for (;;) {
+    QuitIfAsked();
+    if (present::TryTakeKey(&key)) return key;
+    PageWaitEvent();
+  }
+}
+
+void ConsoleOut(const char* text, size_t length) {
+  present::TextScreenWrite(text, length);
+  PageConsole(text, static_cast<int>(length));
+  if (Mode != kModeGraphics) ShowTextScreen();
+}
+
+// The key value of the press being reported, written by the page.
+char KeyValue[64];
+
+}  // namespace
+
+namespace web {
+
+int RunInPage(int (*show)(), std::optional<uint64_t> stopAt) {
+  Deterministic = stopAt.has_value();
+  StopAt = stopAt.value_or(0);
+  InstallBackend({ModeChanged, Refresh, ReadKey, ConsoleOut});
+  return show();
+}
+
+void ExplainFailure(const std::string& text) { PageExplain(text.c_str()); }
+
+void ProgramEnded(int code) { PageEnded(code); }
+
+}  // namespace web
+}  // namespace hw
+
+// Called by the page on its events.
+extern "C" {
+
+// Where the page writes the key value (UTF-8, NUL-terminated) of a press.
+EMSCRIPTEN_KEEPALIVE char* PageKeyValue() { return hw::KeyValue; }
+
+// What a key press did, for the page: kPageKeyTyped also for a key that
+// yields nothing.
+enum PageKeyAction : int {
+  kPageKeyTyped = 0,
+  kPageKeyFullscreen = 1,
+  kPageKeyQuit = 2,
+  kPageKeyPaused = 3,
+  kPageKeyResumed = 4,
+};
+
+// One key press at nowMs on the page's clock.
+EMSCRIPTEN_KEEPALIVE int PageKeyPressed(int modifiers, int repeat, double nowMs) {
+  hw::KeyValue[sizeof hw::KeyValue - 1] = '\0';
+  using present::KeyMeaning;
+  switch (present::PageKeyDown(std::string_view(hw::KeyValue), static_cast<uint8_t>(modifiers),
+                               repeat != 0)) {
+    case KeyMeaning::kFullscreen:
+      return kPageKeyFullscreen;
+    case KeyMeaning::kQuit:
+      hw::QuitAsked = true;
+      return kPageKeyQuit;
+    case KeyMeaning::kPause:
+      return present::TogglePause(static_cast<hw::Nanos>(nowMs * 1e6)) ? kPageKeyPaused
+                                                                         : kPageKeyResumed;
+    case KeyMeaning::kNothing:
+    case KeyMeaning::kScreenshot:  // the page has none
+    case KeyMeaning::kKey:
+    case KeyMeaning::kTextKey:
+      break;
+  }
+  return kPageKeyTyped;
+}
+
+// One tap or click on the page (a single one: the page has waited out the
+// double-tap time).
+EMSCRIPTEN_KEEPALIVE void PageTapped() { present::PageTapped(); }
+
+// The page was hidden (1) or shown (0) at nowMs on its clock.
+EMSCRIPTEN_KEEPALIVE void PageVisibilityChanged(int hidden, double nowMs) {
+  const auto now = static_cast<hw::Nanos>(nowMs * 1e6);
+  if (hidden)
+    present::PageHidden(now);
+  else
+    present::PageShown(now);
+}
+
+}  // extern "C"

@@ -1,0 +1,472 @@
+// The window backend on Windows: a Win32 window drawn with GDI, the show on
+// a thread of its own.
+//
+// As with the SDL backend, the show thread never touches the window. It
+// owns the Display and the DAC, and posts each refresh to the mailbox once
+// it is due on the real 70 Hz grid (sleeping on the show's clock until
+// then), then wakes the main thread, which draws it at once: each refresh
+// at its own instant. The main thread runs the message loop: the window,
+// the keyboard (key_rules.h), the show's mode switches and its end.
+//
+// The picture is the 320x200 frame stretched with nearest neighbour into
+// the largest 4:3 rectangle the window holds (crisp pixels, black bars
+// around). Closing the window and Esc end the process at once with exit
+// code 0, Ctrl+C or Ctrl+Break in the console with 130 and the console's
+// closing with 143 (as SIGINT and SIGTERM end the Linux programs).
+#include <windows.h>
+#include <shlobj.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "hw/backend.h"
+#include "hw/hw.h"
+#include "hw/picture.h"
+#include "hw/refresh_pacing.h"
+#include "present/geometry.h"
+#include "present/mailbox.h"
+#include "present/type_ahead.h"
+#include "present/win32_keys.h"
+#include "present/window.h"
+#include "win32_clock.h"
+
+namespace hw {
+namespace {
+
+constexpr wchar_t kClassName[] = L"KrandoliteIntroWindow";
+constexpr char kTitle[] = "Krandolite intro";
+constexpr char kKeyWaitTitle[] = "Krandolite intro - press a key";
+constexpr char kPausedTitle[] = "Krandolite intro - paused (Pause goes on)";
+constexpr int kWidth = 320;
+constexpr int kHeight = 200;
+
+// Set by the console's control handler (130 or 143) and by Esc or the
+// window's closing (0); the main loop ends the run with it.
+constexpr int kNoQuit = -1;
+std::atomic<int> QuitCode{kNoQuit};
+HANDLE Wake = nullptr;  // the main thread's wake-up: a refresh posted, a mode asked for, the end
+
+std::atomic<uint8_t> RequestedMode{kModeText};
+std::mutex ModeLock;
+std::condition_variable ModeApplied;
+uint8_t WindowMode = kModeText;  // guarded by ModeLock
+
+std::atomic<bool> KeyWaitReached{false};
+std::atomic<bool> ShowFinished{false};
+int ShowResult = 0;
+
+bool DebugLines = false;
+bool DebugRefreshes = false;
+
+// Main thread only.
+HWND Window = nullptr;
+bool Fullscreen = false;
+bool Paused = false;
+WINDOWPLACEMENT Placement{};  // the window's place before full screen
+Picture Sample;  // the newest refresh taken
+Picture Shown;   // the one on screen
+uint64_t ShownIndex = 0;
+bool HaveShown = false;
+uint8_t Rgb[kRgbFrameBytes];        // the shown frame as 8-bit r, g, b
+uint32_t Pixels[kWidth * kHeight];  // the same, 0x00RRGGBB for GDI
+ULONGLONG TitleUntil = 0;           // a message in the title until then (GetTickCount64)
+window::PictureWriter Writer = nullptr;  // F12's PNG writer, the program's
+
+void Wakeup() { SetEvent(Wake); }
+
+[[noreturn]] void EndAtOnce(int code) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(code));
+  ExitProcess(static_cast<UINT>(code));
+}
+
+BOOL WINAPI OnConsoleControl(DWORD event) {
+  int expected = kNoQuit;
+  QuitCode.compare_exchange_strong(expected, event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT
+                                                 ? 128 + 2
+                                                 : 128 + 15);
+  if (Wake) Wakeup();
+  // The closing console gives the process only moments: end it from here.
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) EndAtOnce(QuitCode.load());
+  return TRUE;
+}
+
+void SetTitle(const char* title) { SetWindowTextA(Window, title); }
+
+void ShowCurrentTitle() {
+  SetTitle(Paused ? kPausedTitle : KeyWaitReached.load() ? kKeyWaitTitle : kTitle);
+}
+
+// The shown picture as GDI's 32-bit pixels.
+void ConvertShown() {
+  PictureToRgb(Shown, Rgb);
+  for (int i = 0; i < kWidth * kHeight; ++i)
+    Pixels[i] = uint32_t{Rgb[3 * i]} << 16 | uint32_t{Rgb[3 * i + 1]} << 8 | Rgb[3 * i + 2];
+}
+
+void Draw(HDC dc) {
+  RECT client;
+  GetClientRect(Window, &client);
+  const int width = client.right - client.left, height = client.bottom - client.top;
+  const present::Rect shown = present::LetterboxRect(width, height);
+  HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+  // The bars around the picture (the whole window while nothing is shown).
+  const RECT bars[4] = {{0, 0, width, shown.y},
+                        {0, shown.y + shown.h, width, height},
+                        {0, shown.y, shown.x, shown.y + shown.h},
+                        {shown.x + shown.w, shown.y, width, shown.y + shown.h}};
+  if (!HaveShown) {
+    FillRect(dc, &client, black);
+    return;
+  }
+  for (const RECT& bar : bars)
+    if (bar.right > bar.left && bar.bottom > bar.top) FillRect(dc, &bar, black);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = kWidth;
+  info.bmiHeader.biHeight = -kHeight;  // top row first
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  SetStretchBltMode(dc, COLORONCOLOR);  // nearest neighbour: crisp pixels
+  StretchDIBits(dc, shown.x, shown.y, shown.w, shown.h, 0, 0, kWidth, kHeight, Pixels, &info,
+                DIB_RGB_COLORS, SRCCOPY);
+}
+
+// Takes the newest refresh posted and draws it when it differs from the
+// one on screen.
+void PresentNewest() {
+  uint64_t index = 0;
+  if (!present::TakeNewestRefresh(&Sample, &index)) return;
+  ShownIndex = index;
+  if (HaveShown && SamePicture(Sample, Shown)) return;
+  CopyPicture(Sample, &Shown);
+  HaveShown = true;
+  ConvertShown();
+  if (HDC dc = GetDC(Window)) {
+    Draw(dc);
+    ReleaseDC(Window, dc);
+  }
+}
+
+void ToggleFullscreen() {
+  const LONG_PTR style = GetWindowLongPtrW(Window, GWL_STYLE);
+  if (!Fullscreen) {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    Placement.length = sizeof Placement;
+    if (!GetWindowPlacement(Window, &Placement) ||
+        !GetMonitorInfoW(MonitorFromWindow(Window, MONITOR_DEFAULTTOPRIMARY), &monitor))
+      return;
+    SetWindowLongPtrW(Window, GWL_STYLE, (style & ~WS_OVERLAPPEDWINDOW) | WS_POPUP);
+    const RECT& r = monitor.rcMonitor;
+    SetWindowPos(Window, HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                 SWP_NOOWNERZORDER | SWP_FRAMECHANGED);
+    Fullscreen = true;
+  } else {
+    SetWindowLongPtrW(Window, GWL_STYLE, (style & ~WS_POPUP) | WS_OVERLAPPEDWINDOW);
+    SetWindowPlacement(Window, &Placement);
+    SetWindowPos(Window, nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_FRAMECHANGED);
+    Fullscreen = false;
+  }
+  InvalidateRect(Window, nullptr, FALSE);
+}
+
+// Where F12 puts its pictures: INTRO_SCREENSHOTS, else the user's Pictures
+// folder, else the working directory.
+std::filesystem::path ScreenshotFolder() {
+  if (const wchar_t* chosen = _wgetenv(L"INTRO_SCREENSHOTS"); chosen && *chosen) return chosen;
+  PWSTR pictures = nullptr;
+  std::filesystem::path folder = ".";
+  if (SHGetKnownFolderPath(FOLDERID_Pictures, 0, nullptr, &pictures) == S_OK) folder = pictures;
+  CoTaskMemFree(pictures);
+  return folder;
+}
+
+void TakeScreenshot() {
+  std::string why;
+  std::filesystem::path file;
+  if (!HaveShown) why = "nothing shown yet";
+  else if (!Writer) why = "no picture writer";
+  const std::filesystem::path folder = ScreenshotFolder();
+  std::error_code error;
+  for (int n = 1; why.empty() && n <= 1000; ++n) {
+    char name[64];
+    if (n == 1)
+      std::snprintf(name, sizeof name, "intro-refresh-%05llu.png",
+                    static_cast<unsigned long long>(ShownIndex));
+    else
+      std::snprintf(name, sizeof name, "intro-refresh-%05llu-%d.png",
+                    static_cast<unsigned long long>(ShownIndex), n);
+    if (!std::filesystem::exists(folder / name, error) && !error) {
+      file = folder / name;
+      break;
+    }
+  }
+  if (why.empty() && file.empty()) why = "no free file name in " + folder.string();
+  if (why.empty()) {
+    // Each pixel 5 x 6, for a 4:3 picture.
+    std::vector<uint8_t> scaled(static_cast<size_t>(kRgbFrameBytes) * 30);
+    for (int y = 0; y < kHeight * 6; ++y)
+      for (int x = 0; x < kWidth * 5; ++x)
+        std::memcpy(&scaled[(static_cast<size_t>(y) * kWidth * 5 + x) * 3],
+                    &Rgb[((y / 6) * kWidth + x / 5) * 3], 3);
+    if (!Writer(file.string(), kWidth * 5, kHeight * 6, scaled.data(), &why) && why.empty())
+      why = "the picture could not be written";
+  }
+  std::string title = kTitle;
+  if (why.empty()) {
+    std::fprintf(stderr, "intro: screenshot saved to %s\n", file.string().c_str());
+    title += " - screenshot saved to " + file.string();
+  } else {
+    std::fprintf(stderr, "intro: no screenshot: %s\n", why.c_str());
+    title += " - no screenshot: " + why;
+  }
+  SetTitle(title.c_str());
+  TitleUntil = GetTickCount64() + 2000;
+}
+
+// A key press, with the character TranslateMessage queued behind it (taken
+// off the queue here, so that it reaches nothing else).
+void OnKeyDown(const MSG& msg) {
+  TranslateMessage(&msg);
+  int typed = -1;
+  MSG next;
+  while (PeekMessageW(&next, msg.hwnd, WM_CHAR, WM_DEADCHAR, PM_REMOVE) ||
+         PeekMessageW(&next, msg.hwnd, WM_SYSCHAR, WM_SYSDEADCHAR, PM_REMOVE)) {
+    if (typed < 0 && (next.message == WM_CHAR || next.message == WM_SYSCHAR))
+      typed = static_cast<int>(next.wParam);
+    if (next.message == WM_DEADCHAR || next.message == WM_SYSDEADCHAR) typed = -2;
+  }
+  if (typed == -2) return;  // a dead key: its character comes with the next key
+  const present::Win32KeyPress press{static_cast<unsigned>(msg.wParam),
+                                     (msg.lParam & (1 << 29)) != 0,
+                                     (GetKeyState(VK_CONTROL) & 0x8000) != 0,
+                                     (msg.lParam & (1 << 30)) != 0, typed};
+  const present::KeyMeaning meaning = present::TranslateWin32Key(press);
+  switch (meaning.kind) {
+    case present::KeyMeaning::kNothing: break;
+    case present::KeyMeaning::kFullscreen: ToggleFullscreen(); break;
+    case present::KeyMeaning::kScreenshot: TakeScreenshot(); break;
+    case present::KeyMeaning::kQuit: EndAtOnce(0);
+    case present::KeyMeaning::kPause:
+      Paused = win32::TogglePause();
+      ShowCurrentTitle();
+      break;
+    case present::KeyMeaning::kKey:
+    case present::KeyMeaning::kTextKey:  // not made here: a press brings its character
+      present::PushKey(meaning.code);
+      break;
+  }
+}
+
+LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_CLOSE:
+    case WM_DESTROY:
+      EndAtOnce(0);
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      HDC dc = BeginPaint(hwnd, &paint);
+      Draw(dc);
+      EndPaint(hwnd, &paint);
+      return 0;
+    }
+    case WM_ERASEBKGND:
+      return 1;  // Draw covers the whole window
+    case WM_SIZE:
+      InvalidateRect(hwnd, nullptr, FALSE);
+      return 0;
+    case WM_GETMINMAXINFO: {
+      RECT r{0, 0, 320, 240};
+      AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
+      auto* limits = reinterpret_cast<MINMAXINFO*>(lparam);
+      limits->ptMinTrackSize = {r.right - r.left, r.bottom - r.top};
+      return 0;
+    }
+    case WM_SETCURSOR:
+      if (Fullscreen && LOWORD(lparam) == HTCLIENT) {
+        SetCursor(nullptr);
+        return TRUE;
+      }
+      break;
+    default:
+      break;
+  }
+  return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+bool OpenWindow(const window::WindowOptions& options, const char** reason) {
+  SetProcessDPIAware();  // the window's pixels are the screen's, not stretched by the system
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  WNDCLASSEXW kind{};
+  kind.cbSize = sizeof kind;
+  kind.style = CS_HREDRAW | CS_VREDRAW;
+  kind.lpfnWndProc = WindowProc;
+  kind.hInstance = instance;
+  kind.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+  kind.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
+  kind.lpszClassName = kClassName;
+  if (!RegisterClassExW(&kind)) {
+    *reason = "the window class could not be registered";
+    return false;
+  }
+  RECT work{0, 0, 640, 480};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  const int scale = present::DefaultWindowScale(work.right - work.left, work.bottom - work.top);
+  const int width = options.width > 0 ? options.width : 320 * scale;
+  const int height = options.height > 0 ? options.height : 240 * scale;
+  RECT frame{0, 0, width, height};
+  AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
+  const int outerW = frame.right - frame.left, outerH = frame.bottom - frame.top;
+  const int x = work.left + std::max(0L, (work.right - work.left - outerW) / 2);
+  const int y = work.top + std::max(0L, (work.bottom - work.top - outerH) / 2);
+  Window = CreateWindowExW(0, kClassName, L"Krandolite intro", WS_OVERLAPPEDWINDOW, x, y, outerW,
+                           outerH, nullptr, nullptr, instance, nullptr);
+  if (!Window) {
+    *reason = "the window could not be created";
+    return false;
+  }
+  if (options.fullscreen) ToggleFullscreen();
+  return true;
+}
+
+void ApplyRequestedMode() {
+  const uint8_t requested = RequestedMode.load();
+  {
+    std::lock_guard<std::mutex> lock(ModeLock);
+    if (requested == WindowMode) return;
+  }
+  if (requested == kModeGraphics) {
+    ShowWindow(Window, SW_SHOW);
+    SetForegroundWindow(Window);
+    UpdateWindow(Window);
+  } else {
+    ShowWindow(Window, SW_HIDE);
+  }
+  {
+    std::lock_guard<std::mutex> lock(ModeLock);
+    WindowMode = requested;
+  }
+  ModeApplied.notify_all();
+}
+
+int RunMainLoop(std::thread& showThread) {
+  bool titled = false;
+  for (;;) {
+    if (const int code = QuitCode.load(); code != kNoQuit) EndAtOnce(code);
+    if (ShowFinished.load(std::memory_order_acquire)) break;
+    // Wait for a wake-up or a message; the title's message times out.
+    const DWORD wait = TitleUntil ? 100 : INFINITE;
+    MsgWaitForMultipleObjects(1, &Wake, FALSE, wait, QS_ALLINPUT);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) {
+        // Alt+F4 still closes the window; other system keys open no menu.
+        if (msg.message == WM_SYSKEYDOWN && msg.wParam == VK_F4) DispatchMessageW(&msg);
+        else OnKeyDown(msg);
+        continue;
+      }
+      if (msg.message == WM_CHAR || msg.message == WM_SYSCHAR) continue;  // taken with its key
+      DispatchMessageW(&msg);
+    }
+    ApplyRequestedMode();
+    if (TitleUntil && GetTickCount64() >= TitleUntil) {
+      TitleUntil = 0;
+      ShowCurrentTitle();
+    }
+    if (!titled && KeyWaitReached.load()) {
+      if (!TitleUntil) ShowCurrentTitle();
+      titled = true;
+    }
+    PresentNewest();
+  }
+  showThread.join();
+  DestroyWindow(Window);
+  return ShowResult;
+}
+
+// The backend, on the show thread.
+
+void ModeChanged(uint8_t mode) {
+  const uint8_t shown = mode == kModeGraphics ? kModeGraphics : kModeText;
+  RequestedMode.store(shown);
+  Wakeup();
+  {
+    std::unique_lock<std::mutex> lock(ModeLock);
+    ModeApplied.wait(lock, [shown] { return WindowMode == shown; });
+  }
+  if (shown == kModeGraphics) StartRefreshPacing(win32::ShowClock());
+}
+
+void Refresh(uint64_t index, const uint8_t*, const Picture& picture) {
+  PaceRefresh(index);
+  present::PostRefresh(index, picture);
+  Wakeup();
+  if (DebugRefreshes) {
+    std::fprintf(stderr, "intro: refresh %llu crc %08x\n", static_cast<unsigned long long>(index),
+                 static_cast<unsigned>(PictureCrc(picture)));
+  }
+}
+
+uint8_t ReadKey() {
+  if (!KeyWaitReached.exchange(true) && DebugLines) {
+    std::fprintf(stderr, "intro: waiting for key after %llu refreshes\n",
+                 static_cast<unsigned long long>(RefreshesTaken()));
+    std::fflush(stderr);
+  }
+  Wakeup();
+  return present::TakeKey();
+}
+
+void ConsoleOut(const char* text, size_t length) {
+  std::fwrite(text, 1, length, stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+namespace window {
+
+void CatchQuitSignals() { SetConsoleCtrlHandler(OnConsoleControl, TRUE); }
+
+void SetPictureWriter(PictureWriter writer) { Writer = writer; }
+
+int RunWithWindow(const char* program, int (*show)(), const WindowOptions& options) {
+  const char* debug = std::getenv("INTRO_DEBUG");
+  DebugRefreshes = debug && std::strcmp(debug, "refreshes") == 0;
+  DebugLines = DebugRefreshes || (debug && std::strcmp(debug, "1") == 0);
+  CatchQuitSignals();
+  Wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  const char* reason = "";
+  if (!Wake || !OpenWindow(options, &reason)) {
+    std::fprintf(stderr, "%s: cannot open a window: %s\n", program, reason);
+    return 1;
+  }
+  if (DebugLines) {
+    HDC screen = GetDC(nullptr);
+    const int hz = screen ? GetDeviceCaps(screen, VREFRESH) : 0;
+    if (screen) ReleaseDC(nullptr, screen);
+    std::fprintf(stderr, "intro: presenting at dos-rate (screen %d Hz)\n", hz > 1 ? hz : 0);
+  }
+  InstallBackend({ModeChanged, Refresh, ReadKey, ConsoleOut});
+  std::thread showThread([show] {
+    ShowResult = show();
+    ShowFinished.store(true, std::memory_order_release);
+    Wakeup();
+  });
+  return RunMainLoop(showThread);
+}
+
+}  // namespace window
+}  // namespace hw

@@ -1,0 +1,26 @@
+#include "geometry.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace present {
+
+Rect LetterboxRect(int width, int height) {
+  Rect r{0, 0, width, height};
+  if (int64_t{width} * 3 > int64_t{height} * 4) {
+    r.w = static_cast<int>((int64_t{height} * 4 + 1) / 3);  // rounded to nearest
+    r.w = std::min(r.w, width);
+  } else {
+    r.h = static_cast<int>((int64_t{width} * 3 + 2) / 4);
+    r.h = std::min(r.h, height);
+  }
+  r.x = (width - r.w) / 2;
+  r.y = (height - r.h) / 2;
+  return r;
+}
+
+int DefaultWindowScale(int usableWidth, int usableHeight) {
+  return std::max(1, std::min(usableWidth / 320, usableHeight / 240));
+}
+
+}  // namespace present
