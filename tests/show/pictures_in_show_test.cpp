@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "hw/headless/headless.h"
+#include "backends/headless/headless.h"
 #include "hw/hw.h"
 #include "hw/picture.h"
 #include "show/show.h"
