@@ -1,5 +1,6 @@
 #include "command_line.h"
 
+#include "files/program.h"
 #include "hw/hw.h"
 
 #include <algorithm>
@@ -13,12 +14,15 @@
 namespace cli {
 namespace {
 
-// The texts below name the machines where they say {machines} (the names as
-// a|b|c) and list them, one a line, where they say {list}; {unit} is the
-// window's unit size (320x240), {scales} the range of --scale and {aspect}
-// the size of a 4:3 picture (1600x1200), from the constants that rule them.
+using program::Quoted;
+
+// The texts below name the program where they say {program}, the machines
+// where they say {machines} (the names as a|b|c) and list them, one a line,
+// where they say {list}; {unit} is the window's unit size (320x240),
+// {scales} the range of --scale and {aspect} the size of a 4:3 picture
+// (1600x1200), from the constants that rule them.
 constexpr std::string_view kIntroUsage =
-    "usage: intro [--help] [--version] [--fullscreen] [--window WxH | --scale N] "
+    "usage: {program} [--help] [--version] [--fullscreen] [--window WxH | --scale N] "
     "[--data FILE] [--machine {machines}] [--present auto|dos|host]";
 
 // Where F12's pictures go and how a signal ends the window, as the
@@ -35,7 +39,7 @@ constexpr std::string_view kIntroUsage =
 #endif
 
 constexpr std::string_view kIntroHelp =
-    "usage: intro [OPTIONS]\n"
+    "usage: {program} [OPTIONS]\n"
     "Plays the intro in a window (74 to 160 seconds, by machine); then one key\n"
     "press ends it and the credit line goes to standard output.\n"
     "\n"
@@ -69,12 +73,12 @@ constexpr std::string_view kIntroHelp =
     INTRO_HELP_SIGNALS;
 
 constexpr std::string_view kCaptureUsage =
-    "usage: intro-capture [--help] [--version] [--raw FILE|-] [--rgb FILE|-] "
+    "usage: {program} [--help] [--version] [--raw FILE|-] [--rgb FILE|-] "
     "[--png DIR [--every N] [--aspect]] [--sheet FILE] [--realtime] [--data FILE] "
     "[--machine {machines}]";
 
 constexpr std::string_view kCaptureHelp =
-    "usage: intro-capture [OPTIONS]\n"
+    "usage: {program} [OPTIONS]\n"
     "Runs the intro without a window and hands every display refresh (70 a second\n"
     "of show time, on the clock of the machine chosen) to the sinks below. The run\n"
     "ends at the show's final key wait, which the capture answers itself with a\n"
@@ -108,8 +112,6 @@ constexpr std::string_view kCaptureHelp =
     "before the show starts. Exit status: 0 after the show, 1 when it cannot\n"
     "start or an output fails, 2 for a bad command line.\n";
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
-
 // A whole number of plain decimal digits within [low, high].
 std::optional<long> ParseNumber(std::string_view text, long low, long high) {
   long value = 0;
@@ -138,12 +140,12 @@ bool IsMachine(std::string_view name) {
   return false;
 }
 
-// text with {machines} and {list} filled in; indent is the column of the list.
 std::string Size(int width, int height) {
   return std::to_string(width) + "x" + std::to_string(height);
 }
 
-std::string WithMachines(std::string_view text, size_t indent) {
+// text with the names above filled in; indent is the column of the list.
+std::string Filled(std::string_view text, std::string_view program, size_t indent) {
   std::string list;
   for (const hw::MachinePreset& preset : hw::MachinePresets()) {
     std::string line = std::string(indent, ' ') + std::string(preset.name);
@@ -154,6 +156,7 @@ std::string WithMachines(std::string_view text, size_t indent) {
   }
   std::string filled(text);
   const std::pair<std::string_view, std::string> fills[] = {
+      {"{program}", std::string(program)},
       {"{machines}", std::string(hw::MachineChoices())},
       {"{list}", list},
       {"{unit}", Size(kMinWindowWidth, kMinWindowHeight)},
@@ -228,7 +231,7 @@ std::string Walk(std::span<const std::string_view> args, const std::array<Option
 std::string ResolveMachine(const char* machineEnv, std::string* machine) {
   if (machine->empty() && machineEnv && *machineEnv) {
     if (!IsMachine(machineEnv))
-      return "INTRO_MACHINE=" + std::string(machineEnv) + " is not a machine (choose " +
+      return "INTRO_MACHINE=" + Quoted(machineEnv) + " is not a machine (choose " +
              MachinesInWords() + ")";
     *machine = machineEnv;
   }
@@ -371,22 +374,10 @@ std::string ParseCapture(std::span<const std::string_view> args, const char* mac
   return ResolveMachine(machineEnv, &options->machine);
 }
 
-std::string_view IntroUsage() {
-  static const std::string text = WithMachines(kIntroUsage, 0);
-  return text;
-}
-std::string_view IntroHelp() {
-  static const std::string text = WithMachines(kIntroHelp, 24);
-  return text;
-}
-std::string_view CaptureUsage() {
-  static const std::string text = WithMachines(kCaptureUsage, 0);
-  return text;
-}
-std::string_view CaptureHelp() {
-  static const std::string text = WithMachines(kCaptureHelp, 19);
-  return text;
-}
+std::string IntroUsage(std::string_view program) { return Filled(kIntroUsage, program, 0); }
+std::string IntroHelp(std::string_view program) { return Filled(kIntroHelp, program, 24); }
+std::string CaptureUsage(std::string_view program) { return Filled(kCaptureUsage, program, 0); }
+std::string CaptureHelp(std::string_view program) { return Filled(kCaptureHelp, program, 19); }
 
 std::string VersionLine(std::string_view program) {
   return std::string(program) + " " + INTRO_VERSION;

@@ -58,11 +58,12 @@ std::string ParseIntro(std::span<const std::string_view> args, const char* machi
 std::string ParseCapture(std::span<const std::string_view> args, const char* machineEnv,
                          CaptureOptions* options);
 
-// The one-line synopsis ("usage: intro [--help] ...") and the --help text.
-std::string_view IntroUsage();
-std::string_view IntroHelp();
-std::string_view CaptureUsage();
-std::string_view CaptureHelp();
+// The one-line synopsis ("usage: PROGRAM [--help] ...") and the --help text
+// of each program, as run under the name program.
+std::string IntroUsage(std::string_view program);
+std::string IntroHelp(std::string_view program);
+std::string CaptureUsage(std::string_view program);
+std::string CaptureHelp(std::string_view program);
 
 // "PROGRAM VERSION" with the project's version.
 std::string VersionLine(std::string_view program);

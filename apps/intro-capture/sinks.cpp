@@ -1,4 +1,5 @@
 #include "sinks.h"
+#include "files/program.h"
 
 #include <malloc.h>
 #include <sched.h>
@@ -44,7 +45,7 @@ std::FILE* OpenStream(const std::string& path, outfile::OpenedOutput* out) {
 
 void WriteOrFail(std::FILE* out, const void* data, size_t bytes, const std::string& name) {
   if (std::fwrite(data, 1, bytes, out) != bytes)
-    Fail("cannot write " + name + ": " + std::strerror(errno));
+    Fail(outfile::CannotWrite(name, std::strerror(errno)));
 }
 
 void CloseStream(outfile::OpenedOutput* out) {
@@ -219,7 +220,7 @@ void WritePictures() {
     lock.unlock();
     std::string error;
     if (picture->failed) {
-      error = "cannot encode " + PngPath(picture->refresh);
+      error = "cannot encode " + program::Quoted(PngPath(picture->refresh));
     } else {
       if (!picture->png.empty()) PngBytesBefore = std::move(picture->png);
       WritePng(picture->refresh, &error);
@@ -318,7 +319,7 @@ void Fail(const std::string& message) {
   outfile::AbandonOutput(&Raw);
   outfile::AbandonOutput(&Rgb);
   RawOut = RgbOut = nullptr;
-  std::fprintf(stderr, "intro-capture: %s\n", message.c_str());
+  std::fprintf(stderr, "%s: %s\n", program::Name().data(), message.c_str());
   std::exit(1);
 }
 

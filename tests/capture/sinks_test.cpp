@@ -412,8 +412,7 @@ TEST(CaptureSinksDeathTest, StopsAtTheFirstFrameThatCannotBeWritten) {
           if (c.oneProcessor) sched_setaffinity(0, sizeof one, &one);
           Capture(choice, refreshes);
         },
-        testing::ExitedWithCode(1),
-                "^intro-capture: cannot write .*/frame-00004\\.png: [^\n]+\n$");
+        testing::ExitedWithCode(1), "^[a-z-]+: cannot write '.*/frame-00004\\.png': [^\n]+\n$");
     for (size_t i = 0; i < refreshes.size(); ++i) {
       const bool exists = fs::exists(fs::symlink_status(frames + "/" + FrameName(i)));
       EXPECT_EQ(exists, i <= 4) << FrameName(i);

@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -185,14 +187,47 @@ void DrawWithRenderer() {
   SDL_RenderPresent(Renderer);
 }
 
+bool ShowLibraryLines = false;
+
+void DropLogLine(void*, int, SDL_LogPriority, const char*) {}
+
+// Points standard error at the null device, unless the libraries' lines are
+// to be shown: what SDL, the display's client library and the graphics
+// driver say while they start (a display they do not find, a driver they
+// cannot load) is theirs to say, not the program's. Returns what
+// RestoreStandardError takes back (-1: nothing was moved). Only the main
+// thread runs while the window opens.
+int QuietenLibraries() {
+  if (ShowLibraryLines) return -1;
+  std::fflush(stderr);
+  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (null < 0) return -1;
+  const int saved = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+  if (saved >= 0) dup2(null, STDERR_FILENO);
+  close(null);
+  return saved;
+}
+
+void RestoreStandardError(int saved) {
+  if (saved < 0) return;
+  dup2(saved, STDERR_FILENO);
+  close(saved);
+}
+
 }  // namespace
 
 void SetPictureWriter(PictureWriter writer) { Writer = writer; }
 
-bool OpenPresenter(const char* title, const WindowOptions& options, const char** reason) {
+bool OpenPresenter(const char* title, const WindowOptions& options, bool libraryLines,
+                   const char** reason) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  ShowLibraryLines = libraryLines;
+  if (!libraryLines) SDL_LogSetOutputFunction(DropLogLine, nullptr);
   WatchDisplayConnection();  // before SDL opens the display, and again after
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+  const int quiet = QuietenLibraries();
+  const bool started = SDL_Init(SDL_INIT_VIDEO) == 0;
+  RestoreStandardError(quiet);
+  if (!started) {
     *reason = SDL_GetError();
     return false;
   }
@@ -227,7 +262,11 @@ bool OpenPresenter(const char* title, const WindowOptions& options, const char**
     // display without a graphics card GL is not even started.
     const char* chosen = SDL_getenv("SDL_RENDER_DRIVER");
     const bool named = chosen && *chosen;
-    if (named || !NoGraphicsCard(Window)) Renderer = SDL_CreateRenderer(Window, -1, vsync);
+    if (named || !NoGraphicsCard(Window)) {
+      const int quietRenderer = QuietenLibraries();
+      Renderer = SDL_CreateRenderer(Window, -1, vsync);
+      RestoreStandardError(quietRenderer);
+    }
     if (!Renderer || (!named && DrawsOnTheCpu(Renderer))) {
       if (Renderer) SDL_DestroyRenderer(Renderer);
       Renderer = nullptr;
