@@ -2,7 +2,6 @@
 """Runs the windowed intro on a private X server and checks how it ends.
 
 usage: run_intro.py CASE --intro PROGRAM --capture PROGRAM --close-window PROGRAM
-                      --show-header show.h
 
 CASE is one of the names in CASES. Every case but no-display starts its own
 Xvfb (it picks a free display number itself) and runs the intro in the
@@ -53,11 +52,8 @@ def check(condition, message):
         raise Failure(message)
 
 
-def credit_line(show_header):
-    with open(show_header, encoding="ascii") as f:
-        match = re.search(r'CreditLine\[\] = "([^"]*)";', f.read())
-    check(match, "no CreditLine in " + show_header)
-    return match.group(1).encode("ascii") + b"\r\n"
+# What the intro writes to standard output as it ends, after the key's echo.
+CREDIT = b"Krandolite at the Vrask compo. Bye!! \r\n"
 
 
 class XServer:
@@ -1022,9 +1018,8 @@ def main():
     parser.add_argument("--intro", required=True)
     parser.add_argument("--capture", required=True)
     parser.add_argument("--close-window", required=True)
-    parser.add_argument("--show-header", required=True)
     args = parser.parse_args()
-    args.credit = credit_line(args.show_header)
+    args.credit = CREDIT
     sizes = {"window-options": "1000x700", "presented": "1700x1300", "look": "1700x1300"}
     server = None if args.case in OWN_SERVERS else XServer(sizes.get(args.case, "640x480"))
     try:
