@@ -235,9 +235,10 @@ void TakeScreenshot() {
   std::error_code error;
   for (int n = 1; why.empty() && n <= present::kScreenshotAttempts; ++n) {
     const std::string name = present::ScreenshotName(ShownIndex, n) + ".png";
-    // Taken: anything of that name, a link (even one to nothing) included.
-    if (!std::filesystem::exists(std::filesystem::symlink_status(folder / name, error)) &&
-        !error) {
+    // Free only where nothing of that name is found, not even a link to
+    // nothing.
+    if (std::filesystem::symlink_status(folder / name, error).type() ==
+        std::filesystem::file_type::not_found) {
       file = folder / name;
       break;
     }
