@@ -155,6 +155,7 @@ UPLOAD_TOLERANCE = 3  # levels of 255: the rounding of RGB to 4:2:0 and back
 
 
 UPLOAD_EVERY = 5  # every fifth frame compared at full size
+CRT_EVERY = 10  # the crt upload: every tenth frame compared
 
 
 def upload_frames_off(path, capture, cwd):
@@ -232,15 +233,22 @@ def check_video(root, path):
         check("moov" in atoms and "mdat" in atoms and atoms.index("moov") < atoms.index("mdat"),
               "crt upload: index not at the front: %r" % atoms)
         # Lossless: the decoded frames are the capture's in the look, put
-        # through the same 4:2:0 conversion.
-        made = frame_md5s("-i", path, cwd=build)
+        # through the same 4:2:0 conversion; every CRT_EVERY-th frame is
+        # compared (a 4K frame is 25 MB), and the count of all.
+        pick = "select='not(mod(n\\,%d))'" % CRT_EVERY
+        made = frame_md5s("-i", path, cwd=build, filters=pick)
         want = frame_md5s("-f", "rawvideo", "-pix_fmt", "rgb24", "-s", "3840x2160", "-framerate",
                           "70", "-i", "-", capture=capture, cwd=build,
-                          filters="fps=60,format=yuv420p",
+                          filters="fps=60,%s,format=yuv420p" % pick,
                           capture_args=["--look", "crt", "--size", "3840x2160"])
-        check(made == want, "crt upload: %d frames, %d of them as captured at 60 a second"
-              % (len(made), sum(a == b for a, b in zip(made, want))))
-        print("ok crt upload: %r; all %d frames the capture's in 4:2:0" % (info, len(made)))
+        frames = int(subprocess.run(["ffprobe", "-v", "error", "-select_streams", "v",
+                                     "-show_entries", "stream=nb_frames", "-of", "csv=p=0", path],
+                                    capture_output=True, text=True, timeout=60).stdout.strip() or 0)
+        check(made == want and frames > 0 and len(want) == (frames + CRT_EVERY - 1) // CRT_EVERY,
+              "crt upload: %d frames, %d of the %d compared as captured at 60 a second"
+              % (frames, sum(a == b for a, b in zip(made, want)), len(want)))
+        print("ok crt upload: %r; %d frames, every %dth the capture's in 4:2:0"
+              % (info, frames, CRT_EVERY))
     elif path.endswith(".mp4"):
         info = probe(path)
         check((info["codec_name"], info["pix_fmt"], info["width"], info["height"],
