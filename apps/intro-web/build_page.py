@@ -17,11 +17,21 @@ import zlib
 
 def blob_element(element_id, data, inline):
     """A <script> element that carries a blob's size and CRC-32 and, in the
-    single-file page, its bytes."""
+    single-file page, its bytes compressed (zlib) in base64: base64 of the
+    bytes themselves would hide their repeats from the server's
+    compression, base64 of compressed bytes costs it nothing."""
     attributes = 'id="%s" type="application/octet-stream" data-bytes="%d" data-crc32="%08x"' % (
         element_id, len(data), zlib.crc32(data) & 0xFFFFFFFF)
-    body = base64.b64encode(data).decode('ascii') if inline else ''
+    body = base64.b64encode(zlib.compress(data, 9)).decode('ascii') if inline else ''
     return '<script %s>%s</script>' % (attributes, body)
+
+
+def without_comments(shell):
+    """The shell without its indentation, its empty lines and its lines of
+    script comments, which the page does not need: the page's first bytes
+    are its guard, which checks the rest."""
+    lines = (line.strip() for line in shell.splitlines())
+    return '\n'.join(line for line in lines if line and not line.startswith('//')) + '\n'
 
 
 def write_atomically(path, text):
@@ -65,7 +75,7 @@ def main():
     args = parser.parse_args()
 
     with open(args.shell, encoding='utf-8') as f:
-        shell = f.read()
+        shell = without_comments(f.read())
     with open(args.glue, encoding='utf-8') as f:
         glue = f.read()
     with open(args.wasm, 'rb') as f:
@@ -85,7 +95,8 @@ def main():
     write_atomically(args.single, single)
 
     script_name = os.path.basename(args.glue)
-    site = page(shell, icon, [blob_element('images-dat', data, False)],
+    site = page(shell, icon,
+                [blob_element('intro-wasm', wasm, False), blob_element('images-dat', data, False)],
                 '<script id="intro-program" src="%s"></script>' % html.escape(script_name))
     write_atomically(os.path.join(args.site, 'intro.html'), site)
     shutil.copyfile(args.data, os.path.join(args.site, 'images.dat'))

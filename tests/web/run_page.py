@@ -48,7 +48,7 @@ import urllib.parse
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from page_driver import Browser, Failure, StaticServer, check, find_chromium  # noqa: E402
+from page_driver import Browser, CutServer, Failure, StaticServer, check, find_chromium  # noqa: E402
 
 RECORD = 64000 + 768
 RGB_FRAME = 320 * 200 * 3
@@ -365,15 +365,18 @@ def case_errors(args, browser):
 
 
 MESSAGE = """(() => {
-  const m = document.getElementById('message');
-  return m.hidden || document.querySelector('canvas').hidden === false ? null : m.innerText;
+  const m = document.getElementById('message'), c = document.getElementById('screen');
+  return !m || m.hidden || (c && !c.hidden) ? null : m.innerText;
 })()"""
 
 
 def case_cut_off(args, browser):
-    """A page that arrived in part, or with its program script damaged,
-    says so as soon as the browser has parsed it, and its program never
-    starts."""
+    """A page that arrived in part says so and its program never starts,
+    wherever it was cut: as a file (the browser parses it to its end) or by
+    the network (the server announced all of it, then closed: the page never
+    finishes loading), from its head on. A page whose program script is
+    damaged says so too; a download that only stalls plays once the rest
+    comes."""
     work = tempfile.mkdtemp(prefix="intro-page-cut-")
     try:
         with open(args.page, encoding="utf-8") as f:
@@ -381,39 +384,62 @@ def case_cut_off(args, browser):
         with open(os.path.join(args.site, "intro.html"), encoding="utf-8") as f:
             site_page = f.read()
 
-        def inside(text, element_start):
+        def inside(text, element_start, element_end="</script>"):
             """The middle of the element that starts with element_start."""
             start = text.index(element_start)
-            return (start + text.index("</script>", start)) // 2
+            return (start + text.index(element_end, start)) // 2
 
         program = single.index('<script id="intro-program">')
         glue_end = single.index("</script>", program) + len("</script>")
         # A syntax error in the middle of the program script: one brace
         # turned into a bracket that never closes.
         brace = single.index("{", (program + glue_end) // 2)
+        in_style = inside(single, "<style>", "</style>")
+        # (what, the page's text, how it arrives, what the page says it is)
         cases = [
             ("cut inside the program's bytes", single[:inside(single, '<script id="intro-wasm"')],
-             "incomplete"),
+             "file", "incomplete"),
             ("cut inside the pictures", single[:inside(single, '<script id="images-dat"')],
+             "file", "incomplete"),
+            ("cut inside the program script", single[:(program + glue_end) // 2], "file", "incomplete"),
+            ("cut right after the program script", single[:glue_end + 1], "file", "incomplete"),
+            ("cut in the end marker", single[:single.index('<div id="page-end"') + 10], "file",
              "incomplete"),
-            ("cut inside the program script", single[:(program + glue_end) // 2], "incomplete"),
-            ("cut right after the program script", single[:glue_end + 1], "incomplete"),
-            ("cut in the end marker", single[:single.index('<div id="page-end"') + 10], "incomplete"),
-            ("the program script damaged", single[:brace] + "[" + single[brace + 1:], "damaged"),
+            ("cut inside the style sheet", single[:in_style], "file", "incomplete"),
+            ("the program script damaged", single[:brace] + "[" + single[brace + 1:], "file", "damaged"),
+            ("cut at 60 %", single[:len(single) * 60 // 100], "network", "incomplete"),
+            ("cut at 90 %", single[:len(single) * 90 // 100], "network", "incomplete"),
+            ("cut at 99 %", single[:len(single) * 99 // 100], "network", "incomplete"),
+            ("cut inside the icon", single[:inside(single, 'rel="icon"', ">")], "network", "incomplete"),
+            ("cut inside the style sheet", single[:in_style], "network", "incomplete"),
+            ("the site's page cut in its style sheet", site_page[:inside(site_page, "<style>", "</style>")],
+             "network", "incomplete"),
         ]
-        for name, text, word in cases:
-            path = os.path.join(work, "page.html")
-            with open(path, "w", encoding="utf-8") as f:
-                f.write(text)
-            page = browser.open_page(file_url(path) + "?case=%d" % cases.index((name, text, word)))
-            message = page.wait_for(MESSAGE, 10)
-            check(("This page is " + word) in message,
-                  "%s: the message does not say it is %s:\n%s" % (name, word, message))
-            time.sleep(0.5)
-            started = page.evaluate("window.intro ? [intro.state, intro.refreshes] : null")
-            check(started in (None, ["loading", 0]), "%s: the program started: %s" % (name, started))
-            print("cut-off: %s: %s" % (name, message.splitlines()[0]))
-            browser.call("Target.closeTarget", {"targetId": page.target})
+        for number, (name, text, how, word) in enumerate(cases):
+            server = None
+            if how == "file":
+                path = os.path.join(work, "page.html")
+                with open(path, "w", encoding="utf-8") as f:
+                    f.write(text)
+                url = file_url(path) + "?case=%d" % number
+            else:
+                whole = (single if text in single else site_page).encode("utf-8")
+                server = CutServer(whole, len(text.encode("utf-8")))
+                url = server.url + "intro.html?case=%d" % number
+            try:
+                page = browser.open_page(url, loaded=how == "file")
+                message = page.wait_for(MESSAGE, 15)
+                check(("This page is " + word) in message,
+                      "%s (%s): the message does not say it is %s:\n%s" % (name, how, word, message))
+                time.sleep(0.5)
+                started = page.evaluate("window.intro ? [intro.state, intro.refreshes] : null")
+                check(started in (None, ["loading", 0]), "%s (%s): the program started: %s"
+                      % (name, how, started))
+                print("cut-off: %s (%s): %s" % (name, how, message.splitlines()[0]))
+                browser.call("Target.closeTarget", {"targetId": page.target})
+            finally:
+                if server:
+                    server.close()
 
         # The site's page cut off before its script, served.
         folder = os.path.join(work, "site")
@@ -427,6 +453,19 @@ def case_cut_off(args, browser):
             check("This page is incomplete" in message, "the cut site page says:\n%s" % message)
             check("/intro.js" not in server.requests, "the cut site page fetched its script")
             print("cut-off: the site's page cut before its script: %s" % message.splitlines()[0])
+        finally:
+            server.close()
+
+        # A download that stalls for longer than the page waits, then goes
+        # on: the page says it stopped, then takes that back and plays.
+        server = CutServer(single.encode("utf-8"), len(single) // 2, pause=5)
+        try:
+            page = browser.open_page(server.url + "intro.html", loaded=False)
+            message = page.wait_for(MESSAGE, 10)
+            check("This page is incomplete" in message, "the stalled page says:\n%s" % message)
+            page.wait_for("window.intro && intro.refreshes > 10", 20)
+            check(page.evaluate(MESSAGE) is None, "the stalled page kept its message once whole")
+            print("cut-off: a download stalled for 5 s said so, then played")
         finally:
             server.close()
     finally:
@@ -451,7 +490,7 @@ def case_foreign(args, browser):
     before = page.evaluate("intro.refreshes")
     time.sleep(1)
     after = page.evaluate("[intro.refreshes, intro.state, intro.foreignErrors, "
-                          "document.querySelector('canvas').hidden, document.getElementById('message').hidden]")
+                          "document.querySelector('canvas').hidden, !document.getElementById('message')]")
     check(after[0] - before >= 50, "the show stopped after foreign errors: %d refreshes in 1 s"
           % (after[0] - before))
     check(after[1:] == ["running", 4, False, True],

@@ -52,6 +52,8 @@ EM_JS(void, PageConsole, (const char* text, int length), { IntroPage.console(tex
 EM_JS(void, PageKeyWait, (double refreshes), { IntroPage.keyWait(refreshes); });
 EM_JS(void, PageEnded, (int code), { IntroPage.ended(code); });
 EM_JS(void, PageQuit, (), { IntroPage.quit(); });
+EM_JS(int, PageImagesDatBytes, (), { return IntroPage.imagesDat().length; });
+EM_JS(void, PageCopyImagesDat, (uint8_t* to), { HEAPU8.set(IntroPage.imagesDat(), to); });
 EM_JS(void, PageExplain, (const char* text), { IntroPage.explain(UTF8ToString(text)); });
 
 // ---- The backend ------------------------------------------------------------
@@ -180,6 +182,12 @@ int RunInPage(int (*show)(), std::optional<uint64_t> stopAt) {
   StopAt = stopAt.value_or(0);
   InstallBackend({ModeChanged, Refresh, ReadKey, ConsoleOut});
   return show();
+}
+
+std::vector<uint8_t> PageImagesDat() {
+  std::vector<uint8_t> bytes(static_cast<size_t>(PageImagesDatBytes()));
+  PageCopyImagesDat(bytes.data());
+  return bytes;
 }
 
 void ExplainFailure(const std::string& text) { PageExplain(text.c_str()); }

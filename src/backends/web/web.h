@@ -16,11 +16,16 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace hw::web {
 
 // Installs the page backend and runs show(); returns its result.
 int RunInPage(int (*show)(), std::optional<uint64_t> stopAt);
+
+// The bytes of images.dat the page carries or fetched from beside it (the
+// page has them before the program starts).
+std::vector<uint8_t> PageImagesDat();
 
 // What the page tells the viewer when the program ends with an error, in
 // the page's terms (its address, its data); what the program wrote to
