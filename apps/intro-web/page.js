@@ -220,15 +220,21 @@ var IntroPage = (function () {
   }
 
   // A blob that fails is the page's failure, told as its message; anything
-  // else thrown on the way is the program's.
+  // else thrown on the way is the program's. Each blob's failure is taken
+  // at once (the glue asks for the bytes later), so that none is left to
+  // the page as an unhandled rejection, which could be anyone's.
   function blobFailed(error) {
     if (error instanceof Problem) fail(error.text, error.details);
     else programFailed(error);
   }
+  function told(promise) {
+    promise.catch(blobFailed);
+    return promise;
+  }
 
   // The program: instantiated by the page from the checked bytes (the
   // glue waits for it).
-  const program = blob('intro-wasm', 'intro.wasm', 'program');
+  const program = told(blob('intro-wasm', 'intro.wasm', 'program'));
   Module.instantiateWasm = (imports, receive) => {
     program
       .then((bytes) => WebAssembly.instantiate(bytes, imports))
@@ -241,7 +247,7 @@ var IntroPage = (function () {
   // which it does not before they are here, nor before the page is known to
   // be whole.
   let imagesDat = null;
-  const pictures = blob('images-dat', 'images.dat', 'pictures');
+  const pictures = told(blob('images-dat', 'images.dat', 'pictures'));
   function awaitImagesDat() {
     addRunDependency('page');
     IntroShell.whenWhole(guarded(() => removeRunDependency('page')));
@@ -249,7 +255,7 @@ var IntroPage = (function () {
     pictures.then((bytes) => {
       imagesDat = bytes;
       removeRunDependency('images.dat');
-    }).catch(blobFailed);
+    }, () => {}).catch(programFailed);
   }
 
   Module.arguments = [];

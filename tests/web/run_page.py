@@ -13,20 +13,25 @@ CASE is one of:
               single file and from the served site
   show        the whole show in real time on the default machine: 70
               refreshes a second, every picture's CRC-32 as captured, the
-              4:3 layout, a pause while the page is hidden, the key wait, a
-              key, the echo and the credit line on the text screen
+              4:3 layout, a pause while the page is hidden, the key wait
+              and its hint beside the intact picture, a key, the echo and
+              the credit line on the text screen and in the page's text
   type-ahead  keys typed during the show (the host machine): the key wait
               takes the first at once; F11 toggles full screen
-  errors      pages with missing or damaged data, an unknown machine and a
-              refresh past the show's end show the error message
-  cut-off     copies of the page cut off at several points, or with a
-              damaged program script, say so once parsed and never start
+  errors      pages with missing, damaged or truncated data, an unknown
+              machine and a refresh past the show's end show the error
+              message, counted as no other script's error
+  cut-off     copies of the page cut off at several points, as files or by
+              the network (the server announces the whole page, then
+              closes), or with a damaged program script, say so and never
+              start; a stalled download plays once the rest comes
   foreign     errors thrown by other scripts leave the show running; an
               error of the program stops it and says so
   party-keys  Pause holds the show and resumes it with no refresh lost;
               Escape ends the run at once, without the credit line
-  tap         a double tap toggles full screen and types nothing; a tap at
-              the key wait ends the run (touch events)
+  tap         a tap during the show types nothing, a double tap toggles
+              full screen and types nothing; a tap at the key wait ends
+              the run (touch events)
   escape-wait Escape at the key wait ends the run without the credit line
   requests    served, the page asks for nothing but itself (and the site's
               page for nothing but its own files)
@@ -132,6 +137,32 @@ CANVAS_LAYOUT = """(() => {
 })()"""
 
 
+# Viewports at the key wait: where the letterbox leaves room for the hint
+# (below the picture, to its right) or none (a strip is kept free below).
+HINT_LAYOUTS = [(1000, 600, "below"), (1300, 600, "right"), (600, 800, "below")]
+
+HINT = """(() => {
+  const rect = (e) => { const r = e.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; };
+  const hint = document.getElementById('hint');
+  return {text: hint.textContent, visible: !hint.hidden && getComputedStyle(hint).display !== 'none',
+          box: rect(hint), picture: rect(document.getElementById('screen'))};
+})()"""
+
+# The picture the canvas shows, one sample at the middle of each of its
+# whole-factor blocks, as 320x200 RGB in base64.
+CANVAS_PICTURE = """(() => {
+  const canvas = document.getElementById('screen'), f = canvas.width / 320;
+  const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+  let text = '';
+  for (let y = 0; y < 200; ++y)
+    for (let x = 0; x < 320; ++x) {
+      const i = ((y * f + (f >> 1)) * canvas.width + x * f + (f >> 1)) * 4;
+      text += String.fromCharCode(data[i], data[i + 1], data[i + 2]);
+    }
+  return btoa(text);
+})()"""
+
+
 def page_url(base, **params):
     query = urllib.parse.urlencode({k: v for k, v in params.items() if v is not None})
     return base + ("?" + query if query else "")
@@ -198,7 +229,7 @@ def case_exact(args, browser):
 
 
 def case_show(args, browser):
-    count, crcs, _ = capture_stream(args.capture, args.images_dat, DEFAULT_MACHINE, set())
+    count, crcs, frames = capture_stream(args.capture, args.images_dat, DEFAULT_MACHINE, set())
     page = browser.open_page(file_url(args.page))
 
     # The layout: 4:3, centred; the canvas holds the picture at the smallest
@@ -257,12 +288,43 @@ def case_show(args, browser):
     print("show: %d refreshes as captured, %.1f s; retrace wait lateness median %.3f ms, "
           "p99 %.3f ms, max %.3f ms" % (count, took, late[0] / 1e6, late[1] / 1e6, late[2] / 1e6))
 
+    # The hint at the key wait, with the bars the letterbox leaves at the
+    # right, below, or none with room for it: page text beside the picture,
+    # which stays the last refresh's, pixel for pixel.
+    for width, height, where in HINT_LAYOUTS:
+        page.call("Emulation.setDeviceMetricsOverride",
+                  {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": False})
+        time.sleep(0.5)
+        hint = page.evaluate(HINT)
+        check(hint["text"] == "Press a key or tap" and hint["visible"],
+              "%dx%d: the hint at the key wait: %s" % (width, height, hint))
+        picture, box = hint["picture"], hint["box"]
+        apart = (box[0] >= picture[2] or box[2] <= picture[0] or box[1] >= picture[3] or
+                 box[3] <= picture[1])
+        inside = box[0] >= 0 and box[1] >= 0 and box[2] <= width and box[3] <= height
+        check(apart and inside and box[2] - box[0] >= 100 and box[3] - box[1] >= 20,
+              "%dx%d: the hint at %s, the picture at %s" % (width, height, box, picture))
+        check((box[0] >= picture[2]) == (where == "right"),
+              "%dx%d: the hint is not %s the picture: %s, %s" % (width, height, where, box, picture))
+        shown = base64.b64decode(page.evaluate(CANVAS_PICTURE))
+        wrong = sum(1 for i in range(0, RGB_FRAME, 3) if shown[i:i + 3] != frames[count - 1][i:i + 3])
+        check(wrong == 0, "%dx%d: %d pixels of the picture at the key wait differ from the last "
+              "refresh" % (width, height, wrong))
+    print("show: the hint beside the picture at %s; the last refresh shown intact"
+          % ", ".join("%dx%d (%s)" % layout for layout in HINT_LAYOUTS))
+
     page.key("k", "KeyK", 75, "k")
     wait_for_state(page, ["ended", "failed"], 10)
     check(page.evaluate("intro.state") == "ended", "after the key: " + page.state())
     check(page.evaluate("intro.exitCode") == 0, "exit code %r" % page.evaluate("intro.exitCode"))
     console = page.evaluate("intro.console")
     check(console == "k" + credit_line(args.show_header), "the console holds %r" % console)
+    # The echo and the credit line are page text too (for screen readers),
+    # and the hint is gone.
+    text = page.evaluate("[document.getElementById('console').textContent, document.body.innerText, "
+                         "document.getElementById('hint').hidden]")
+    check(text[0] == console and credit_line(args.show_header).strip() in text[1] and text[2],
+          "the page's text after the end: %r, hint hidden %r" % (text[0], text[2]))
     # The text screen: light grey glyphs on black, at the top left.
     page.wait_for("""(() => {
       const c = document.querySelector('canvas');
@@ -326,15 +388,22 @@ def case_errors(args, browser):
         def remove_script(path):
             os.remove(os.path.join(os.path.dirname(path), "intro.js"))
 
+        def truncate_program(path):
+            program = os.path.join(os.path.dirname(path), "intro.wasm")
+            os.truncate(program, os.path.getsize(program) // 2)
+
         missing = StaticServer(site_copy("missing", os.remove))
         flipped = StaticServer(site_copy("flipped", flip_byte))
         no_script = StaticServer(site_copy("no-script", remove_script))
+        truncated = StaticServer(site_copy("truncated", truncate_program))
         cases = [
             ("the site without images.dat", missing.url + "intro.html", ["images.dat", "404"]),
             ("the site without its script", no_script.url + "intro.html",
              ["This page is damaged", "intro.js"]),
             ("the site with a damaged images.dat", flipped.url + "intro.html",
              ["pictures beside this page (images.dat) are damaged"]),
+            ("the site with half its intro.wasm", truncated.url + "intro.html",
+             ["program beside this page (intro.wasm) is damaged"]),
             ("the page with damaged pictures", damaged_copy("data.html", "images-dat"),
              ["pictures in this page are damaged"]),
             ("the page with a damaged program", damaged_copy("wasm.html", "intro-wasm"),
@@ -354,12 +423,17 @@ def case_errors(args, browser):
                 message = page.wait_for(MESSAGE, 30)
                 for word in words:
                     check(word in message, "%s: the message does not say %r:\n%s" % (name, word, message))
+                # The page's own failure, not another script's error.
+                time.sleep(0.2)
+                foreign = page.evaluate("window.intro ? intro.foreignErrors : 0")
+                check(foreign == 0, "%s: counted as %d errors of other scripts" % (name, foreign))
                 print("errors: %s: %s" % (name, message.splitlines()[-1]))
                 browser.call("Target.closeTarget", {"targetId": page.target})
         finally:
             missing.close()
             flipped.close()
             no_script.close()
+            truncated.close()
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
@@ -561,6 +635,9 @@ def case_party_keys(args, browser):
 def case_tap(args, browser):
     page = browser.open_page(page_url(file_url(args.page), machine="host"))
     page.wait_for("intro.refreshes > 70", 30)
+    # A tap during the show is no key typed ahead.
+    page.tap(200, 200)
+    time.sleep(0.5)
     # A double tap toggles full screen, twice; it types nothing.
     for wanted in ("!== null", "=== null"):
         page.tap(200, 200)
@@ -569,13 +646,14 @@ def case_tap(args, browser):
         page.wait_for("document.fullscreenElement %s" % wanted, 5)
     wait_for_state(page, ["key-wait", "ended", "failed"], 5168 / RETRACES_PER_SECOND + 30)
     time.sleep(1)
-    check(page.evaluate("intro.state") == "key-wait", "the double taps typed: " + page.state())
+    check(page.evaluate("intro.state") == "key-wait", "the taps during the show typed: " + page.state())
     page.tap(300, 300)
     wait_for_state(page, ["ended", "failed"], 5)
     check(page.evaluate("[intro.state, intro.exitCode]") == ["ended", 0], "after the tap: " + page.state())
     console = page.evaluate("intro.console")
     check(console == credit_line(args.show_header), "the console holds %r" % console)
-    print("tap: double taps toggled full screen and typed nothing; a tap ended the key wait")
+    print("tap: a tap during the show typed nothing, double taps toggled full screen and typed "
+          "nothing; a tap ended the key wait")
 
 
 def case_escape_wait(args, browser):
