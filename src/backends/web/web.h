@@ -10,7 +10,8 @@
 //
 // In the deterministic mode (a refresh number to stop at) the show runs on
 // the machine clock alone, with no waiting, and stops for good once that
-// refresh is taken, which the page then shows at 320x200.
+// refresh is taken, which the page then shows at 320x200 (in the crt
+// look: the tube at the page's size in device pixels).
 #pragma once
 
 #include <cstdint>
@@ -18,10 +19,13 @@
 #include <string>
 #include <vector>
 
+#include "present/look.h"
+
 namespace hw::web {
 
-// Installs the page backend and runs show(); returns its result.
-int RunInPage(int (*show)(), std::optional<uint64_t> stopAt);
+// Installs the page backend and runs show() with the picture in the look
+// given (F9 toggles it); returns show()'s result.
+int RunInPage(int (*show)(), std::optional<uint64_t> stopAt, present::Look look);
 
 // The bytes of images.dat the page carries or fetched from beside it (the
 // page has them before the program starts).
