@@ -8,7 +8,8 @@
 // the program for good and says so in place of the canvas. An error thrown
 // by any other script on the page (an extension, a host page's own code)
 // is none of the program's and leaves the show running; it is only
-// counted, in intro.foreignErrors.
+// counted, in intro.foreignErrors. The page's own failures (its program or
+// pictures damaged, missing or cut short) are its own, told as messages.
 //
 // (No destructuring here: the glue's minifier of this Emscripten version
 // drops destructuring declarations.)
@@ -338,7 +339,7 @@ var IntroPage = (function () {
   // shows.
   const hint = document.getElementById('hint');
   const kHintHeight = 40, kHintWidth = 120;  // CSS pixels of a bar that has room
-  function place(element, x, y, w, h) {
+  function placeBox(element, x, y, w, h) {
     element.style.left = x + 'px';
     element.style.top = y + 'px';
     element.style.width = w + 'px';
@@ -357,13 +358,13 @@ var IntroPage = (function () {
         shown = letterbox(width, Math.max(1, height - Math.round(kHintHeight * ratio)));
       }
       if (right >= kHintWidth * ratio && right > below) {
-        place(hint, (shown.x + shown.w) / ratio, 0, right / ratio, height / ratio);
+        placeBox(hint, (shown.x + shown.w) / ratio, 0, right / ratio, height / ratio);
       } else {
         const top = shown.y + shown.h;
-        place(hint, 0, top / ratio, width / ratio, (height - top) / ratio);
+        placeBox(hint, 0, top / ratio, width / ratio, (height - top) / ratio);
       }
     }
-    place(canvas, shown.x / ratio, shown.y / ratio, shown.w / ratio, shown.h / ratio);
+    placeBox(canvas, shown.x / ratio, shown.y / ratio, shown.w / ratio, shown.h / ratio);
     scheduleDraw();
   }
 
