@@ -47,6 +47,7 @@ var IntroPage = (function () {
     state: 'loading',
     machine: params.get('machine'),
     stopAt: params.get('stopAt'),
+    look: params.get('look'),
     refreshes: 0,
     takenAt: [],
     lateness: [],
@@ -262,6 +263,7 @@ var IntroPage = (function () {
   Module.arguments = [];
   if (intro.machine !== null) Module.arguments.push('--machine', intro.machine);
   if (intro.stopAt !== null) Module.arguments.push('--stop-at', intro.stopAt);
+  if (intro.look !== null) Module.arguments.push('--look', intro.look);
   Module.preRun = [guarded(catchResumedErrors), guarded(awaitImagesDat)];
   Module.print = (text) => console.log(text);
   Module.printErr = (text) => {
@@ -292,6 +294,10 @@ var IntroPage = (function () {
   let converted = false;
   let drawPending = false;
   let exact = false;    // the deterministic mode's 320x200 canvas
+  // In the crt look the program draws the tube itself at the page's size
+  // in device pixels (present/look.h) and the canvas covers the page.
+  let tubeShown = false;
+  let area = {width: 320, height: 240};  // the page in device pixels
 
   // The largest centred 4:3 rectangle, as present::LetterboxRect
   // (src/present/geometry.h) makes it for the window.
@@ -335,8 +341,8 @@ var IntroPage = (function () {
 
   // The hint at the key wait is page text beside the picture, never on
   // it: in the bar below the picture or the one to its right when that has
-  // room for it, else in a strip kept free below the picture while it
-  // shows.
+  // room for it, else (and in the crt look, whose tube fills the page) in a
+  // strip kept free below the picture while it shows.
   const hint = document.getElementById('hint');
   const kHintHeight = 40, kHintWidth = 120;  // CSS pixels of a bar that has room
   function placeBox(element, x, y, w, h) {
@@ -347,25 +353,35 @@ var IntroPage = (function () {
   }
 
   // Places the canvas on whole device pixels.
-  function layout() {
+  function place() {
     const ratio = window.devicePixelRatio || 1;
     const page = document.documentElement;
-    const width = Math.round(page.clientWidth * ratio), height = Math.round(page.clientHeight * ratio);
+    let width = Math.round(page.clientWidth * ratio), height = Math.round(page.clientHeight * ratio);
     shown = letterbox(width, height);
     if (!hint.hidden) {
       const below = height - shown.y - shown.h, right = width - shown.x - shown.w;
-      if (below < kHintHeight * ratio && right < kHintWidth * ratio) {
-        shown = letterbox(width, Math.max(1, height - Math.round(kHintHeight * ratio)));
+      if (tubeShown || (below < kHintHeight * ratio && right < kHintWidth * ratio)) {
+        height = Math.max(1, height - Math.round(kHintHeight * ratio));
+        shown = letterbox(width, height);
       }
-      if (right >= kHintWidth * ratio && right > below) {
+      if (!tubeShown && right >= kHintWidth * ratio && right > below) {
         placeBox(hint, (shown.x + shown.w) / ratio, 0, right / ratio, height / ratio);
       } else {
-        const top = shown.y + shown.h;
-        placeBox(hint, 0, top / ratio, width / ratio, (height - top) / ratio);
+        const top = tubeShown ? height : shown.y + shown.h;
+        placeBox(hint, 0, top / ratio, width / ratio, (Math.round(page.clientHeight * ratio) - top) / ratio);
       }
     }
+    area = {width, height};
+    if (tubeShown) shown = {x: 0, y: 0, w: width, h: height};
     placeBox(canvas, shown.x / ratio, shown.y / ratio, shown.w / ratio, shown.h / ratio);
     scheduleDraw();
+  }
+
+  // The page resized: the canvas placed again, and the program told (the
+  // tube is drawn at the new size, or flat where it has no room).
+  function layout() {
+    place();
+    if (ready && !ABORT && !exact) Module._PageRedraw(0);
   }
 
   function showHint(text) {
@@ -446,7 +462,7 @@ var IntroPage = (function () {
   const kKeptFromBrowser = new Set(['Tab', ' ', 'Backspace', 'ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight',
                                     'Escape', 'Pause']);
   // What PageKeyPressed says a press did.
-  const kKeyFullscreen = 1, kKeyQuit = 2, kKeyPaused = 3, kKeyResumed = 4;
+  const kKeyFullscreen = 1, kKeyQuit = 2, kKeyPaused = 3, kKeyResumed = 4;  // 5: the look toggled
   let titleBeforePause = kTitle;
 
   window.addEventListener('keydown', guarded((event) => {
@@ -551,6 +567,10 @@ var IntroPage = (function () {
 
     modeChanged(mode) {
       if (mode !== 0x13 && !hint.hidden) showHint('');  // the key was taken
+      if (tubeShown) {
+        tubeShown = false;
+        place();
+      }
       if (mode === 0x13) {
         picture = null;
         clear();  // black until the first refresh
@@ -563,9 +583,39 @@ var IntroPage = (function () {
       intro.takenAt.push(performance.now());
       intro.lateness.push(lateness);
       intro.crcs.push(crc >>> 0);
-      if (!changed && picture) return;
+      if (tubeShown || (!changed && picture)) return;  // the tube is the program's
       const copy = HEAPU8.slice(rgb, rgb + kRgbBytes);
       show(kWidth, kHeight, () => imageOfRgb(copy, kWidth, kHeight));
+    },
+    area() {
+      return area;
+    },
+    // Rows [top, bottom) of the tube, RGBA, straight onto the canvas.
+    tube(rgba, width, height, top, bottom) {
+      if (!tubeShown) {
+        tubeShown = true;
+        picture = null;
+        place();
+      }
+      if (canvas.width !== width || canvas.height !== height) {
+        canvas.width = width;
+        canvas.height = height;
+      }
+      if (bottom <= top) return;
+      const rows = new Uint8ClampedArray(HEAPU8.buffer, rgba + top * width * 4, (bottom - top) * width * 4);
+      context.putImageData(new ImageData(rows, width, bottom - top), 0, top);
+    },
+    flat(rgb) {
+      tubeShown = false;
+      place();
+      const copy = HEAPU8.slice(rgb, rgb + kRgbBytes);
+      show(kWidth, kHeight, () => imageOfRgb(copy, kWidth, kHeight));
+    },
+    stoppedTube(index) {
+      intro.computeMs = performance.now() - runStart;
+      exact = true;
+      intro.state = 'stopped';
+      document.title = kTitle + ' [refresh ' + index + ']';
     },
     stopped(index, rgb) {
       intro.computeMs = performance.now() - runStart;

@@ -142,15 +142,16 @@ class Browser:
                 return answer.get("result", {})
             self.events.append(answer)
 
-    def open_page(self, url, loaded=True):
+    def open_page(self, url, scale=1, loaded=True):
         """A new tab at url, once the page has loaded (or, loaded False,
-        once the browser shows it, loading or not)."""
+        once the browser shows it, loading or not); scale is the device
+        pixels per CSS pixel."""
         target = self.call("Target.createTarget", {"url": "about:blank"})["targetId"]
         session = self.call("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
         page = Page(self, session, target)
         page.call("Runtime.enable")
         page.call("Emulation.setDeviceMetricsOverride",
-                  {"width": self.width, "height": self.height, "deviceScaleFactor": 1,
+                  {"width": self.width, "height": self.height, "deviceScaleFactor": scale,
                    "mobile": False})
         page.call("Page.navigate", {"url": url})
         wanted = "location.href === %s" % json.dumps(url)
