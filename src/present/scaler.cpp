@@ -1,5 +1,7 @@
 #include "scaler.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace hw::window {
@@ -22,7 +24,31 @@ std::vector<Tap> AxisTaps(int source, int out) {
 
 void ScalePicture(const uint32_t* picture, int sw, int sh, uint32_t* out, int pitch, int ow,
                   int oh, ScaleState* state) {
-  if (ow <= 0 || oh <= 0) return;
+  ScalePictureRows(picture, sw, sh, out, pitch, ow, oh, state, {0, sh});
+}
+
+RowBand WindowRowsOf(const ScaleState& state, RowBand pictureRows) {
+  const std::vector<Tap>& down = state.down;
+  const int first = pictureRows.first, end = pictureRows.end;
+  if (first >= end || down.empty()) return {};
+  // The taps go down the picture in order: the first window row that takes
+  // a changed row (as its first or, blended, its second), then the last.
+  auto touches = [&](const Tap& tap) {
+    const int last = tap.weight == 256 ? tap.first : tap.first + 1;
+    return last >= first && tap.first < end;
+  };
+  int top = 0;
+  const int rows = static_cast<int>(down.size());
+  while (top < rows && !touches(down[static_cast<size_t>(top)])) ++top;
+  if (top == rows) return {};
+  int bottom = top + 1;
+  while (bottom < rows && touches(down[static_cast<size_t>(bottom)])) ++bottom;
+  return {top, bottom};
+}
+
+RowBand ScalePictureRows(const uint32_t* picture, int sw, int sh, uint32_t* out, int pitch, int ow,
+                         int oh, ScaleState* state, RowBand changed) {
+  if (ow <= 0 || oh <= 0) return {};
   if (state->sourceWidth != sw || state->sourceHeight != sh || state->outWidth != ow ||
       state->outHeight != oh) {
     state->sourceWidth = sw;
@@ -32,10 +58,16 @@ void ScalePicture(const uint32_t* picture, int sw, int sh, uint32_t* out, int pi
     state->across = AxisTaps(sw, ow);
     state->down = AxisTaps(sh, oh);
     state->rows.assign(static_cast<size_t>(ow) * sh, 0);
+    state->fresh = true;
   }
+  if (state->fresh) changed = {0, sh};
+  state->fresh = false;
+  changed.first = std::max(changed.first, 0);
+  changed.end = std::min(changed.end, sh);
+  const RowBand written = WindowRowsOf(*state, changed);
   const size_t width = static_cast<size_t>(ow);
-  // Across: each picture row once.
-  for (int y = 0; y < sh; ++y) {
+  // Across: each changed picture row once.
+  for (int y = changed.first; y < changed.end; ++y) {
     const uint32_t* from = picture + static_cast<size_t>(y) * sw;
     uint32_t* row = state->rows.data() + y * width;
     for (size_t x = 0; x < width; ++x) {
@@ -45,8 +77,8 @@ void ScalePicture(const uint32_t* picture, int sw, int sh, uint32_t* out, int pi
     }
   }
   // Down: a copy of the row above, or a blend of two at a boundary.
-  auto* target = reinterpret_cast<uint8_t*>(out);
-  for (int j = 0; j < oh; ++j, target += pitch) {
+  auto* target = reinterpret_cast<uint8_t*>(out) + static_cast<ptrdiff_t>(written.first) * pitch;
+  for (int j = written.first; j < written.end; ++j, target += pitch) {
     const Tap tap = state->down[static_cast<size_t>(j)];
     const uint32_t* a = state->rows.data() + tap.first * width;
     auto* line = reinterpret_cast<uint32_t*>(target);
@@ -57,6 +89,7 @@ void ScalePicture(const uint32_t* picture, int sw, int sh, uint32_t* out, int pi
     const uint32_t* b = a + width;
     for (size_t x = 0; x < width; ++x) line[x] = MixPixels(a[x], b[x], tap.weight);
   }
+  return written;
 }
 
 }  // namespace hw::window
