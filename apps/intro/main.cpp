@@ -24,13 +24,13 @@ int Print(std::string_view text) {
   return 1;
 }
 
-hw::window::PresentMode PresentMode(cli::Present present) {
-  switch (present) {
-    case cli::Present::kDos: return hw::window::PresentMode::kDosRate;
-    case cli::Present::kHost: return hw::window::PresentMode::kHostRate;
+present::PresentMode WindowPresentMode(cli::Present mode) {
+  switch (mode) {
+    case cli::Present::kDos: return present::PresentMode::kDosRate;
+    case cli::Present::kHost: return present::PresentMode::kHostRate;
     case cli::Present::kAuto: break;
   }
-  return hw::window::PresentMode::kAuto;
+  return present::PresentMode::kAuto;
 }
 
 }  // namespace
@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
   window.fullscreen = options.fullscreen;
   window.width = options.windowWidth;
   window.height = options.windowHeight;
-  window.present = PresentMode(options.present);
+  window.presentMode = WindowPresentMode(options.present);
   hw::window::SetPictureWriter(pngframe::WriteRgb24Png);  // F12's screenshots
   const int code = hw::window::RunWithWindow("intro", RunProgram, window);
   // The credit line is the program's own output: a run that lost it failed.

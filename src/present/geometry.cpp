@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace hw::window {
+namespace present {
 
 Rect LetterboxRect(int width, int height) {
   Rect r{0, 0, width, height};
@@ -23,4 +23,4 @@ int DefaultWindowScale(int usableWidth, int usableHeight) {
   return std::max(1, std::min(usableWidth / 320, usableHeight / 240));
 }
 
-}  // namespace hw::window
+}  // namespace present

@@ -2,7 +2,7 @@
 // 1.2 times as tall as wide), as large as fits, centred, black bars around.
 #pragma once
 
-namespace hw::window {
+namespace present {
 
 struct Rect {
   int x, y, w, h;
@@ -15,4 +15,4 @@ Rect LetterboxRect(int width, int height);
 // fits the usable display area.
 int DefaultWindowScale(int usableWidth, int usableHeight);
 
-}  // namespace hw::window
+}  // namespace present

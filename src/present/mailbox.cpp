@@ -3,28 +3,28 @@
 #include <mutex>
 
 
-namespace hw::window {
+namespace present {
 namespace {
 
 std::mutex Lock;
-Picture Newest;                // guarded by Lock
+hw::Picture Newest;                // guarded by Lock
 uint64_t NewestIndex = 0;      // guarded by Lock
 uint64_t Posted = 0;           // guarded by Lock
 uint64_t Taken = 0;            // guarded by Lock: Posted at the last take
 
 }  // namespace
 
-void PostRefresh(uint64_t index, const Picture& picture) {
+void PostRefresh(uint64_t index, const hw::Picture& picture) {
   std::lock_guard<std::mutex> guard(Lock);
-  CopyPicture(picture, &Newest);
+  hw::CopyPicture(picture, &Newest);
   NewestIndex = index;
   ++Posted;
 }
 
-bool TakeNewestRefresh(Picture* picture, uint64_t* index) {
+bool TakeNewestRefresh(hw::Picture* picture, uint64_t* index) {
   std::lock_guard<std::mutex> guard(Lock);
   if (Posted == Taken) return false;
-  CopyPicture(Newest, picture);
+  hw::CopyPicture(Newest, picture);
   *index = NewestIndex;
   Taken = Posted;
   return true;
@@ -35,4 +35,4 @@ uint64_t RefreshesPosted() {
   return Posted;
 }
 
-}  // namespace hw::window
+}  // namespace present

@@ -10,15 +10,15 @@
 
 #include "hw/picture.h"
 
-namespace hw::window {
+namespace present {
 
 // Show thread: copies the refresh's picture in, replacing any refresh not
 // yet taken.
-void PostRefresh(uint64_t index, const Picture& picture);
+void PostRefresh(uint64_t index, const hw::Picture& picture);
 // Presenter: copies the newest refresh's picture into picture and returns
 // true when one was posted since the last take.
-bool TakeNewestRefresh(Picture* picture, uint64_t* index);
+bool TakeNewestRefresh(hw::Picture* picture, uint64_t* index);
 // Refreshes posted so far.
 uint64_t RefreshesPosted();
 
-}  // namespace hw::window
+}  // namespace present

@@ -1,10 +1,10 @@
 #include "page_clock.h"
 
-namespace hw::page {
+namespace present {
 namespace {
 
-Nanos HeldTotal = 0;  // page time held before the current stretch
-Nanos HeldSince = 0;  // start of the current held stretch
+hw::Nanos HeldTotal = 0;  // page time held before the current stretch
+hw::Nanos HeldSince = 0;  // start of the current held stretch
 bool Hidden = false;
 bool Paused = false;
 
@@ -12,7 +12,7 @@ bool Held() { return Hidden || Paused; }
 
 // Sets one of the two reasons to hold the show time, starting or ending a held
 // stretch when its state changes.
-void Hold(bool* reason, bool value, Nanos pageNow) {
+void Hold(bool* reason, bool value, hw::Nanos pageNow) {
   const bool before = Held();
   *reason = value;
   const bool after = Held();
@@ -22,11 +22,11 @@ void Hold(bool* reason, bool value, Nanos pageNow) {
 
 }  // namespace
 
-void PageHidden(Nanos pageNow) { Hold(&Hidden, true, pageNow); }
-void PageShown(Nanos pageNow) { Hold(&Hidden, false, pageNow); }
+void PageHidden(hw::Nanos pageNow) { Hold(&Hidden, true, pageNow); }
+void PageShown(hw::Nanos pageNow) { Hold(&Hidden, false, pageNow); }
 bool PageIsHidden() { return Hidden; }
 
-bool TogglePause(Nanos pageNow) {
+bool TogglePause(hw::Nanos pageNow) {
   Hold(&Paused, !Paused, pageNow);
   return Paused;
 }
@@ -35,13 +35,13 @@ bool PageIsPaused() { return Paused; }
 
 bool ShowTimeHeld() { return Held(); }
 
-Nanos ShowTime(Nanos pageNow) { return (Held() ? HeldSince : pageNow) - HeldTotal; }
+hw::Nanos ShowTime(hw::Nanos pageNow) { return (Held() ? HeldSince : pageNow) - HeldTotal; }
 
-Nanos PageTimeOf(Nanos showTime) { return showTime + HeldTotal; }
+hw::Nanos PageTimeOf(hw::Nanos showTime) { return showTime + HeldTotal; }
 
 void ResetPageClock() {
   HeldTotal = HeldSince = 0;
   Hidden = Paused = false;
 }
 
-}  // namespace hw::page
+}  // namespace present

@@ -17,17 +17,17 @@
 
 #include "hw/refresh_pacing.h"
 
-namespace hw::page {
+namespace present {
 
 // The page was hidden or shown at pageNow (the page's monotonic clock).
 // Repeated reports of the same state change nothing.
-void PageHidden(Nanos pageNow);
-void PageShown(Nanos pageNow);
+void PageHidden(hw::Nanos pageNow);
+void PageShown(hw::Nanos pageNow);
 bool PageIsHidden();
 
 // The Pause key at pageNow: pauses a running show, resumes a paused one.
 // Returns whether the show is paused now.
-bool TogglePause(Nanos pageNow);
+bool TogglePause(hw::Nanos pageNow);
 bool PageIsPaused();
 
 // Whether the show time stands still (hidden or paused).
@@ -35,13 +35,13 @@ bool ShowTimeHeld();
 
 // The show time at pageNow: the page clock less every held stretch, held
 // still while hidden or paused.
-Nanos ShowTime(Nanos pageNow);
+hw::Nanos ShowTime(hw::Nanos pageNow);
 
 // The page clock reading at which the show time reaches showTime, the
 // show time running from now on.
-Nanos PageTimeOf(Nanos showTime);
+hw::Nanos PageTimeOf(hw::Nanos showTime);
 
 // Back to a page that was never hidden nor paused (tests).
 void ResetPageClock();
 
-}  // namespace hw::page
+}  // namespace present

@@ -14,7 +14,7 @@
 
 #include "hw/refresh_pacing.h"
 
-namespace hw::window {
+namespace present {
 
 enum class PresentMode { kAuto, kDosRate, kHostRate };
 
@@ -23,6 +23,6 @@ PresentMode ResolvePresentMode(PresentMode requested, int screenHz);
 
 // The newest refresh due at `at` on the grid paced from `epoch` (the
 // inverse of RefreshDue); -1 before the first is due.
-int64_t NewestDueRefresh(Nanos epoch, Nanos at);
+int64_t NewestDueRefresh(hw::Nanos epoch, hw::Nanos at);
 
-}  // namespace hw::window
+}  // namespace present

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-namespace hw::window {
+namespace present {
 
 // Rows first ... end - 1; empty when end <= first.
 struct RowBand {
@@ -20,4 +20,4 @@ constexpr RowBand Join(RowBand a, RowBand b) {
   return {std::min(a.first, b.first), std::max(a.end, b.end)};
 }
 
-}  // namespace hw::window
+}  // namespace present

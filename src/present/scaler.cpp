@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
-namespace hw::window {
+namespace present {
 
 std::vector<Tap> AxisTaps(int source, int out) {
   std::vector<Tap> taps(out > 0 ? static_cast<size_t>(out) : 0);
@@ -92,4 +92,18 @@ RowBand ScalePictureRows(const uint32_t* picture, int sw, int sh, uint32_t* out,
   return written;
 }
 
-}  // namespace hw::window
+void RepeatPixels(const uint8_t* in, int width, int height, int bytesPerPixel, int scaleX,
+                  int scaleY, uint8_t* out, size_t outPitch) {
+  const size_t pixel = static_cast<size_t>(bytesPerPixel);
+  const size_t rowBytes = static_cast<size_t>(width) * scaleX * pixel;
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* from = in + static_cast<size_t>(y) * width * pixel;
+    uint8_t* first = out + static_cast<size_t>(y) * scaleY * outPitch;
+    uint8_t* to = first;
+    for (int x = 0; x < width; ++x, from += pixel)
+      for (int k = 0; k < scaleX; ++k, to += pixel) std::memcpy(to, from, pixel);
+    for (int k = 1; k < scaleY; ++k) std::memcpy(first + k * outPitch, first, rowBytes);
+  }
+}
+
+}  // namespace present

@@ -1,4 +1,5 @@
-// The picture scaled to its place in the window, on the CPU, in one pass.
+// Scaling a picture up: to its place in the window, on the CPU, in one
+// pass; and by whole factors, each pixel repeated.
 //
 // Each window pixel takes the colour of the picture's pixels it covers, in
 // proportion: with the picture enlarged (as it always is, at least 320x240)
@@ -10,12 +11,13 @@
 // the window is a whole multiple of the picture, nothing is blended.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "row_band.h"
 
-namespace hw::window {
+namespace present {
 
 // One window pixel along one axis: `first` picture pixel with weight
 // `weight` of 256, the next one with the rest (weight 256: first alone).
@@ -66,4 +68,12 @@ RowBand WindowRowsOf(const ScaleState& state, RowBand pictureRows);
 RowBand ScalePictureRows(const uint32_t* picture, int sw, int sh, uint32_t* out, int pitch, int ow,
                          int oh, ScaleState* state, RowBand changed);
 
-}  // namespace hw::window
+
+// Repeats each pixel of a width x height picture of bytesPerPixel-byte
+// pixels (rows packed) scaleX times across and scaleY times down, into out
+// with rows outPitch bytes apart: a 4:3 picture of a 320x200 screen at 5 x
+// 6, a sheet's cells at 2 x 2. What ScalePicture makes at whole multiples.
+void RepeatPixels(const uint8_t* in, int width, int height, int bytesPerPixel, int scaleX,
+                  int scaleY, uint8_t* out, size_t outPitch);
+
+}  // namespace present

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string_view>
 
-namespace hw::window {
+namespace present {
 namespace {
 
 bool IsFolder(const std::string& path) {
@@ -73,4 +73,4 @@ std::string ScreenshotFolder() {
   return PicturesFolder(facts);
 }
 
-}  // namespace hw::window
+}  // namespace present

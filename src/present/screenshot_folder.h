@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace hw::window {
+namespace present {
 
 struct FolderFacts {
   const char* screenshots = nullptr;  // INTRO_SCREENSHOTS
@@ -23,4 +23,4 @@ std::string PicturesFolder(const FolderFacts& facts);
 // The folder for this process: its environment and files.
 std::string ScreenshotFolder();
 
-}  // namespace hw::window
+}  // namespace present

@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace hw::page {
+namespace present {
 namespace {
 
 constexpr uint8_t kBlank = ' ';
@@ -98,4 +98,4 @@ const uint8_t* TextScreenPalette() {
   return kPalette.entry;
 }
 
-}  // namespace hw::page
+}  // namespace present

@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <string>
 
-namespace hw::page {
+namespace present {
 
 inline constexpr int kTextColumns = 80;
 inline constexpr int kTextRows = 25;
@@ -49,4 +49,4 @@ void RenderTextScreen(const uint8_t* font, uint8_t* pixels);
 // The palette of the rendered screen: 256 entries of 6-bit r, g, b.
 const uint8_t* TextScreenPalette();
 
-}  // namespace hw::page
+}  // namespace present

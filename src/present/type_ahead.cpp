@@ -3,12 +3,12 @@
 #include <condition_variable>
 #include <mutex>
 
-namespace hw::window {
+namespace present {
 namespace {
 
 std::mutex KeysLock;
 std::condition_variable KeyArrived;
-uint8_t Keys[kTypeAheadKeys];
+uint8_t Keys[hw::kTypeAheadKeys];
 int FirstKey = 0;
 int KeyCount = 0;
 
@@ -17,8 +17,8 @@ int KeyCount = 0;
 void PushKey(uint8_t key) {
   {
     std::lock_guard<std::mutex> lock(KeysLock);
-    if (KeyCount == kTypeAheadKeys) return;
-    Keys[(FirstKey + KeyCount) % kTypeAheadKeys] = key;
+    if (KeyCount == hw::kTypeAheadKeys) return;
+    Keys[(FirstKey + KeyCount) % hw::kTypeAheadKeys] = key;
     ++KeyCount;
   }
   KeyArrived.notify_one();
@@ -28,7 +28,7 @@ uint8_t TakeKey() {
   std::unique_lock<std::mutex> lock(KeysLock);
   KeyArrived.wait(lock, [] { return KeyCount > 0; });
   const uint8_t key = Keys[FirstKey];
-  FirstKey = (FirstKey + 1) % kTypeAheadKeys;
+  FirstKey = (FirstKey + 1) % hw::kTypeAheadKeys;
   --KeyCount;
   return key;
 }
@@ -43,4 +43,4 @@ void ClearKeys() {
   FirstKey = KeyCount = 0;
 }
 
-}  // namespace hw::window
+}  // namespace present

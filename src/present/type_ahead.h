@@ -7,7 +7,7 @@
 
 #include "hw/backend.h"
 
-namespace hw::window {
+namespace present {
 
 // Appends a key unless the buffer is full (main thread).
 void PushKey(uint8_t key);
@@ -19,4 +19,4 @@ int KeysWaiting();
 // Empties the buffer.
 void ClearKeys();
 
-}  // namespace hw::window
+}  // namespace present

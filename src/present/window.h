@@ -11,7 +11,7 @@ namespace hw::window {
 
 // How the window is made and how it presents, as the command line chose.
 struct WindowOptions {
-  PresentMode present = PresentMode::kAuto;
+  present::PresentMode presentMode = present::PresentMode::kAuto;
   bool fullscreen = false;    // start in full screen (desktop size)
   int width = 0, height = 0;  // window size; 0: the largest n x (320x240) that fits
 };

@@ -4,14 +4,20 @@
 
 #include "geometry.h"
 
-namespace hw::window {
+namespace present {
+
+using hw::kPaletteEntries;
+using hw::kScreenHeight;
+using hw::kScreenWidth;
+using hw::Picture;
+
 namespace {
 
 void MakeTable(const uint8_t* palette6, uint32_t* table) {
   for (int i = 0; i < kPaletteEntries; ++i)
-    table[i] = ShownPixel(ExpandComponent(palette6[3 * i] & 63),
-                          ExpandComponent(palette6[3 * i + 1] & 63),
-                          ExpandComponent(palette6[3 * i + 2] & 63));
+    table[i] = OutputPixel(hw::ExpandComponent(palette6[3 * i] & 63),
+                          hw::ExpandComponent(palette6[3 * i + 1] & 63),
+                          hw::ExpandComponent(palette6[3 * i + 2] & 63));
 }
 
 // Converts pixels [from, to) of a row; true when any pixel's colour
@@ -109,4 +115,4 @@ RowBand UpdateWindowFrame(const Picture& picture, int width, int height, uint32_
   return IsEmpty(rows) ? rows : RowBand{rows.first + shown.y, rows.end + shown.y};
 }
 
-}  // namespace hw::window
+}  // namespace present

@@ -2,8 +2,7 @@
 // only the rows whose colours changed since the frame on screen.
 //
 // The picture on screen is kept twice over: as it came (its palette
-// indices and palettes) and as 32-bit pixels 0xffRRGGBB (SDL's ARGB8888,
-// a Win32 DIB's bytes b, g, r, a). A new refresh is compared row by row
+// indices and palettes) and as the output pixels of frame.h. A new refresh is compared row by row
 // with it, and only a row whose indices or palette differ is converted;
 // a row converted to the colours it already had (a palette entry no pixel
 // uses changed) is no change. The changed picture rows map to a run of
@@ -13,27 +12,22 @@
 
 #include <cstdint>
 
+#include "frame.h"
 #include "hw/picture.h"
 #include "row_band.h"
 #include "scaler.h"
 
-namespace hw::window {
-
-// An opaque pixel of 8-bit r, g, b.
-constexpr uint32_t ShownPixel(uint8_t r, uint8_t g, uint8_t b) {
-  return 0xff000000u | uint32_t{r} << 16 | uint32_t{g} << 8 | uint32_t{b};
-}
-inline constexpr uint32_t kBarPixel = ShownPixel(0, 0, 0);
+namespace present {
 
 struct ShownPicture {
   bool valid = false;  // false: nothing shown yet
-  Picture picture;
-  uint32_t pixels[kScreenWidth * kScreenHeight];
+  hw::Picture picture;
+  uint32_t pixels[hw::kScreenWidth * hw::kScreenHeight];
 };
 
 // Brings shown to picture and returns the picture rows whose pixels
 // changed: every row when nothing was shown.
-RowBand UpdateShownPicture(const Picture& picture, ShownPicture* shown);
+RowBand UpdateShownPicture(const hw::Picture& picture, ShownPicture* shown);
 
 // What a window keeps between its frames.
 struct WindowFrame {
@@ -47,12 +41,12 @@ struct WindowFrame {
 // size; then only the rows that show a change are written. Fresh (a new
 // or resized window surface), the whole frame is. Returns the frame's
 // rows written.
-RowBand UpdateWindowFrame(const Picture& picture, int width, int height, uint32_t* out, int pitch,
+RowBand UpdateWindowFrame(const hw::Picture& picture, int width, int height, uint32_t* out, int pitch,
                           bool fresh, WindowFrame* frame);
 
 // The same for the picture alone scaled to width x height, no bars (a
 // texture of the letterbox's size).
-RowBand UpdatePictureFrame(const Picture& picture, int width, int height, uint32_t* out, int pitch,
+RowBand UpdatePictureFrame(const hw::Picture& picture, int width, int height, uint32_t* out, int pitch,
                            bool fresh, WindowFrame* frame);
 
-}  // namespace hw::window
+}  // namespace present

@@ -6,12 +6,10 @@
 
 namespace {
 
-using hw::window::Rect;
-
 TEST(WindowGeometryTest, LetterboxIsTheLargestCentred4By3Rectangle) {
   struct Case {
     int width, height;
-    Rect expected;
+    present::Rect expected;
   } cases[] = {
       {640, 480, {0, 0, 640, 480}},        // exact fit
       {800, 480, {80, 0, 640, 480}},       // too wide: bars left and right
@@ -23,7 +21,7 @@ TEST(WindowGeometryTest, LetterboxIsTheLargestCentred4By3Rectangle) {
       {1, 1, {0, 0, 1, 1}},
   };
   for (const Case& c : cases) {
-    const Rect r = hw::window::LetterboxRect(c.width, c.height);
+    const present::Rect r = present::LetterboxRect(c.width, c.height);
     EXPECT_EQ(r.x, c.expected.x) << c.width << "x" << c.height;
     EXPECT_EQ(r.y, c.expected.y) << c.width << "x" << c.height;
     EXPECT_EQ(r.w, c.expected.w) << c.width << "x" << c.height;
@@ -38,7 +36,7 @@ TEST(WindowGeometryTest, DefaultWindowIsTheLargestMultipleOf320By240ThatFits) {
       {640, 480, 2}, {1366, 740, 3}, {1920, 1040, 4}, {3840, 2100, 8}, {300, 200, 1},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(hw::window::DefaultWindowScale(c.usableWidth, c.usableHeight), c.scale)
+    EXPECT_EQ(present::DefaultWindowScale(c.usableWidth, c.usableHeight), c.scale)
         << c.usableWidth << "x" << c.usableHeight;
 }
 

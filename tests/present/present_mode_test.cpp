@@ -9,7 +9,8 @@
 namespace {
 
 using hw::Nanos;
-using hw::window::PresentMode;
+using present::PresentMode;
+using present::ResolvePresentMode;
 
 TEST(PresentModeTest, AutoIsDosRateWhereThatIsExact) {
   struct Case {
@@ -29,12 +30,12 @@ TEST(PresentModeTest, AutoIsDosRateWhereThatIsExact) {
 
 TEST(PresentModeTest, NewestDueRefreshInvertsTheGrid) {
   const Nanos epoch = 123'456;
-  EXPECT_EQ(hw::window::NewestDueRefresh(epoch, epoch), -1);
-  EXPECT_EQ(hw::window::NewestDueRefresh(epoch, hw::RefreshDue(epoch, 0) - 1), -1);
+  EXPECT_EQ(present::NewestDueRefresh(epoch, epoch), -1);
+  EXPECT_EQ(present::NewestDueRefresh(epoch, hw::RefreshDue(epoch, 0) - 1), -1);
   for (uint64_t i : {0u, 1u, 69u, 70u, 5167u, 99'999u}) {
     const Nanos due = hw::RefreshDue(epoch, i);
-    EXPECT_EQ(hw::window::NewestDueRefresh(epoch, due), static_cast<int64_t>(i));
-    EXPECT_EQ(hw::window::NewestDueRefresh(epoch, due - 1), static_cast<int64_t>(i) - 1);
+    EXPECT_EQ(present::NewestDueRefresh(epoch, due), static_cast<int64_t>(i));
+    EXPECT_EQ(present::NewestDueRefresh(epoch, due - 1), static_cast<int64_t>(i) - 1);
   }
 }
 
@@ -61,7 +62,7 @@ TEST(PresentModeTest, HostRateOnCommonScreens) {
     int64_t previous = -2;
     for (int frame = 0; frame < c.hz; ++frame) {
       const Nanos at = epoch + start + frame * hw::kNanosPerSecond / c.hz;
-      const int64_t refresh = hw::window::NewestDueRefresh(epoch, at);
+      const int64_t refresh = present::NewestDueRefresh(epoch, at);
       ++shown[refresh];
       if (refresh == previous) ++repeated;
       previous = refresh;

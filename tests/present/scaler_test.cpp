@@ -8,11 +8,9 @@
 
 namespace {
 
-using hw::window::Tap;
-
 struct TapCase {
   int source, out, index;
-  Tap expected;
+  present::Tap expected;
 };
 
 TEST(WindowScalerTest, EachWindowPixelTakesThePicturePixelsItCovers) {
@@ -30,9 +28,9 @@ TEST(WindowScalerTest, EachWindowPixelTakesThePicturePixelsItCovers) {
       {320, 100, 0, {0, 80}},     // shrunk (no window is): [0, 3.2), 1/3.2 in pixel 0
   };
   for (const TapCase& c : cases) {
-    const std::vector<Tap> taps = hw::window::AxisTaps(c.source, c.out);
+    const std::vector<present::Tap> taps = present::AxisTaps(c.source, c.out);
     ASSERT_EQ(static_cast<int>(taps.size()), c.out);
-    const Tap tap = taps[static_cast<size_t>(c.index)];
+    const present::Tap tap = taps[static_cast<size_t>(c.index)];
     EXPECT_EQ(tap.first, c.expected.first) << c.source << "->" << c.out << " at " << c.index;
     EXPECT_EQ(tap.weight, c.expected.weight) << c.source << "->" << c.out << " at " << c.index;
   }
@@ -40,7 +38,7 @@ TEST(WindowScalerTest, EachWindowPixelTakesThePicturePixelsItCovers) {
 
 TEST(WindowScalerTest, WholeMultiplesAreBlocksWithoutBlending) {
   for (const auto& [source, out] : {std::pair{320, 1600}, {200, 1200}, {320, 320}}) {
-    const std::vector<Tap> taps = hw::window::AxisTaps(source, out);
+    const std::vector<present::Tap> taps = present::AxisTaps(source, out);
     for (int i = 0; i < out; ++i) {
       EXPECT_EQ(taps[static_cast<size_t>(i)].first, i / (out / source));
       EXPECT_EQ(taps[static_cast<size_t>(i)].weight, 256);
@@ -49,12 +47,12 @@ TEST(WindowScalerTest, WholeMultiplesAreBlocksWithoutBlending) {
 }
 
 TEST(WindowScalerTest, MixRoundsEachChannelOnItsOwn) {
-  EXPECT_EQ(hw::window::MixPixels(0xff102030u, 0x00000000u, 256), 0xff102030u);
-  EXPECT_EQ(hw::window::MixPixels(0xff102030u, 0x11223344u, 0), 0x11223344u);
+  EXPECT_EQ(present::MixPixels(0xff102030u, 0x00000000u, 256), 0xff102030u);
+  EXPECT_EQ(present::MixPixels(0xff102030u, 0x11223344u, 0), 0x11223344u);
   // (255 * 128 + 0 * 128 + 128) / 256 = 128 in every channel.
-  EXPECT_EQ(hw::window::MixPixels(0xffffffffu, 0x00000000u, 128), 0x80808080u);
+  EXPECT_EQ(present::MixPixels(0xffffffffu, 0x00000000u, 128), 0x80808080u);
   // 1/4 of 0x40 and 3/4 of 0x00: 16; of 0x01 and 0x03: 2.5 rounds up to 3.
-  EXPECT_EQ(hw::window::MixPixels(0x00400001u, 0x00000003u, 64), 0x00100003u);
+  EXPECT_EQ(present::MixPixels(0x00400001u, 0x00000003u, 64), 0x00100003u);
 }
 
 TEST(WindowScalerTest, ScalesAcrossAndDownIntoThePitchGiven) {
@@ -64,8 +62,8 @@ TEST(WindowScalerTest, ScalesAcrossAndDownIntoThePitchGiven) {
   const uint32_t picture[] = {red, blue, green, white};
   constexpr uint32_t kUntouched = 0x12345678u;
   std::vector<uint32_t> out(3 * 4, kUntouched);
-  hw::window::ScaleState state;
-  hw::window::ScalePicture(picture, 2, 2, out.data(), 4 * 4, 3, 3, &state);
+  present::ScaleState state;
+  present::ScalePicture(picture, 2, 2, out.data(), 4 * 4, 3, 3, &state);
   const uint32_t redBlue = 0xff800080u, greenWhite = 0xff80ff80u;
   // The middle row is half of each row above and below.
   const uint32_t middle[] = {0xff808000u, 0xff808080u, 0xff8080ffu};

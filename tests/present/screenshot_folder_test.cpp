@@ -44,13 +44,13 @@ TEST(ScreenshotFolderTest, OverrideThenPicturesFolderThenHome) {
       {"no home", nullptr, nullptr, nullptr, "", "."},
   };
   for (const Case& c : cases) {
-    hw::window::FolderFacts facts;
+    present::FolderFacts facts;
     facts.screenshots = c.screenshots;
     facts.home = c.home;
     facts.picturesDir = c.picturesEnv;
     facts.userDirs = c.userDirs;
     facts.isFolder = Exists;
-    EXPECT_EQ(hw::window::PicturesFolder(facts), c.expected) << c.what;
+    EXPECT_EQ(present::PicturesFolder(facts), c.expected) << c.what;
   }
 }
 

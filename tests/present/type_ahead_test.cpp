@@ -15,11 +15,11 @@ namespace {
 constexpr int kKeptKeys = 16;
 
 struct WindowBuffer {
-  static void Clear() { hw::window::ClearKeys(); }
-  static void Type(char c) { hw::window::PushKey(static_cast<uint8_t>(c)); }
+  static void Clear() { present::ClearKeys(); }
+  static void Type(char c) { present::PushKey(static_cast<uint8_t>(c)); }
   static bool Take(uint8_t* code) {
-    if (hw::window::KeysWaiting() == 0) return false;
-    *code = hw::window::TakeKey();
+    if (present::KeysWaiting() == 0) return false;
+    *code = present::TakeKey();
     return true;
   }
 };

@@ -13,7 +13,7 @@
 
 namespace {
 
-using hw::window::RowBand;
+using present::RowBand;
 
 // A picture of one palette: entry i is (i & 63, (i * 3) & 63, 63 - (i & 63)),
 // pixel (x, y) has index (x + 7 * y) & 255.
@@ -78,7 +78,7 @@ TEST(ShownPictureTest, ARefreshChangesOnlyTheRowsWhoseColoursChanged) {
     SCOPED_TRACE(c.what);
     auto before = Sample();
     c.before(before.get());
-    auto shown = std::make_unique<hw::window::ShownPicture>();
+    auto shown = std::make_unique<present::ShownPicture>();
     EXPECT_TRUE(Same(UpdateShownPicture(*before, shown.get()), {0, 200}));  // nothing shown yet
     auto after = std::make_unique<hw::Picture>(*before);
     c.change(after.get());
@@ -89,7 +89,7 @@ TEST(ShownPictureTest, ARefreshChangesOnlyTheRowsWhoseColoursChanged) {
     hw::PictureToRgb(*after, rgb.data());
     for (int i = 0; i < hw::kScreenWidth * hw::kScreenHeight; ++i)
       ASSERT_EQ(shown->pixels[i],
-                hw::window::ShownPixel(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2])) << i;
+                present::OutputPixel(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2])) << i;
   }
 }
 
@@ -99,7 +99,7 @@ TEST(ShownPictureTest, PixelsAreOpaqueWithEachComponentExpanded) {
   p->palettes[0][3] = 63;  // red 63 -> 255, green 32 -> 130, blue 0
   p->palettes[0][4] = 32;
   p->palettes[0][5] = 0;
-  auto shown = std::make_unique<hw::window::ShownPicture>();
+  auto shown = std::make_unique<present::ShownPicture>();
   UpdateShownPicture(*p, shown.get());
   EXPECT_EQ(shown->pixels[0], 0xffff8200u);
 }
@@ -130,16 +130,16 @@ TEST(ScalerBandTest, ABandLeavesTheWholeFrame) {
       for (int x = 0; x < kSw; ++x) after[y * kSw + x] ^= 0x00ffffffu;
     const int pitch = 4 * (c.width + 3);
     std::vector<uint32_t> frame(static_cast<size_t>(c.width + 3) * c.height, 0x12345678u);
-    hw::window::ScaleState state;
-    const RowBand first = hw::window::ScalePictureRows(before.data(), kSw, kSh, frame.data(), pitch,
+    present::ScaleState state;
+    const RowBand first = present::ScalePictureRows(before.data(), kSw, kSh, frame.data(), pitch,
                                                        c.width, c.height, &state, c.changed);
     EXPECT_TRUE(Same(first, {0, c.height}));  // a fresh state writes every row
     const std::vector<uint32_t> old = frame;
-    const RowBand band = hw::window::ScalePictureRows(after.data(), kSw, kSh, frame.data(), pitch,
+    const RowBand band = present::ScalePictureRows(after.data(), kSw, kSh, frame.data(), pitch,
                                                       c.width, c.height, &state, c.changed);
     std::vector<uint32_t> whole(frame.size(), 0x12345678u);
-    hw::window::ScaleState fresh;
-    hw::window::ScalePicture(after.data(), kSw, kSh, whole.data(), pitch, c.width, c.height, &fresh);
+    present::ScaleState fresh;
+    present::ScalePicture(after.data(), kSw, kSh, whole.data(), pitch, c.width, c.height, &fresh);
     EXPECT_EQ(frame, whole);
     for (int y = 0; y < c.height; ++y) {
       const bool differs = std::memcmp(&old[static_cast<size_t>(y) * (c.width + 3)],
@@ -163,11 +163,11 @@ TEST(WindowFrameTest, AFreshFrameHasBlackBarsAndAChangeOnlyItsRows) {
   };
   for (const auto& [width, height, row100] : {Case{400, 240, {120, 122}}, Case{800, 700, {350, 353}}}) {
     SCOPED_TRACE(testing::Message() << width << "x" << height);
-    const hw::window::Rect box = hw::window::LetterboxRect(width, height);
+    const present::Rect box = present::LetterboxRect(width, height);
     auto p = Sample();
-    auto frame = std::make_unique<hw::window::WindowFrame>();
+    auto frame = std::make_unique<present::WindowFrame>();
     std::vector<uint32_t> out(static_cast<size_t>(width) * height, 0x12345678u);
-    const RowBand all = hw::window::UpdateWindowFrame(*p, width, height, out.data(), 4 * width,
+    const RowBand all = present::UpdateWindowFrame(*p, width, height, out.data(), 4 * width,
                                                       true, frame.get());
     EXPECT_TRUE(Same(all, {0, height}));
     for (int y = 0; y < height; ++y)
@@ -178,7 +178,7 @@ TEST(WindowFrameTest, AFreshFrameHasBlackBarsAndAChangeOnlyItsRows) {
         }
       }
     p->pixels[100 * 320 + 3] ^= 1;
-    const RowBand band = hw::window::UpdateWindowFrame(*p, width, height, out.data(), 4 * width,
+    const RowBand band = present::UpdateWindowFrame(*p, width, height, out.data(), 4 * width,
                                                        false, frame.get());
     EXPECT_TRUE(Same(band, row100)) << band.first << " ... " << band.end;
   }

@@ -181,7 +181,8 @@ Nanos ScreenshotTitleUntil = 0;
 
 void TakeScreenshot() {
   std::string error;
-  const std::string path = window::SaveScreenshot(window::ScreenshotFolder(), DebugRefreshes, &error);
+  const std::string path =
+      window::SaveScreenshot(present::ScreenshotFolder(), DebugRefreshes, &error);
   if (path.empty()) {
     std::fprintf(stderr, "intro: no screenshot: %s\n", error.c_str());
     ScreenshotTitle = std::string(kTitle) + " - no screenshot: " + error;
@@ -298,8 +299,9 @@ int RunMainLoop(std::thread& showThread) {
       posted = false;
     }
     const Nanos epoch = PacingEpoch();
-    nextFrame = RefreshDue(epoch, static_cast<uint64_t>(window::NewestDueRefresh(epoch, Now()) + 1)) +
-                 kPostMargin;
+    nextFrame =
+        RefreshDue(epoch, static_cast<uint64_t>(present::NewestDueRefresh(epoch, Now()) + 1)) +
+        kPostMargin;
     if (IsPaused()) nextFrame = std::min(nextFrame, Now() + kIdleWake);
     if (Now() < ScreenshotTitleUntil) nextFrame = std::min(nextFrame, ScreenshotTitleUntil);
   }
@@ -324,7 +326,7 @@ void ModeChanged(uint8_t mode) {
 
 void Refresh(uint64_t index, const uint8_t*, const Picture& picture) {
   PaceRefreshPausable(index);
-  window::PostRefresh(index, picture);
+  present::PostRefresh(index, picture);
   SDL_Event posted{};
   posted.type = RefreshPostedEvent;
   SDL_PushEvent(&posted);
@@ -340,7 +342,7 @@ uint8_t ReadKey() {
                  static_cast<unsigned long long>(RefreshesTaken()));
     std::fflush(stderr);
   }
-  return window::TakeKey();
+  return present::TakeKey();
 }
 
 void ConsoleOut(const char* text, size_t length) {
@@ -369,7 +371,7 @@ int RunWithWindow(const char* program, int (*show)(), const WindowOptions& optio
   }
   if (DebugLines) {
     std::fprintf(stderr, "intro: presenting at %s (screen %d Hz)\n",
-                 PresentingMode() == PresentMode::kHostRate ? "host-rate" : "dos-rate",
+                 PresentingMode() == present::PresentMode::kHostRate ? "host-rate" : "dos-rate",
                  ScreenRefreshRate());
   }
   RefreshPostedEvent = SDL_RegisterEvents(1);

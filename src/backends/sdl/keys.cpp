@@ -12,7 +12,7 @@ Nanos PendingSince = 0;
 void SettleNow() {
   if (!PendingKey) return;
   PendingKey = false;
-  PushKey(PendingCode);
+  present::PushKey(PendingCode);
 }
 
 bool IsModifier(SDL_Keycode key) {
@@ -98,7 +98,7 @@ WindowKey KeyDown(SDL_Keycode key, uint16_t modifiers, bool repeat, Nanos now) {
     case KeyMeaning::kPause:
       return repeat ? WindowKey::kNone : WindowKey::kPause;
     case KeyMeaning::kKey:
-      PushKey(meaning.code);
+      present::PushKey(meaning.code);
       return WindowKey::kNone;
     case KeyMeaning::kTextKey:
       PendingKey = true;

@@ -33,7 +33,7 @@ SDL_Renderer* Renderer = nullptr;
 SDL_Texture* Scaled = nullptr;  // the letterbox's size, renderer output only
 int ScaledWidth = 0, ScaledHeight = 0;
 Output Target = Output::kRenderer;
-ScaleState Scaling;
+present::ScaleState Scaling;
 std::vector<uint32_t> Converted;  // surface output of an unusual format: scaled first here
 
 Picture Sample;  // the newest refresh taken
@@ -42,7 +42,7 @@ uint64_t SampleIndex = 0;
 uint64_t LastShownIndex = 0;
 bool HaveSample = false;
 bool HaveShown = false;
-PresentMode Presenting = PresentMode::kDosRate;
+present::PresentMode Presenting = present::PresentMode::kDosRate;
 int ScreenHz = 0;
 uint32_t Packed[kWidth * kHeight];
 uint8_t Rgb[kRgbFrameBytes];  // LastShown as 8-bit r, g, b
@@ -108,7 +108,7 @@ void ReadBack(const uint8_t* pixels, int pitch, int width, int height, const SDL
   ReadBackPath.clear();
 }
 
-void FillBars(SDL_Surface* surface, const Rect& shown) {
+void FillBars(SDL_Surface* surface, const present::Rect& shown) {
   const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
   const SDL_Rect bars[] = {
       {0, 0, surface->w, shown.y},
@@ -122,7 +122,7 @@ void FillBars(SDL_Surface* surface, const Rect& shown) {
 void DrawToSurface() {
   SDL_Surface* surface = SDL_GetWindowSurface(Window);
   if (!surface) return;
-  const Rect shown = LetterboxRect(surface->w, surface->h);
+  const present::Rect shown = present::LetterboxRect(surface->w, surface->h);
   const SDL_PixelFormat* f = surface->format;
   const bool direct = ByteChannels(f);
   if (direct)
@@ -133,13 +133,14 @@ void DrawToSurface() {
   FillBars(surface, shown);
   auto* pixels = static_cast<uint8_t*>(surface->pixels);
   if (direct) {
-    ScalePicture(Packed, kWidth, kHeight,
-                 reinterpret_cast<uint32_t*>(pixels + shown.y * surface->pitch + shown.x * 4),
-                 surface->pitch, shown.w, shown.h, &Scaling);
+    present::ScalePicture(
+        Packed, kWidth, kHeight,
+        reinterpret_cast<uint32_t*>(pixels + shown.y * surface->pitch + shown.x * 4),
+        surface->pitch, shown.w, shown.h, &Scaling);
   } else if (shown.w > 0 && shown.h > 0) {
     Converted.resize(static_cast<size_t>(shown.w) * shown.h);
-    ScalePicture(Packed, kWidth, kHeight, Converted.data(), shown.w * 4, shown.w, shown.h,
-                 &Scaling);
+    present::ScalePicture(Packed, kWidth, kHeight, Converted.data(), shown.w * 4, shown.w, shown.h,
+                          &Scaling);
     SDL_ConvertPixels(shown.w, shown.h, SDL_PIXELFORMAT_ARGB8888, Converted.data(), shown.w * 4,
                       f->format, pixels + shown.y * surface->pitch + shown.x * f->BytesPerPixel,
                       surface->pitch);
@@ -153,7 +154,7 @@ void DrawToSurface() {
 void DrawWithRenderer() {
   int width = 0, height = 0;
   SDL_GetRendererOutputSize(Renderer, &width, &height);
-  const Rect shown = LetterboxRect(width, height);
+  const present::Rect shown = present::LetterboxRect(width, height);
   if (shown.w <= 0 || shown.h <= 0) return;
   if (!Scaled || ScaledWidth != shown.w || ScaledHeight != shown.h) {
     DestroyTextures();
@@ -168,8 +169,8 @@ void DrawWithRenderer() {
   int pitch = 0;
   if (SDL_LockTexture(Scaled, nullptr, &pixels, &pitch) != 0) return;
   PackRgb(Rgb, 16, 8, 0, 0xff000000u);
-  ScalePicture(Packed, kWidth, kHeight, static_cast<uint32_t*>(pixels), pitch, shown.w, shown.h,
-               &Scaling);
+  present::ScalePicture(Packed, kWidth, kHeight, static_cast<uint32_t*>(pixels), pitch, shown.w,
+                        shown.h, &Scaling);
   SDL_UnlockTexture(Scaled);
   const SDL_Rect target{shown.x, shown.y, shown.w, shown.h};
   SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
@@ -205,7 +206,7 @@ bool OpenPresenter(const char* title, const WindowOptions& options, const char**
   WatchDisplayConnection();
   SDL_Rect usable{0, 0, 640, 480};
   SDL_GetDisplayUsableBounds(0, &usable);
-  const int scale = DefaultWindowScale(usable.w, usable.h);
+  const int scale = present::DefaultWindowScale(usable.w, usable.h);
   const int width = options.width > 0 ? options.width : 320 * scale;
   const int height = options.height > 0 ? options.height : 240 * scale;
   const Uint32 full = options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
@@ -217,8 +218,9 @@ bool OpenPresenter(const char* title, const WindowOptions& options, const char**
     if (options.fullscreen) SDL_ShowCursor(SDL_DISABLE);  // as ToggleFullscreen does
     SDL_DisplayMode mode;
     ScreenHz = SDL_GetWindowDisplayMode(Window, &mode) == 0 ? mode.refresh_rate : 0;
-    Presenting = ResolvePresentMode(options.present, ScreenHz);
-    const Uint32 vsync = Presenting == PresentMode::kHostRate ? SDL_RENDERER_PRESENTVSYNC : 0;
+    Presenting = present::ResolvePresentMode(options.presentMode, ScreenHz);
+    const Uint32 vsync =
+        Presenting == present::PresentMode::kHostRate ? SDL_RENDERER_PRESENTVSYNC : 0;
     // A display connection lost by now ends the run here, with its line,
     // rather than inside the graphics driver.
     CheckDisplayConnection(Window);
@@ -268,7 +270,7 @@ void ShowWindow(bool shown) {
 
 void SetWindowTitle(const char* title) { SDL_SetWindowTitle(Window, title); }
 
-PresentMode PresentingMode() { return Presenting; }
+present::PresentMode PresentingMode() { return Presenting; }
 int ScreenRefreshRate() { return ScreenHz; }
 
 void ToggleFullscreen() {
@@ -332,7 +334,7 @@ std::string SaveScreenshot(const std::string& folder, bool read_back, std::strin
 
 void PresentFrame(bool force) {
   uint64_t index = 0;
-  if (TakeNewestRefresh(&Sample, &index)) {
+  if (present::TakeNewestRefresh(&Sample, &index)) {
     SampleIndex = index;
     HaveSample = true;
   } else if (!force) {

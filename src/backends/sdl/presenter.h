@@ -26,7 +26,7 @@ namespace hw::window {
 bool OpenPresenter(const char* title, const WindowOptions& options, const char** reason);
 // The mode resolved when the window opened, and the screen's rate (0: not
 // known).
-PresentMode PresentingMode();
+present::PresentMode PresentingMode();
 int ScreenRefreshRate();
 // Destroys the window and shuts SDL down.
 void ClosePresenter();

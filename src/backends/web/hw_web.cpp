@@ -58,7 +58,7 @@ EM_JS(void, PageExplain, (const char* text), { IntroPage.explain(UTF8ToString(te
 bool Deterministic = false;
 uint64_t StopAt = 0;
 uint8_t Mode = kModeText;
-uint8_t TextPixels[page::kTextWidth * page::kTextHeight];
+uint8_t TextPixels[present::kTextWidth * present::kTextHeight];
 
 // The page shows each refresh's picture, what the monitor drew. The RGB
 // frame of the last refresh is kept with its picture, so that a refresh
@@ -71,7 +71,7 @@ uint32_t RgbCrc = 0;
 
 Nanos PageNow() { return static_cast<Nanos>(PageNowMs() * 1e6); }
 
-Nanos ShowNow() { return page::ShowTime(PageNow()); }
+Nanos ShowNow() { return present::ShowTime(PageNow()); }
 
 // Set by Escape: the run ends at the show's next wait.
 bool QuitAsked = false;
@@ -90,20 +90,20 @@ void QuitIfAsked() {
 void ShowSleepUntil(Nanos when) {
   for (;;) {
     QuitIfAsked();
-    if (page::ShowTimeHeld()) {
+    if (present::ShowTimeHeld()) {
       PageWaitEvent();
       continue;
     }
     const Nanos now = PageNow();
-    const Nanos target = page::PageTimeOf(when);
+    const Nanos target = present::PageTimeOf(when);
     if (now >= target) return;
     PageWaitMs(static_cast<double>(target - now) / 1e6);
   }
 }
 
 void ShowTextScreen() {
-  page::RenderTextScreen(TextFont(), TextPixels);
-  PageText(TextPixels, page::kTextWidth, page::kTextHeight, page::TextScreenPalette());
+  present::RenderTextScreen(TextFont(), TextPixels);
+  PageText(TextPixels, present::kTextWidth, present::kTextHeight, present::TextScreenPalette());
 }
 
 void ModeChanged(uint8_t mode) {
@@ -162,7 +162,7 @@ uint8_t ReadKey() {
 }
 
 void ConsoleOut(const char* text, size_t length) {
-  page::TextScreenWrite(text, length);
+  present::TextScreenWrite(text, length);
   PageConsole(text, static_cast<int>(length));
   if (Mode != kModeGraphics) ShowTextScreen();
 }
@@ -216,7 +216,7 @@ EMSCRIPTEN_KEEPALIVE int PageKeyPressed(int modifiers, int repeat, double nowMs)
       hw::QuitAsked = true;
       return kPageKeyQuit;
     case PageKeyMeaning::kPause:
-      return hw::page::TogglePause(static_cast<hw::Nanos>(nowMs * 1e6)) ? kPageKeyPaused
+      return present::TogglePause(static_cast<hw::Nanos>(nowMs * 1e6)) ? kPageKeyPaused
                                                                          : kPageKeyResumed;
     case PageKeyMeaning::kNothing:
     case PageKeyMeaning::kKey:
@@ -233,9 +233,9 @@ EMSCRIPTEN_KEEPALIVE void PageTapped() { hw::page::PageTapped(); }
 EMSCRIPTEN_KEEPALIVE void PageVisibilityChanged(int hidden, double nowMs) {
   const auto now = static_cast<hw::Nanos>(nowMs * 1e6);
   if (hidden)
-    hw::page::PageHidden(now);
+    present::PageHidden(now);
   else
-    hw::page::PageShown(now);
+    present::PageShown(now);
 }
 
 }  // extern "C"

@@ -117,7 +117,7 @@ void Draw(HDC dc) {
   RECT client;
   GetClientRect(Window, &client);
   const int width = client.right - client.left, height = client.bottom - client.top;
-  const window::Rect shown = window::LetterboxRect(width, height);
+  const present::Rect shown = present::LetterboxRect(width, height);
   HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
   // The bars around the picture (the whole window while nothing is shown).
   const RECT bars[4] = {{0, 0, width, shown.y},
@@ -146,7 +146,7 @@ void Draw(HDC dc) {
 // one on screen.
 void PresentNewest() {
   uint64_t index = 0;
-  if (!window::TakeNewestRefresh(&Sample, &index)) return;
+  if (!present::TakeNewestRefresh(&Sample, &index)) return;
   ShownIndex = index;
   if (HaveShown && SamePicture(Sample, Shown)) return;
   CopyPicture(Sample, &Shown);
@@ -262,7 +262,7 @@ void OnKeyDown(const MSG& msg) {
       Paused = win32::TogglePause();
       ShowCurrentTitle();
       break;
-    case win32::KeyMeaning::kKey: window::PushKey(meaning.code); break;
+    case win32::KeyMeaning::kKey: present::PushKey(meaning.code); break;
   }
 }
 
@@ -319,7 +319,7 @@ bool OpenWindow(const window::WindowOptions& options, const char** reason) {
   }
   RECT work{0, 0, 640, 480};
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-  const int scale = window::DefaultWindowScale(work.right - work.left, work.bottom - work.top);
+  const int scale = present::DefaultWindowScale(work.right - work.left, work.bottom - work.top);
   const int width = options.width > 0 ? options.width : 320 * scale;
   const int height = options.height > 0 ? options.height : 240 * scale;
   RECT frame{0, 0, width, height};
@@ -407,7 +407,7 @@ void ModeChanged(uint8_t mode) {
 
 void Refresh(uint64_t index, const uint8_t*, const Picture& picture) {
   PaceRefresh(index);
-  window::PostRefresh(index, picture);
+  present::PostRefresh(index, picture);
   Wakeup();
   if (DebugRefreshes) {
     std::fprintf(stderr, "intro: refresh %llu crc %08x\n", static_cast<unsigned long long>(index),
@@ -422,7 +422,7 @@ uint8_t ReadKey() {
     std::fflush(stderr);
   }
   Wakeup();
-  return window::TakeKey();
+  return present::TakeKey();
 }
 
 void ConsoleOut(const char* text, size_t length) {

@@ -15,13 +15,13 @@ using hw::window::kTextWait;
 
 std::vector<int> TakeAll() {
   std::vector<int> keys;
-  while (hw::window::KeysWaiting() > 0) keys.push_back(hw::window::TakeKey());
+  while (present::KeysWaiting() > 0) keys.push_back(present::TakeKey());
   return keys;
 }
 
 void Reset() {
   hw::window::ResetPendingKey();
-  hw::window::ClearKeys();
+  present::ClearKeys();
 }
 
 // One scripted event: a key going down at time `at`, or (key 0) text.
@@ -106,11 +106,11 @@ TEST(WindowKeysTest, WindowKeysActOncePerPressAndNeverReachTheShow) {
 TEST(WindowKeysTest, TakeKeyWaitsForAKeyFromAnotherThread) {
   Reset();
   uint8_t taken = 0;
-  std::thread reader([&taken] { taken = hw::window::TakeKey(); });
-  hw::window::PushKey('k');
+  std::thread reader([&taken] { taken = present::TakeKey(); });
+  present::PushKey('k');
   reader.join();
   EXPECT_EQ(taken, 'k');
-  EXPECT_EQ(hw::window::KeysWaiting(), 0);
+  EXPECT_EQ(present::KeysWaiting(), 0);
 }
 
 }  // namespace
