@@ -2,32 +2,35 @@
 
 #include <mutex>
 
-
 namespace present {
 namespace {
 
 std::mutex Lock;
-hw::Picture Newest;                // guarded by Lock
-uint64_t NewestIndex = 0;      // guarded by Lock
-uint64_t Posted = 0;           // guarded by Lock
-uint64_t Taken = 0;            // guarded by Lock: Posted at the last take
+// The picture posted into, guarded by Lock, and the one the last take
+// returned, the presenter's until the next take.
+hw::Picture Pictures[2];
+int PostInto = 0;          // guarded by Lock
+uint64_t NewestIndex = 0;  // guarded by Lock
+uint64_t Posted = 0;       // guarded by Lock
+uint64_t Taken = 0;        // guarded by Lock: Posted at the last take
 
 }  // namespace
 
 void PostRefresh(uint64_t index, const hw::Picture& picture) {
   std::lock_guard<std::mutex> guard(Lock);
-  hw::CopyPicture(picture, &Newest);
+  hw::CopyPicture(picture, &Pictures[PostInto]);
   NewestIndex = index;
   ++Posted;
 }
 
-bool TakeNewestRefresh(hw::Picture* picture, uint64_t* index) {
+const hw::Picture* TakeNewestRefresh(uint64_t* index) {
   std::lock_guard<std::mutex> guard(Lock);
-  if (Posted == Taken) return false;
-  hw::CopyPicture(Newest, picture);
+  if (Posted == Taken) return nullptr;
+  const hw::Picture* taken = &Pictures[PostInto];
+  PostInto = 1 - PostInto;
   *index = NewestIndex;
   Taken = Posted;
-  return true;
+  return taken;
 }
 
 uint64_t RefreshesPosted() {

@@ -15,9 +15,11 @@ namespace present {
 // Show thread: copies the refresh's picture in, replacing any refresh not
 // yet taken.
 void PostRefresh(uint64_t index, const hw::Picture& picture);
-// Presenter: copies the newest refresh's picture into picture and returns
-// true when one was posted since the last take.
-bool TakeNewestRefresh(hw::Picture* picture, uint64_t* index);
+// Presenter: the newest refresh's picture when one was posted since the
+// last take, else nullptr. The picture is not copied out: the mailbox
+// keeps two, the one posted into and the one taken, and a take trades
+// them, so what it returns stays valid and unchanged until the next take.
+const hw::Picture* TakeNewestRefresh(uint64_t* index);
 // Refreshes posted so far.
 uint64_t RefreshesPosted();
 

@@ -42,6 +42,7 @@ void Fill(uint8_t* out, int pitch, int x, int y, int w, int h) {
 }  // namespace
 
 RowBand UpdateShownPicture(const Picture& picture, ShownPicture* shown) {
+  if (&picture == &shown->picture) return {};  // what is shown, shown again
   Picture& was = shown->picture;
   const bool valid = shown->valid;
   RowBand changed;
