@@ -10,7 +10,7 @@ The moments are stamped on the monotonic clock by a small preloaded
 library around SDL's calls (so any build of the intro can be timed alike):
 the libraries loaded, SDL_Init called and returned, the window made, its
 surface first returned, the window shown (the show has set graphics mode),
-the first event pushed (the show posting refresh 0), the first present called
+refresh 0 posted (the program's first own event pushed), the first present called
 and returned (the first refresh on screen: the window presents nothing
 before the show's first refresh). Each phase is printed as min, median and
 max over the runs, in milliseconds since the exec. Needs Xvfb and a C

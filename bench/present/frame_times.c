@@ -18,7 +18,8 @@ enum {
   kWindowMade,   /* SDL_CreateWindow returned */
   kSurface,      /* SDL_GetWindowSurface first returned */
   kShown,        /* SDL_ShowWindow called (the show set graphics mode) */
-  kPosted,       /* SDL_PushEvent first called (the show posted refresh 0) */
+  kPosted,       /* the first refresh posted: SDL_PushEvent of the first event
+                    type the program registered (SDL_USEREVENT) */
   kFirstStart,   /* the first frame's present called */
   kFirstEnd,     /* the first frame's present returned */
   kSlots
@@ -77,7 +78,8 @@ void* SDL_GetWindowSurface(void* window) {
 
 int SDL_PushEvent(void* event) {
   REAL("SDL_PushEvent", int (*)(void*));
-  Stamp(kPosted);
+  const uint32_t kUserEvent = 0x8000;
+  if (*(const uint32_t*)event == kUserEvent) Stamp(kPosted);
   return real(event);
 }
 

@@ -31,10 +31,12 @@
 #include "hw/hw.h"
 #include "hw/picture.h"
 #include "hw/refresh_pacing.h"
+#include "present/frame.h"
 #include "present/geometry.h"
 #include "present/mailbox.h"
 #include "present/type_ahead.h"
 #include "present/win32_key_rules.h"
+#include "present/window_frame.h"
 #include "present/window.h"
 #include "win32_clock.h"
 
@@ -71,14 +73,11 @@ HWND Window = nullptr;
 bool Fullscreen = false;
 bool Paused = false;
 WINDOWPLACEMENT Placement{};  // the window's place before full screen
-Picture Sample;  // the newest refresh taken
-Picture Shown;   // the one on screen
+// The refresh on screen, with its pixels as GDI's 32-bit DIB takes them.
+present::ShownPicture Shown;
 uint64_t ShownIndex = 0;
-bool HaveShown = false;
-uint8_t Rgb[kRgbFrameBytes];        // the shown frame as 8-bit r, g, b
-uint32_t Pixels[kWidth * kHeight];  // the same, 0x00RRGGBB for GDI
 ULONGLONG TitleUntil = 0;           // a message in the title until then (GetTickCount64)
-window::PictureWriter Writer = nullptr;  // F12's PNG writer, the program's
+window::PictureEncoder Encoder = nullptr;  // F12's PNG encoder, the program's
 
 void Wakeup() { SetEvent(Wake); }
 
@@ -106,13 +105,6 @@ void ShowCurrentTitle() {
   SetTitle(Paused ? kPausedTitle : KeyWaitReached.load() ? kKeyWaitTitle : kTitle);
 }
 
-// The shown picture as GDI's 32-bit pixels.
-void ConvertShown() {
-  PictureToRgb(Shown, Rgb);
-  for (int i = 0; i < kWidth * kHeight; ++i)
-    Pixels[i] = uint32_t{Rgb[3 * i]} << 16 | uint32_t{Rgb[3 * i + 1]} << 8 | Rgb[3 * i + 2];
-}
-
 void Draw(HDC dc) {
   RECT client;
   GetClientRect(Window, &client);
@@ -124,7 +116,7 @@ void Draw(HDC dc) {
                         {0, shown.y + shown.h, width, height},
                         {0, shown.y, shown.x, shown.y + shown.h},
                         {shown.x + shown.w, shown.y, width, shown.y + shown.h}};
-  if (!HaveShown) {
+  if (!Shown.valid) {
     FillRect(dc, &client, black);
     return;
   }
@@ -138,20 +130,18 @@ void Draw(HDC dc) {
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
   SetStretchBltMode(dc, COLORONCOLOR);  // nearest neighbour: crisp pixels
-  StretchDIBits(dc, shown.x, shown.y, shown.w, shown.h, 0, 0, kWidth, kHeight, Pixels, &info,
+  StretchDIBits(dc, shown.x, shown.y, shown.w, shown.h, 0, 0, kWidth, kHeight, Shown.pixels, &info,
                 DIB_RGB_COLORS, SRCCOPY);
 }
 
-// Takes the newest refresh posted and draws it when it differs from the
-// one on screen.
+// Takes the newest refresh posted and draws it when it changes a pixel of
+// the one on screen.
 void PresentNewest() {
   uint64_t index = 0;
-  if (!present::TakeNewestRefresh(&Sample, &index)) return;
+  const Picture* newest = present::TakeNewestRefresh(&index);
+  if (!newest) return;
   ShownIndex = index;
-  if (HaveShown && SamePicture(Sample, Shown)) return;
-  CopyPicture(Sample, &Shown);
-  HaveShown = true;
-  ConvertShown();
+  if (present::IsEmpty(present::UpdateShownPicture(*newest, &Shown))) return;
   if (HDC dc = GetDC(Window)) {
     Draw(dc);
     ReleaseDC(Window, dc);
@@ -193,14 +183,53 @@ std::filesystem::path ScreenshotFolder() {
   return folder;
 }
 
+// Writes bytes to a new file at path (CREATE_NEW: never onto anything
+// there); *taken when the name was not free.
+bool WriteNew(const std::filesystem::path& path, const std::vector<uint8_t>& bytes, bool* taken,
+              std::string* why) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  *taken = false;
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    *taken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+    *why = "cannot write " + path.string();
+    return false;
+  }
+  DWORD written = 0;
+  const bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written,
+                            nullptr) && written == bytes.size();
+  if (!CloseHandle(file) || !ok) {
+    DeleteFileW(path.c_str());
+    *why = "cannot write " + path.string();
+    return false;
+  }
+  return true;
+}
+
 void TakeScreenshot() {
   std::string why;
   std::filesystem::path file;
-  if (!HaveShown) why = "nothing shown yet";
-  else if (!Writer) why = "no picture writer";
+  std::vector<uint8_t> png;
+  if (!Shown.valid) {
+    why = "nothing shown yet";
+  } else if (!Encoder) {
+    why = "no picture writer";
+  } else {
+    // The frame a 4:3 window of 1600x1200 shows: each pixel 5 x 6.
+    constexpr int kShotWidth = kWidth * 5, kShotHeight = kHeight * 6;
+    std::vector<uint32_t> frame(static_cast<size_t>(kShotWidth) * kShotHeight);
+    present::MakeFrame(Shown.picture, kShotWidth, kShotHeight, frame.data(), kShotWidth * 4);
+    std::vector<uint8_t> rgb(frame.size() * 3);
+    present::FrameToRgb(frame.data(), kShotWidth, kShotHeight, rgb.data());
+    if (!Encoder(kShotWidth, kShotHeight, rgb.data(), &png)) why = "the picture could not be encoded";
+  }
   const std::filesystem::path folder = ScreenshotFolder();
-  std::error_code error;
-  for (int n = 1; why.empty() && n <= 1000; ++n) {
+  for (int n = 1; why.empty() && file.empty(); ++n) {
+    if (n > 1000) {
+      why = "no free file name in " + folder.string();
+      break;
+    }
     char name[64];
     if (n == 1)
       std::snprintf(name, sizeof name, "intro-refresh-%05llu.png",
@@ -208,21 +237,9 @@ void TakeScreenshot() {
     else
       std::snprintf(name, sizeof name, "intro-refresh-%05llu-%d.png",
                     static_cast<unsigned long long>(ShownIndex), n);
-    if (!std::filesystem::exists(folder / name, error) && !error) {
-      file = folder / name;
-      break;
-    }
-  }
-  if (why.empty() && file.empty()) why = "no free file name in " + folder.string();
-  if (why.empty()) {
-    // Each pixel 5 x 6, for a 4:3 picture.
-    std::vector<uint8_t> scaled(static_cast<size_t>(kRgbFrameBytes) * 30);
-    for (int y = 0; y < kHeight * 6; ++y)
-      for (int x = 0; x < kWidth * 5; ++x)
-        std::memcpy(&scaled[(static_cast<size_t>(y) * kWidth * 5 + x) * 3],
-                    &Rgb[((y / 6) * kWidth + x / 5) * 3], 3);
-    if (!Writer(file.string(), kWidth * 5, kHeight * 6, scaled.data(), &why) && why.empty())
-      why = "the picture could not be written";
+    bool taken = false;
+    if (WriteNew(folder / name, png, &taken, &why)) file = folder / name;
+    else if (taken) why.clear();
   }
   std::string title = kTitle;
   if (why.empty()) {
@@ -436,7 +453,7 @@ namespace window {
 
 void CatchQuitSignals() { SetConsoleCtrlHandler(OnConsoleControl, TRUE); }
 
-void SetPictureWriter(PictureWriter writer) { Writer = writer; }
+void SetPictureEncoder(PictureEncoder encoder) { Encoder = encoder; }
 
 int RunWithWindow(const char* program, int (*show)(), const WindowOptions& options) {
   const char* debug = std::getenv("INTRO_DEBUG");
@@ -456,6 +473,8 @@ int RunWithWindow(const char* program, int (*show)(), const WindowOptions& optio
     std::fprintf(stderr, "intro: presenting at dos-rate (screen %d Hz)\n", hz > 1 ? hz : 0);
   }
   InstallBackend({ModeChanged, Refresh, ReadKey, ConsoleOut});
+  // The window shows the picture alone: no record is made.
+  SetRefreshContents(false, true);
   std::thread showThread([show] {
     ShowResult = show();
     ShowFinished.store(true, std::memory_order_release);
