@@ -5,6 +5,34 @@
 #include <cstring>
 
 namespace present {
+namespace {
+
+// A window row blended from two scaled rows: MixPixels for each pixel,
+// worked out a channel at a time in 16-bit arithmetic (255 * 256 + 128
+// fits), sixteen channels at once in the compiler's vector types.
+void BlendRow(const uint32_t* a, const uint32_t* b, uint32_t* line, size_t width, uint32_t weight) {
+  using Bytes = uint8_t __attribute__((vector_size(16)));
+  using Wide = uint16_t __attribute__((vector_size(32)));
+  const auto* from = reinterpret_cast<const uint8_t*>(a);
+  const auto* other = reinterpret_cast<const uint8_t*>(b);
+  auto* to = reinterpret_cast<uint8_t*>(line);
+  const auto w = static_cast<uint16_t>(weight), rest = static_cast<uint16_t>(256 - weight);
+  const size_t count = 4 * width;
+  size_t i = 0;
+  for (; i + sizeof(Bytes) <= count; i += sizeof(Bytes)) {
+    Bytes x, y;
+    std::memcpy(&x, from + i, sizeof x);
+    std::memcpy(&y, other + i, sizeof y);
+    const Wide mixed = (__builtin_convertvector(x, Wide) * w + __builtin_convertvector(y, Wide) * rest +
+                        128) >> 8;
+    const Bytes out = __builtin_convertvector(mixed, Bytes);
+    std::memcpy(to + i, &out, sizeof out);
+  }
+  for (; i < count; ++i)
+    to[i] = static_cast<uint8_t>(static_cast<uint16_t>(from[i] * w + other[i] * rest + 128) >> 8);
+}
+
+}  // namespace
 
 std::vector<Tap> AxisTaps(int source, int out) {
   std::vector<Tap> taps(out > 0 ? static_cast<size_t>(out) : 0);
@@ -56,6 +84,14 @@ RowBand ScalePictureRows(const uint32_t* picture, int sw, int sh, uint32_t* out,
     state->outWidth = ow;
     state->outHeight = oh;
     state->across = AxisTaps(sw, ow);
+    state->acrossRuns.clear();
+    for (const Tap& tap : state->across) {
+      auto& runs = state->acrossRuns;
+      if (!runs.empty() && runs.back().tap.first == tap.first && runs.back().tap.weight == tap.weight)
+        ++runs.back().count;
+      else
+        runs.push_back({tap, 1});
+    }
     state->down = AxisTaps(sh, oh);
     state->rows.assign(static_cast<size_t>(ow) * sh, 0);
     state->fresh = true;
@@ -70,10 +106,12 @@ RowBand ScalePictureRows(const uint32_t* picture, int sw, int sh, uint32_t* out,
   for (int y = changed.first; y < changed.end; ++y) {
     const uint32_t* from = picture + static_cast<size_t>(y) * sw;
     uint32_t* row = state->rows.data() + y * width;
-    for (size_t x = 0; x < width; ++x) {
-      const Tap tap = state->across[x];
-      row[x] = tap.weight == 256 ? from[tap.first]
+    for (const ScaleState::Run& run : state->acrossRuns) {
+      const Tap tap = run.tap;
+      const uint32_t pixel = tap.weight == 256
+                                 ? from[tap.first]
                                  : MixPixels(from[tap.first], from[tap.first + 1], tap.weight);
+      for (uint16_t k = 0; k < run.count; ++k) *row++ = pixel;
     }
   }
   // Down: a copy of the row above, or a blend of two at a boundary.
@@ -86,8 +124,7 @@ RowBand ScalePictureRows(const uint32_t* picture, int sw, int sh, uint32_t* out,
       std::memcpy(line, a, width * sizeof(uint32_t));
       continue;
     }
-    const uint32_t* b = a + width;
-    for (size_t x = 0; x < width; ++x) line[x] = MixPixels(a[x], b[x], tap.weight);
+    BlendRow(a, a + width, line, width, tap.weight);
   }
   return written;
 }

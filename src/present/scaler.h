@@ -47,6 +47,14 @@ struct ScaleState {
   bool fresh = true;  // rows holds nothing yet for these sizes
   int sourceWidth = 0, sourceHeight = 0, outWidth = 0, outHeight = 0;
   std::vector<Tap> across, down;
+  // The taps across as runs of window pixels that take the same tap (a
+  // picture pixel's block of whole window pixels, or one blended pixel),
+  // so that a row is made a run at a time.
+  struct Run {
+    Tap tap;
+    uint16_t count;
+  };
+  std::vector<Run> acrossRuns;
   std::vector<uint32_t> rows;  // sourceHeight rows of outWidth pixels
 };
 
