@@ -24,10 +24,10 @@
 #include <string>
 #include <string_view>
 
-namespace cli {
+#include "present/geometry.h"
+#include "present/present_mode.h"
 
-// How the window presents refreshes (its presenter decides what each means).
-enum class Present { kAuto, kDos, kHost };
+namespace cli {
 
 struct IntroOptions {
   bool help = false;
@@ -37,7 +37,7 @@ struct IntroOptions {
   int windowHeight = 0;
   std::string data;     // --data FILE; empty: search for images.dat
   std::string machine;  // always a known machine name after a good parse
-  Present present = Present::kAuto;
+  present::PresentMode presentMode = present::PresentMode::kAuto;  // --present
 };
 
 struct CaptureOptions {
@@ -58,18 +58,21 @@ std::string ParseIntro(std::span<const std::string_view> args, const char* machi
 std::string ParseCapture(std::span<const std::string_view> args, const char* machineEnv,
                          CaptureOptions* options);
 
-// The one-line synopsis ("usage: intro [--help] ...") and the --help text.
-std::string_view IntroUsage();
-std::string_view IntroHelp();
-std::string_view CaptureUsage();
-std::string_view CaptureHelp();
+// The one-line synopsis ("usage: PROGRAM [--help] ...") and the --help text
+// of each program, as run under the name program.
+std::string IntroUsage(std::string_view program);
+std::string IntroHelp(std::string_view program);
+std::string CaptureUsage(std::string_view program);
+std::string CaptureHelp(std::string_view program);
 
 // "PROGRAM VERSION" with the project's version.
 std::string VersionLine(std::string_view program);
 
 // The --every bounds, and the window size bounds of --window and --scale.
 inline constexpr long kMaxEvery = 1'000'000;
-inline constexpr int kMinWindowWidth = 320, kMinWindowHeight = 240, kMaxWindowSide = 16384;
+inline constexpr int kMinWindowWidth = present::kWindowUnitWidth;
+inline constexpr int kMinWindowHeight = present::kWindowUnitHeight;
+inline constexpr int kMaxWindowSide = 16384;
 inline constexpr int kMaxScale = 16;
 
 }  // namespace cli

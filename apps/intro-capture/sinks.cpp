@@ -1,4 +1,5 @@
 #include "sinks.h"
+#include "files/program.h"
 
 #include <malloc.h>
 #include <sched.h>
@@ -17,9 +18,11 @@
 #include <vector>
 
 #include "contact_sheet.h"
-#include "hw/backend.h"
 #include "files/output_file.h"
 #include "files/png_frame.h"
+#include "hw/backend.h"
+#include "present/geometry.h"
+#include "present/scaler.h"
 
 namespace capture {
 namespace {
@@ -42,7 +45,7 @@ std::FILE* OpenStream(const std::string& path, outfile::OpenedOutput* out) {
 
 void WriteOrFail(std::FILE* out, const void* data, size_t bytes, const std::string& name) {
   if (std::fwrite(data, 1, bytes, out) != bytes)
-    Fail("cannot write " + name + ": " + std::strerror(errno));
+    Fail(outfile::CannotWrite(name, std::strerror(errno)));
 }
 
 void CloseStream(outfile::OpenedOutput* out) {
@@ -99,8 +102,15 @@ bool PngClosing = false;    // no more pictures: the writer ends when the queue 
 std::string PngFailure;     // why the writer stopped ("" while it has not)
 bool PngWriterDone = false;
 std::vector<std::thread> PngEncoders;
+// On one processor the show's thread encodes and writes each picture
+// itself, as it comes: handing it to other threads would only add their
+// switches.
+bool PngInline = false;
 std::thread PngWriter;
 size_t PngQueueLimit = 0;  // pictures queued before the show waits for the oldest
+
+int ScaleX() { return Choice.aspect ? present::kAspectScaleX : 1; }
+int ScaleY() { return Choice.aspect ? present::kAspectScaleY : 1; }
 
 // The processors this process may run on (an affinity mask counts).
 unsigned UsableProcessors() {
@@ -117,28 +127,31 @@ std::vector<uint8_t> ScaledRgb(const hw::Picture& picture, int scaleX, int scale
   std::vector<uint8_t> frame(hw::kRgbFrameBytes);
   hw::PictureToRgb(picture, frame.data());
   if (scaleX == 1 && scaleY == 1) return frame;
-  const int outW = hw::kScreenWidth * scaleX;
-  const int outH = hw::kScreenHeight * scaleY;
-  std::vector<uint8_t> rgb(static_cast<size_t>(outW) * outH * 3);
-  for (int y = 0; y < outH; ++y)
-    for (int x = 0; x < outW; ++x)
-      std::memcpy(&rgb[(static_cast<size_t>(y) * outW + x) * 3],
-                  &frame[(static_cast<size_t>(y / scaleY) * hw::kScreenWidth + x / scaleX) * 3],
-                  3);
+  const size_t outPitch = static_cast<size_t>(hw::kScreenWidth) * scaleX * 3;
+  std::vector<uint8_t> rgb(outPitch * hw::kScreenHeight * scaleY);
+  present::RepeatPixels(frame.data(), hw::kScreenWidth, hw::kScreenHeight, 3, scaleX, scaleY,
+                        rgb.data(), outPitch);
   return rgb;
 }
 
-// A picture drawn through one palette is exact as a palette PNG, which is
-// several times quicker to make than an RGB one; one whose rows were drawn
-// through different palettes is written as RGB.
+// A picture drawn through one palette is exact as a palette PNG of that
+// palette, which is several times quicker to make than an RGB one and
+// smaller; one whose rows were drawn through different palettes is a
+// palette PNG of the colours it shows when they are at most 256 (as every
+// such picture of the show is), else RGB.
 bool EncodePicture(const hw::Picture& picture, int scaleX, int scaleY,
                    std::vector<uint8_t>* png) {
   if (hw::HasOnePalette(picture))
     return pngframe::EncodePalettePng(hw::kScreenWidth, hw::kScreenHeight, picture.pixels,
                                       picture.palettes[0], scaleX, scaleY, png);
+  std::vector<uint8_t> indices(hw::kDisplayBytes);
+  uint8_t table[3 * 256];
+  if (const int colours = hw::PictureToIndexed(picture, indices.data(), table); colours > 0)
+    return pngframe::EncodeIndexedFramePng(hw::kScreenWidth, hw::kScreenHeight, indices.data(),
+                                           table, colours, scaleX, scaleY, png);
   const std::vector<uint8_t> rgb = ScaledRgb(picture, scaleX, scaleY);
-  return pngframe::EncodeRgb24Png(hw::kScreenWidth * scaleX, hw::kScreenHeight * scaleY,
-                                  rgb.data(), png);
+  return pngframe::EncodeRgbFramePng(hw::kScreenWidth * scaleX, hw::kScreenHeight * scaleY,
+                                     rgb.data(), png);
 }
 
 void EncodePictures() {
@@ -149,10 +162,9 @@ void EncodePictures() {
     PngPicture* picture = PngToEncode.front();
     PngToEncode.pop_front();
     lock.unlock();
-    const int sx = Choice.aspect ? 5 : 1, sy = Choice.aspect ? 6 : 1;
     auto unpacked = std::make_unique<hw::Picture>();
     hw::UnpackPicture(picture->picture, unpacked.get());
-    const bool ok = EncodePicture(*unpacked, sx, sy, &picture->png);
+    const bool ok = EncodePicture(*unpacked, ScaleX(), ScaleY(), &picture->png);
     std::vector<uint8_t>().swap(picture->picture);
     lock.lock();
     picture->encoded = true;
@@ -175,10 +187,17 @@ void StopEncoders() {
   PngQueue.clear();
 }
 
-std::string PngName(uint64_t refresh) {
+std::string PngPath(uint64_t refresh) {
   char name[32];
   std::snprintf(name, sizeof name, "frame-%05llu.png", static_cast<unsigned long long>(refresh));
-  return name;
+  return Choice.png + "/" + name;
+}
+
+// Writes PngBytesBefore as the refresh's file, whole or not at all (see
+// outfile::WriteFileInFolder); false with the reason in error.
+bool WritePng(uint64_t refresh, std::string* error) {
+  return outfile::WriteFileInFolder(PngPath(refresh), PngBytesBefore.data(),
+                                    PngBytesBefore.size(), error);
 }
 
 // Writes the encoded pictures in refresh order, each file made whole or not
@@ -199,13 +218,12 @@ void WritePictures() {
     PngQueue.pop_front();
     PngWritten.notify_all();
     lock.unlock();
-    const std::string path = Choice.png + "/" + PngName(picture->refresh);
     std::string error;
     if (picture->failed) {
-      error = "cannot encode " + path;
+      error = "cannot encode " + program::Quoted(PngPath(picture->refresh));
     } else {
       if (!picture->png.empty()) PngBytesBefore = std::move(picture->png);
-      outfile::WriteFileInFolder(path, PngBytesBefore.data(), PngBytesBefore.size(), &error);
+      WritePng(picture->refresh, &error);
     }
     lock.lock();
     if (!error.empty()) {
@@ -227,7 +245,26 @@ void CheckWriter() {
   if (!failure.empty()) Fail(failure);
 }
 
+// The one-processor way: the picture encoded (unless it is the one
+// before) and written at once. The signals that end a run wait while the
+// file is made, so that the run ends with it whole.
+void WritePictureNow(const hw::Picture& shown) {
+  if (!PngShownValid || !hw::SamePicture(shown, *PngShownBefore)) {
+    hw::CopyPicture(shown, PngShownBefore.get());
+    PngShownValid = true;
+    if (!EncodePicture(shown, ScaleX(), ScaleY(), &PngBytesBefore))
+      Fail("cannot encode " + PngPath(Refresh));
+  }
+  sigset_t before;
+  outfile::HoldSignals(&before);
+  std::string error;
+  const bool written = WritePng(Refresh, &error);
+  outfile::ReleaseSignals(before);
+  if (!written) Fail(error);
+}
+
 void QueuePicture(const hw::Picture& shown) {
+  if (PngInline) return WritePictureNow(shown);
   auto picture = std::make_unique<PngPicture>();
   picture->refresh = Refresh;
   const bool repeat = PngShownValid && hw::SamePicture(shown, *PngShownBefore);
@@ -266,6 +303,8 @@ void OpenPngDirectory() {
   PngFailure.clear();
   if (!PngShownBefore) PngShownBefore = std::make_unique<hw::Picture>();
   PngShownValid = false;
+  PngInline = encoders == 1;
+  if (PngInline) return;
   // The encoders and the writer hold back the signals that end a run for
   // good: the show's thread takes them and removes the file being written.
   sigset_t before;
@@ -280,7 +319,7 @@ void Fail(const std::string& message) {
   outfile::AbandonOutput(&Raw);
   outfile::AbandonOutput(&Rgb);
   RawOut = RgbOut = nullptr;
-  std::fprintf(stderr, "intro-capture: %s\n", message.c_str());
+  std::fprintf(stderr, "%s: %s\n", program::Name().data(), message.c_str());
   std::exit(1);
 }
 
@@ -316,7 +355,7 @@ void EndStreams() {
 
 void FinishSinks() {
   EndStreams();
-  if (!Choice.png.empty()) {
+  if (!Choice.png.empty() && !PngInline) {
     {
       std::lock_guard<std::mutex> lock(PngLock);
       PngClosing = true;

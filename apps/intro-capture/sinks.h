@@ -35,12 +35,15 @@ void OpenSinks(const SinkChoice& choice);
 //
 // The RGB stream converts only the rows that changed since the refresh
 // before (the show holds a picture still for many refreshes). PNG pictures
-// (palette PNGs when the picture has one palette, else RGB) are encoded on
-// all the processors the program may run on, and the files are written in refresh order by the
-// calling thread, so that the directory always holds frames 0 ... n with no
-// gap and the first file that cannot be written is the last one tried. A
-// refresh the same as the PNG refresh before it is written with that
-// refresh's bytes, without encoding it again.
+// are palette PNGs when they show at most 256 colours (of one palette, or
+// gathered from several), else RGB. On several processors they are encoded
+// on all the processors the program may run on and written in refresh
+// order by one writer thread; on one, the calling thread encodes and
+// writes each at once. Either way the directory always holds frames
+// 0 ... n with no gap, the first file that cannot be written is the last
+// one tried, and the bytes are the same. A refresh the same as the PNG
+// refresh before it is written with that refresh's bytes, without encoding
+// it again.
 void TakeRefresh(const uint8_t* record, const hw::Picture& picture);
 
 // Ends the two streams (closes them, or flushes standard output).

@@ -9,6 +9,7 @@
 
 #include "files/output_file.h"
 #include "files/png_pixels.h"
+#include "files/program.h"
 #include "files/regular_file.h"
 
 namespace pngframe {
@@ -32,13 +33,24 @@ void AppendToMemory(png_structp png, png_bytep data, size_t length) {
 
 void FlushNothing(png_structp) {}
 
+// libpng's errors and warnings come here rather than to standard error: a
+// failed encode or decode is reported once, by the caller (with the reason
+// a failed write left in errno, or what the decode was at). An error ends
+// the work (libpng's jump back).
+[[noreturn]] void OnPngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void OnPngWarning(png_structp, png_const_charp) {}
+
+png_structp CreateWriter() {
+  return png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
+}
+
 // Encodes height rows of rowBytes each as a PNG of the given colour type;
 // palette pictures carry their table and are compressed hardest, since they
 // are source files that stay in the repository. The bytes do not depend on
 // where they go.
 bool EncodePng(const Output& output, int width, int height, int colorType,
                const png_color* table, int colours, const uint8_t* rows, size_t rowBytes) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png = CreateWriter();
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info || setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
@@ -63,17 +75,13 @@ bool EncodePng(const Output& output, int width, int height, int colorType,
   return true;
 }
 
-// A captured frame as an 8-bit palette PNG, made for speed: every row
-// with the Up filter (a byte less the one above it: a picture of large
-// areas and repeated rows, a scaled one above all, becomes long runs of
-// zeros, where the neighbours' values that the other filters predict
-// from mean nothing in colour indices, and choosing a filter per row
-// costs most of an encode), compressed by zlib's fastest level as runs
-// (Z_RLE), which is as fast as any setting tried and the smallest of the
-// fast ones. The bytes depend only on the picture.
-bool EncodeFast(const Output& output, int width, int height, const png_color* table,
-                const uint8_t* rows) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+// A captured frame, palette (with its table) or RGB, compressed as
+// kFrameLevel etc. say (png_pixels.h). The bytes depend only on the
+// picture.
+bool EncodeFrame(const Output& output, int width, int height, const png_color* table, int colours,
+                 const uint8_t* rows) {
+  static_assert(kFrameStrategy == Z_RLE && kFrameFilter == 2);
+  png_structp png = CreateWriter();
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info || setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
@@ -81,15 +89,16 @@ bool EncodeFast(const Output& output, int width, int height, const png_color* ta
   }
   png_set_write_fn(png, output.memory, AppendToMemory, FlushNothing);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-               PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_set_PLTE(png, info, table, 256);
+               table ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (table) png_set_PLTE(png, info, table, colours);
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
-  png_set_compression_level(png, 1);
-  png_set_compression_strategy(png, Z_RLE);
+  png_set_compression_level(png, kFrameLevel);
+  png_set_compression_strategy(png, kFrameStrategy);
   png_write_info(png, info);
+  const size_t rowBytes = static_cast<size_t>(width) * (table ? 1 : 3);
   for (int y = 0; y < height; ++y)
-    png_write_row(png, const_cast<png_bytep>(rows + static_cast<size_t>(y) * width));
+    png_write_row(png, const_cast<png_bytep>(rows + static_cast<size_t>(y) * rowBytes));
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return true;
@@ -143,9 +152,14 @@ bool EncodePalettePng(int width, int height, const uint8_t* pixels, const uint8_
                       int scaleX, int scaleY, std::vector<uint8_t>* png) {
   uint8_t expanded[3 * 256];
   ExpandPalette(palette6, expanded);
-  png_color table[256];
-  for (int i = 0; i < 256; ++i)
-    table[i] = {expanded[3 * i], expanded[3 * i + 1], expanded[3 * i + 2]};
+  return EncodeIndexedFramePng(width, height, pixels, expanded, 256, scaleX, scaleY, png);
+}
+
+bool EncodeIndexedFramePng(int width, int height, const uint8_t* pixels, const uint8_t* table,
+                           int colours, int scaleX, int scaleY, std::vector<uint8_t>* png) {
+  if (colours < 1 || colours > 256) return false;
+  png_color entries[256];
+  for (int i = 0; i < colours; ++i) entries[i] = {table[3 * i], table[3 * i + 1], table[3 * i + 2]};
   const int outW = width * scaleX, outH = height * scaleY;
   std::vector<uint8_t> scaled;
   const uint8_t* rows = pixels;
@@ -155,7 +169,13 @@ bool EncodePalettePng(int width, int height, const uint8_t* pixels, const uint8_
   }
   png->clear();
   png->reserve(static_cast<size_t>(outW) * outH / 4);
-  return EncodeFast({nullptr, png}, outW, outH, table, rows);
+  return EncodeFrame({nullptr, png}, outW, outH, entries, colours, rows);
+}
+
+bool EncodeRgbFramePng(int width, int height, const uint8_t* rgb, std::vector<uint8_t>* png) {
+  png->clear();
+  png->reserve(static_cast<size_t>(width) * height);
+  return EncodeFrame({nullptr, png}, width, height, nullptr, 0, rgb);
 }
 
 }  // namespace pngframe
@@ -166,10 +186,11 @@ bool ReadIndexedPng(const std::string& path, IndexedPicture* picture, std::strin
   std::string why;
   std::FILE* file = OpenRegularFile(path.c_str(), &why);
   if (!file) {
-    if (error) *error = "cannot read " + path + ": " + why;
+    if (error) *error = "cannot read " + program::Quoted(path) + ": " + why;
     return false;
   }
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png =
+      png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   // Everything the error path touches lives outside the setjmp frame.
   static thread_local std::string reason;
@@ -178,7 +199,7 @@ bool ReadIndexedPng(const std::string& path, IndexedPicture* picture, std::strin
   if (!png || !info || setjmp(png_jmpbuf(png))) {
     png_destroy_read_struct(&png, &info, nullptr);
     std::fclose(file);
-    if (error) *error = path + ": " + reason;
+    if (error) *error = program::Quoted(path) + ": " + reason;
     return false;
   }
   png_init_io(png, file);
@@ -224,7 +245,7 @@ bool WriteIndexedPng(const std::string& path, const IndexedPicture& picture, std
   const size_t colours = picture.palette.size() / 3;
   if (picture.width < 1 || picture.height < 1 || colours < 1 || colours > 256 ||
       picture.pixels.size() != static_cast<size_t>(picture.width) * picture.height) {
-    if (error) *error = "cannot write " + path + ": not a valid indexed picture";
+    if (error) *error = "cannot write " + program::Quoted(path) + ": not a valid indexed picture";
     return false;
   }
   png_color table[256];

@@ -22,11 +22,23 @@ bool EncodeRgbPng(int width, int height, const uint8_t* pixels, const uint8_t* p
                   int scaleX, int scaleY, std::vector<uint8_t>* png);
 
 // The same picture as an 8-bit palette PNG of 256 entries (each 6-bit
-// component expanded as Expand6To8): the same pixels as EncodeRgbPng's,
+// component expanded as a display shows it, hw::ExpandComponent): the same pixels as EncodeRgbPng's,
 // several times faster to make and smaller. For captured frames, where one
 // palette holds for the whole picture.
 bool EncodePalettePng(int width, int height, const uint8_t* pixels, const uint8_t* palette6,
                       int scaleX, int scaleY, std::vector<uint8_t>* png);
+
+// A captured frame of at most 256 colours: colour indices into a table of
+// `colours` entries of 8-bit r, g, b, each pixel repeated scaleX times
+// across and scaleY times down, encoded as EncodePalettePng encodes (a
+// palette of `colours` entries). For a frame drawn through several
+// palettes, once its colours are gathered into one table.
+bool EncodeIndexedFramePng(int width, int height, const uint8_t* pixels, const uint8_t* table,
+                           int colours, int scaleX, int scaleY, std::vector<uint8_t>* png);
+
+// A captured frame of 8-bit RGB pixels (width*height*3 bytes), compressed
+// as EncodePalettePng compresses: for a frame of more than 256 colours.
+bool EncodeRgbFramePng(int width, int height, const uint8_t* rgb, std::vector<uint8_t>* png);
 
 // 8-bit RGB pixels (width*height*3 bytes) encoded as a PNG into png
 // (replacing what it held): the bytes WriteRgb24Png would write. Safe to
@@ -53,10 +65,5 @@ bool ReadIndexedPng(const std::string& path, IndexedPicture* picture, std::strin
 
 // Writes picture as an 8-bit palette PNG (colour type 3).
 bool WriteIndexedPng(const std::string& path, const IndexedPicture& picture, std::string* error);
-
-// 6-bit DAC component to 8 bits, as a display would show it.
-constexpr uint8_t Expand6To8(uint8_t v) {
-  return static_cast<uint8_t>((v << 2) | (v >> 4));
-}
 
 }  // namespace pngframe

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "files/output_file.h"
+#include "files/program.h"
 #include "files/png_encode_zlib.h"
 #include "files/png_frame.h"
 #include "files/png_pixels.h"
@@ -18,7 +19,7 @@ namespace {
 bool WriteEncoded(const std::string& path, const std::vector<uint8_t>& png, bool encoded,
                   std::string* error) {
   if (!encoded) {
-    if (error) *error = "cannot write " + path + ": the PNG encoder failed";
+    if (error) *error = "cannot write " + program::Quoted(path) + ": the PNG encoder failed";
     return false;
   }
   return outfile::WriteOutput(path, png.data(), png.size(), error);
@@ -53,12 +54,35 @@ bool WriteRgbPng(const std::string& path, int width, int height, const uint8_t* 
   return WriteEncoded(path, png, encoded, error);
 }
 
-// As png_frame.cpp makes captured frames: every row with the Up filter,
-// zlib's fastest level as runs (Z_RLE).
+namespace {
+
+// Captured frames as png_frame.cpp makes them (png_pixels.h says how).
+bool EncodeFrameWithZlib(int width, int height, const uint8_t* table, int colours,
+                         const uint8_t* rows, std::vector<uint8_t>* png) {
+  static_assert(kFrameStrategy == Z_RLE);
+  PngLayout layout;
+  layout.width = width;
+  layout.height = height;
+  layout.palette = table != nullptr;
+  layout.table = table;
+  layout.colours = colours;
+  layout.level = kFrameLevel;
+  layout.filter = kFrameFilter;
+  layout.strategy = kFrameStrategy;
+  return EncodePngWithZlib(layout, rows, static_cast<size_t>(width) * (table ? 1 : 3), png);
+}
+
+}  // namespace
+
 bool EncodePalettePng(int width, int height, const uint8_t* pixels, const uint8_t* palette6,
                       int scaleX, int scaleY, std::vector<uint8_t>* png) {
   uint8_t table[3 * 256];
   ExpandPalette(palette6, table);
+  return EncodeIndexedFramePng(width, height, pixels, table, 256, scaleX, scaleY, png);
+}
+
+bool EncodeIndexedFramePng(int width, int height, const uint8_t* pixels, const uint8_t* table,
+                           int colours, int scaleX, int scaleY, std::vector<uint8_t>* png) {
   const int outW = width * scaleX, outH = height * scaleY;
   std::vector<uint8_t> scaled;
   const uint8_t* rows = pixels;
@@ -66,23 +90,18 @@ bool EncodePalettePng(int width, int height, const uint8_t* pixels, const uint8_
     scaled = ScaleIndices(width, height, pixels, scaleX, scaleY);
     rows = scaled.data();
   }
-  PngLayout layout;
-  layout.width = outW;
-  layout.height = outH;
-  layout.palette = true;
-  layout.table = table;
-  layout.colours = 256;
-  layout.level = 1;
-  layout.filter = 2;  // Up
-  layout.strategy = Z_RLE;
-  return EncodePngWithZlib(layout, rows, static_cast<size_t>(outW), png);
+  return EncodeFrameWithZlib(outW, outH, table, colours, rows, png);
+}
+
+bool EncodeRgbFramePng(int width, int height, const uint8_t* rgb, std::vector<uint8_t>* png) {
+  return EncodeFrameWithZlib(width, height, nullptr, 0, rgb, png);
 }
 
 bool WriteIndexedPng(const std::string& path, const IndexedPicture& picture, std::string* error) {
   const size_t colours = picture.palette.size() / 3;
   if (picture.width < 1 || picture.height < 1 || colours < 1 || colours > 256 ||
       picture.pixels.size() != static_cast<size_t>(picture.width) * picture.height) {
-    if (error) *error = "cannot write " + path + ": not a valid indexed picture";
+    if (error) *error = "cannot write " + program::Quoted(path) + ": not a valid indexed picture";
     return false;
   }
   PngLayout layout;
@@ -99,7 +118,7 @@ bool WriteIndexedPng(const std::string& path, const IndexedPicture& picture, std
 }
 
 bool ReadIndexedPng(const std::string& path, IndexedPicture*, std::string* error) {
-  if (error) *error = "cannot read " + path + ": this build reads no PNG files";
+  if (error) *error = "cannot read " + program::Quoted(path) + ": this build reads no PNG files";
   return false;
 }
 

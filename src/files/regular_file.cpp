@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -58,11 +59,26 @@ bool ReadInputFile(const char* path, std::vector<uint8_t>* bytes, std::string* w
   bytes->clear();
   std::FILE* file = OpenRegularFile(path, why);
   if (!file) return false;
-  uint8_t chunk[65536];
-  size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0 &&
-         static_cast<int64_t>(bytes->size()) <= kMaxInputFileBytes)
-    bytes->insert(bytes->end(), chunk, chunk + got);
+  // The bytes go straight into the vector, sized at once by what the file
+  // holds now and one byte more, so that its end shows in the first read;
+  // a file that grows meanwhile makes the vector grow, up to one byte past
+  // the limit.
+  struct stat opened {};
+  const int64_t now = fstat(fileno(file), &opened) == 0 ? opened.st_size : 0;
+  size_t have = 0;
+  bytes->resize(static_cast<size_t>(std::clamp<int64_t>(now, 0, kMaxInputFileBytes) + 1));
+  for (;;) {
+    if (have == bytes->size()) {
+      if (static_cast<int64_t>(have) > kMaxInputFileBytes) break;
+      bytes->resize(static_cast<size_t>(
+          std::min<int64_t>(2 * static_cast<int64_t>(have), kMaxInputFileBytes + 1)));
+    }
+    const size_t want = bytes->size() - have;
+    const size_t got = std::fread(bytes->data() + have, 1, want, file);
+    have += got;
+    if (got < want) break;  // the end of the file, or an error
+  }
+  bytes->resize(have);
   std::string reason;
   if (std::ferror(file))
     reason = "read error";

@@ -70,10 +70,10 @@ inline constexpr uint8_t kModeText = 0x03;      // 80x25 colour text
 alignas(64) extern uint8_t DisplayMemory[kDisplayBytes];
 
 // The DAC as a refresh shows it: 256 entries of red, green, blue, 6 bits
-// each (stored as bytes 0 ... 63). Entry i's red is DacMemory[3*i]. Written
-// only through DacWrite and the mode switch, which count every change for
-// the scan-out (a test outside graphics mode may set it directly).
-extern uint8_t DacMemory[3 * kPaletteEntries];
+// each (stored as bytes 0 ... 63). Entry i's red is DacMemory[3*i]. Read
+// only: it changes through DacWrite and the mode switch alone, which count
+// every change for the scan-out.
+extern const uint8_t (&DacMemory)[3 * kPaletteEntries];
 
 // ---- The machine clock ----------------------------------------------------
 

@@ -10,6 +10,7 @@
 // PCI card about 100 ns. `host` charges nothing: the clock moves only in
 // the retrace waits, one refresh per wait.
 #include <string>
+#include <string_view>
 
 #include "hw.h"
 
@@ -28,8 +29,14 @@ constexpr MachinePreset kPresets[] = {
      {100, 95, 12, 8, 24, 200, 60, 40, 30, 150}},
 };
 
-const MachinePreset* Selected = &kPresets[1];
-static_assert(kDefaultMachine == std::string_view("pentium"));
+constexpr const MachinePreset* PresetNamed(std::string_view name) {
+  for (const MachinePreset& preset : kPresets)
+    if (preset.name == name) return &preset;
+  return nullptr;
+}
+static_assert(PresetNamed(kDefaultMachine) != nullptr, "the default machine is one of the presets");
+
+const MachinePreset* Selected = PresetNamed(kDefaultMachine);
 
 std::string JoinNames() {
   std::string names;
@@ -50,12 +57,9 @@ std::string_view MachineChoices() {
 }
 
 bool SelectMachine(std::string_view name) {
-  for (const MachinePreset& preset : kPresets)
-    if (preset.name == name) {
-      Selected = &preset;
-      return true;
-    }
-  return false;
+  const MachinePreset* preset = PresetNamed(name);
+  if (preset) Selected = preset;
+  return preset != nullptr;
 }
 
 const MachinePreset& SelectedMachine() { return *Selected; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #if INTRO_CRC_ZLIB
 #include <zlib.h>
@@ -132,6 +133,46 @@ void UpdatePictureRgb(const Picture& p, Picture* shown, uint8_t* rgb) {
   std::memcpy(shown->paletteOfRow, p.paletteOfRow, sizeof p.paletteOfRow);
   shown->paletteCount = p.paletteCount;
   std::memcpy(shown->palettes, p.palettes, static_cast<size_t>(p.paletteCount) * kPaletteBytes);
+}
+
+int PictureToIndexed(const Picture& p, uint8_t indices[kDisplayBytes], uint8_t table[3 * 256]) {
+  // Each palette entry's colour is looked up once: slotOf gives, for every
+  // (palette, entry) pair met so far, the colour's place in table; a new
+  // pair's colour is found among those already in table by a small open
+  // hash of its 18-bit DAC value.
+  constexpr uint16_t kNone = 0xffff;
+  constexpr int kHashSlots = 1024;  // a power of two, well above 256
+  std::vector<uint16_t> slotOf(static_cast<size_t>(p.paletteCount) * kPaletteEntries, kNone);
+  uint32_t hashKey[kHashSlots] = {};  // the DAC value plus one; 0 is free
+  uint8_t hashColour[kHashSlots];
+  int colours = 0;
+  for (int row = 0; row < kScreenHeight; ++row) {
+    const int palette = p.paletteOfRow[row];
+    const uint8_t* const dac = p.palettes[palette];
+    uint16_t* const slots = slotOf.data() + static_cast<size_t>(palette) * kPaletteEntries;
+    const uint8_t* const in = p.pixels + row * kScreenWidth;
+    uint8_t* const out = indices + row * kScreenWidth;
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const uint8_t entry = in[x];
+      if (slots[entry] == kNone) {
+        const uint8_t* const c = dac + 3 * entry;
+        const uint32_t key =
+            (static_cast<uint32_t>(c[0] & 63) << 12 | (c[1] & 63) << 6 | (c[2] & 63)) + 1;
+        uint32_t at = (key * 2654435761u) >> 22;
+        while (hashKey[at] != 0 && hashKey[at] != key) at = (at + 1) & (kHashSlots - 1);
+        if (hashKey[at] == 0) {
+          if (colours == 256) return 0;
+          hashKey[at] = key;
+          hashColour[at] = static_cast<uint8_t>(colours);
+          for (int k = 0; k < 3; ++k) table[3 * colours + k] = ExpandComponent(c[k] & 63);
+          ++colours;
+        }
+        slots[entry] = hashColour[at];
+      }
+      out[x] = static_cast<uint8_t>(slots[entry]);
+    }
+  }
+  return colours;
 }
 
 uint32_t Crc32(uint32_t crc, const uint8_t* bytes, size_t count) {

@@ -46,6 +46,14 @@ void PictureToRgb(const Picture& p, uint8_t* rgb);
 // picture costs one comparison), and leaves *shown showing what p shows.
 void UpdatePictureRgb(const Picture& p, Picture* shown, uint8_t* rgb);
 
+// The picture as a paletted one: every pixel's index into a table of the
+// colours it shows (8-bit r, g, b, as PictureToRgb makes them), in the
+// order they first appear row by row. For a picture drawn through several
+// palettes, whose own indices mean different colours in different rows.
+// Returns the number of colours, 1 ... 256, or 0 (indices and table then
+// unspecified) when it shows more than 256.
+int PictureToIndexed(const Picture& p, uint8_t indices[kDisplayBytes], uint8_t table[3 * 256]);
+
 // The CRC-32 (the polynomial of zip and PNG, as zlib.crc32 computes it) of
 // the picture's RGB frame: what INTRO_DEBUG=refreshes logs, so that a log can
 // be compared with a capture's --rgb frames.

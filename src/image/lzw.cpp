@@ -58,15 +58,14 @@ namespace image_loader {
 
 namespace {
 
-// The code table: for a string code, the code of the same string without
-// its last pixel (prefix) and that last pixel (suffix), side by side so
-// that an entry is made with one store. Cleared by every call.
+// An entry of the code table (Tables.chain below): for a string code, the
+// code of the same string without its last pixel (prefix) and that last
+// pixel (suffix), side by side so that an entry is made with one store.
 struct CodeEntry {
   int16_t prefix;
   int16_t suffix;
 };
-CodeEntry CodeTable[kTableSlots];
-// The pixels of a string expanded through CodeTable, last pixel first.
+// The pixels of a string expanded through the code table, last pixel first.
 uint8_t OutputStack[kStackEntries];
 
 // The code values of the picture.
@@ -140,16 +139,16 @@ void StartPlacement(Screen target, int16_t xOffset, int16_t yOffset) {
 // ---- The fast decoder ------------------------------------------------------
 
 // The code table a second time, as strings: for a code whose string the
-// chain of CodeTable gives in full (no longer than OutputStack, and made
-// since the last clear code from such strings), Strings.info holds the
+// chain of entries gives in full (no longer than OutputStack, and made
+// since the last clear code from such strings), Tables.info holds the
 // string's length, its first pixel and the code of the string before its
-// tail, and Strings.tail the tail: its last 1 ... 8 pixels (those from the
+// tail, and Tables.tail the tail: its last 1 ... 8 pixels (those from the
 // last multiple of 8 on), least significant byte first, the bytes past the
 // string's end 0. A root code is its own one-pixel string. The length is 0
 // for every other code: a slot at or past NextCode, a slot this picture
 // never fills (between the root codes and the first free code, the clear
 // and end codes among them), a string built on such a code or too long for
-// the stack. Those strings are expanded through CodeTable and OutputStack.
+// the stack. Those strings are expanded through the chain and OutputStack.
 constexpr uint32_t kLengthBits = 11, kLengthMask = (1u << kLengthBits) - 1;  // 1025 fits
 constexpr uint32_t kTailPrefixShift = kLengthBits + 8;
 
@@ -160,13 +159,15 @@ constexpr uint32_t InfoLength(uint32_t info) { return info & kLengthMask; }
 constexpr uint32_t InfoFirst(uint32_t info) { return (info >> kLengthBits) & 0xFF; }
 constexpr uint32_t InfoTailPrefix(uint32_t info) { return info >> kTailPrefixShift; }
 
-// The two tables are one block so that the decoding loop reaches both from
-// one base address.
-struct StringTable {
+// The code table in its two forms, one block so that the decoding loop
+// reaches all of it from one base address: chain, cleared by every call,
+// and the strings, tail and info.
+struct CodeTables {
   uint64_t tail[kTableSlots];
   uint32_t info[kTableSlots];
+  CodeEntry chain[kTableSlots];
 };
-StringTable Strings;
+CodeTables Tables;
 
 // The current row of the picture as decoded so far: its pixel i is
 // Line[RowStart + i], and the pixels before Line[Placed] are on the target.
@@ -257,13 +258,13 @@ void PlaceExactly(int32_t end) {
   }
 }
 
-// Makes a CodeTable entry with one 32-bit store.
-inline void SetEntry(int code, int prefix, int suffix) {
+// Makes a code table entry with one 32-bit store.
+inline void SetEntry(CodeTables& tables, uint32_t code, uint32_t prefix, uint32_t suffix) {
   static_assert(sizeof(CodeEntry) == 4 && offsetof(CodeEntry, suffix) == 2);
-  const uint32_t low = static_cast<uint16_t>(prefix), high = static_cast<uint16_t>(suffix);
+  const uint32_t low = prefix, high = suffix;
   const uint32_t word =
       std::endian::native == std::endian::little ? low | high << 16 : high | low << 16;
-  std::memcpy(&CodeTable[code], &word, sizeof word);
+  std::memcpy(&tables.chain[code], &word, sizeof word);
 }
 
 inline uint64_t LoadLittle64(const uint8_t* bytes) {
@@ -280,21 +281,21 @@ inline void StoreLittle64(uint8_t* bytes, uint64_t value) {
 
 // Writes the string of a code with a length at out, whole 8-byte tails
 // from the last one back to the first.
-inline void CopyString(const StringTable& strings, uint32_t code, uint32_t length, uint8_t* out) {
+inline void CopyString(const CodeTables& tables, uint32_t code, uint32_t length, uint8_t* out) {
   if (length <= 8) [[likely]] {
-    StoreLittle64(out, strings.tail[code]);
+    StoreLittle64(out, tables.tail[code]);
     return;
   }
   uint8_t* at = out + ((length - 1) & ~7u);
-  StoreLittle64(at, strings.tail[code]);
+  StoreLittle64(at, tables.tail[code]);
   while (at != out) {
     at -= 8;
-    code = InfoTailPrefix(strings.info[code]);
-    StoreLittle64(at, strings.tail[code]);
+    code = InfoTailPrefix(tables.info[code]);
+    StoreLittle64(at, tables.tail[code]);
   }
 }
 
-// A string expanded through the chain of CodeTable and OutputStack: its
+// A string expanded through the chain of entries and OutputStack: its
 // length, and the new FirstPixel.
 struct ChainedString {
   int32_t length;
@@ -311,8 +312,8 @@ struct ChainedString {
     *top++ = static_cast<uint8_t>(firstPixel);
   }
   while (current > PixelMask && top < full) {
-    *top++ = static_cast<uint8_t>(CodeTable[current].suffix);
-    current = CodeTable[current].prefix;
+    *top++ = static_cast<uint8_t>(Tables.chain[current].suffix);
+    current = Tables.chain[current].prefix;
   }
   firstPixel = current & PixelMask;
   *top++ = static_cast<uint8_t>(firstPixel);
@@ -323,33 +324,40 @@ struct ChainedString {
 
 // Charged: the machine clock is to be charged (some cost is not zero).
 //
-// While the table is empty (at the start and after every clear code), when
-// the next code is placed as one pixel with no entry, nextCode is held at 0
-// and lengths are taken through a lengthMask of 0, so that every code
-// leaves the common path. Stops before a code that would take the pixels
-// yielded past pixelLimit.
+// Two loops read the codes: the outer one the code after a clear code (and
+// the first of the data), which is placed as one pixel and makes no table
+// entry; the inner one every code after it up to the next clear code. Stops
+// before a code that would take the pixels yielded past pixelLimit.
 template <bool Charged>
 [[gnu::noinline]] Decoded DecodeFast(int64_t pixelLimit) {
-  StringTable& strings = Strings;
+  CodeTables& tables = Tables;
   Decoded result;
-  int64_t yielded = 0;
-  const int clearCode = ClearCode, pixelMask = PixelMask, firstFreeCode = FirstFreeCode;
-  int codeWidth = MinCodeSize + 1;
-  int nextCode = 0;
-  int oldCode = 0, firstPixel = 0;  // set by the code after the first clear code
-  uint32_t lengthMask = 0;
+  const auto clearCode = static_cast<uint32_t>(ClearCode), pixelMask = static_cast<uint32_t>(PixelMask),
+             firstFreeCode = static_cast<uint32_t>(FirstFreeCode);
+  const int firstWidth = MinCodeSize + 1;
 
-  for (int code = 0; code <= pixelMask; ++code) {
-    strings.info[code] = MakeInfo(1, static_cast<uint32_t>(code), 0);
-    strings.tail[code] = static_cast<uint64_t>(code);
+  for (uint32_t code = 0; code <= pixelMask; ++code) {
+    tables.info[code] = MakeInfo(1, code, 0);
+    tables.tail[code] = static_cast<uint64_t>(code);
   }
-  std::fill(strings.info + pixelMask + 1, strings.info + kTableSlots, 0u);
+  std::fill(tables.info + pixelMask + 1, tables.info + kTableSlots, 0u);
 
   // A picture without width places each pixel in a row of its own.
   RowLength = std::max(LastX - ImageLeft + 1, 1);
   RowStart = Placed = 0;
   uint8_t* const rowEnd = Line + RowLength;
   uint8_t* out = Line;  // where the next string goes; RowStart stays 0 here
+
+  // The decoded pixels may reach Line[lineLimit] and no further before
+  // they pass pixelLimit; a string that ends at guard or beyond (the end of
+  // the row or past lineLimit) takes the long way. Both move with the rows.
+  int64_t lineLimit = 0;
+  uint8_t* guard = rowEnd;
+  auto setGuard = [&] {
+    lineLimit = pixelLimit - RowsDone * RowLength;
+    guard = lineLimit < RowLength ? Line + std::max<int64_t>(lineLimit + 1, 0) : rowEnd;
+  };
+  setGuard();
 
   // The charges not yet made, and the cycles that can still be charged
   // before the clock reaches its next event.
@@ -368,39 +376,8 @@ template <bool Charged>
   int bitCount = 0;
   const uint8_t* next = ReadBuffer + BufferIndex + 1;
   const uint8_t* plainEnd = ReadBuffer + FastEnd + 1;
-  // The length pixels at out go onto the target: through the row buffer
-  // while the clock cannot reach its next event, else pixel by pixel.
-  auto place = [&](uint64_t readCost, uint32_t length) {
-    if constexpr (Charged) {
-      const uint64_t cost = readCost + length * pixelCost;
-      if (cost > room) {
-        room = Settle(static_cast<int32_t>(out - Line), owed);
-        owed = 0;
-      }
-      if (cost <= room) {
-        room -= cost;
-        owed += readCost;
-        out += length;
-        if (out >= rowEnd) {
-          const FinishedRows rows = FinishRows(static_cast<int32_t>(out - Line));
-          out = Line + rows.decoded;
-          owed += rows.cost;
-        }
-      } else {
-        // The next event falls during this code.
-        ChargeCycles(readCost);
-        const auto end = static_cast<int32_t>(out - Line + length);
-        PlaceExactly(end);
-        out = Line + RebaseLine(end);
-        room = RoomBeforeEvent();
-      }
-    } else {
-      out += length;
-      if (out >= rowEnd) out = Line + FinishRows(static_cast<int32_t>(out - Line)).decoded;
-    }
-  };
-
-  for (;;) {
+  // The next code of width bits; false when the data end before it.
+  auto readCode = [&](int width, uint32_t mask, uint32_t& code) {
     if (bitCount < kMaxCodeWidth) {
       if (plainEnd - next >= 8) {
         // Whole bytes of the current load and sub-block, as many as fit.
@@ -408,12 +385,12 @@ template <bool Charged>
         next += (63 - bitCount) >> 3;
         bitCount |= 56;
       } else if (DataEnded) {
-        break;
-      } else if (bitCount < codeWidth) {
+        return false;
+      } else if (bitCount < width) {
         // Near a sub-block, a load or the end: a byte only when a bit of
         // it is needed, as the plain reader takes them.
-        BufferIndex = static_cast<uint16_t>(next - ReadBuffer - 1);
-        while (bitCount < codeWidth) {
+        TakenUpTo(next);
+        while (bitCount < width) {
           const uint8_t byte = NextDataByte();
           if (DataEnded) break;
           bits |= static_cast<uint64_t>(byte) << bitCount;
@@ -421,113 +398,193 @@ template <bool Charged>
         }
         next = ReadBuffer + BufferIndex + 1;
         plainEnd = ReadBuffer + FastEnd + 1;
-        if (DataEnded) break;
+        if (DataEnded) return false;
       }
     }
-    const int code = static_cast<int>(bits & ((uint64_t{1} << codeWidth) - 1));
-    bits >>= codeWidth;
-    bitCount -= codeWidth;
-    const uint64_t readCost = Charged ? codeCost[codeWidth] : 0;
-
-    // The code's pixels into Line.
-    uint32_t length = strings.info[code] & lengthMask;
-    if (length != 0) [[likely]] {
-      // The common case: a string of the table.
-      CopyString(strings, static_cast<uint32_t>(code), length, out);
-      firstPixel = static_cast<int>(InfoFirst(strings.info[code]));
-    } else if (static_cast<unsigned>(code - clearCode) <= 1) {
-      // The clear or the end code: a read that places nothing.
-      if constexpr (Charged) {
-        if (readCost > room) {
-          room = Settle(static_cast<int32_t>(out - Line), owed);
-          owed = 0;
-        }
-        if (readCost <= room) {
-          room -= readCost;
-          owed += readCost;
-        } else {
-          ChargeCycles(readCost);
-          room = RoomBeforeEvent();
-        }
+    code = static_cast<uint32_t>(bits) & mask;
+    bits >>= width;
+    bitCount -= width;
+    return true;
+  };
+  // A code that places nothing (a clear or the end code) is charged.
+  auto chargeRead = [&](uint64_t readCost) {
+    if constexpr (Charged) {
+      if (readCost > room) {
+        room = Settle(static_cast<int32_t>(out - Line), owed);
+        owed = 0;
       }
-      if (code != clearCode) {
-        result.endCode = true;
-        break;
-      }
-      if (nextCode != 0) std::fill(strings.info + firstFreeCode, strings.info + nextCode, 0u);
-      codeWidth = MinCodeSize + 1;
-      nextCode = 0;
-      lengthMask = 0;
-      continue;
-    } else if (nextCode == 0) {
-      // The code after a clear code: one pixel, no table entry; the table
-      // takes entries again.
-      oldCode = code;
-      firstPixel = code & pixelMask;
-      out[0] = static_cast<uint8_t>(firstPixel);
-      if (++yielded > pixelLimit) break;
-      place(readCost, 1);
-      nextCode = firstFreeCode;
-      lengthMask = kLengthMask;
-      continue;
-    } else if (code >= nextCode &&
-               InfoLength(strings.info[oldCode]) - 1 < static_cast<uint32_t>(kStackEntries - 1)) {
-      // Not yet in the table: OldCode's string and its own first pixel.
-      const uint32_t oldLength = InfoLength(strings.info[oldCode]);
-      CopyString(strings, static_cast<uint32_t>(oldCode), oldLength, out);
-      out[oldLength] = static_cast<uint8_t>(firstPixel);
-      length = oldLength + 1;
-      firstPixel = static_cast<int>(InfoFirst(strings.info[oldCode]));
-    } else {
-      const ChainedString chained = ChainString(code, nextCode, oldCode, firstPixel, out);
-      length = static_cast<uint32_t>(chained.length);
-      firstPixel = chained.firstPixel;
-    }
-
-    if ((yielded += length) > pixelLimit) break;
-    place(readCost, length);
-
-    if (nextCode > kMaxCode) [[unlikely]] {
-      oldCode = code;  // the table is full: no entry
-      continue;
-    }
-    // The entry: OldCode's string and the first pixel of this one.
-    SetEntry(nextCode, oldCode, firstPixel);
-    const uint32_t oldInfo = strings.info[oldCode];
-    const uint32_t oldLength = InfoLength(oldInfo);
-    if (oldLength - 1 < 7) [[likely]] {
-      // A string of at most 7 pixels: one more in the same tail.
-      strings.tail[nextCode] =
-          strings.tail[oldCode] | static_cast<uint64_t>(firstPixel) << (8 * oldLength);
-      strings.info[nextCode] = oldInfo + 1;
-    } else if (oldLength - 1 < static_cast<uint32_t>(kStackEntries - 1)) {
-      const uint32_t inTail = oldLength & 7;
-      if (inTail == 0) {
-        strings.tail[nextCode] = static_cast<uint64_t>(firstPixel);
-        strings.info[nextCode] = MakeInfo(oldLength + 1, InfoFirst(oldInfo),
-                                          static_cast<uint32_t>(oldCode));
+      if (readCost <= room) {
+        room -= readCost;
+        owed += readCost;
       } else {
-        strings.tail[nextCode] =
-            strings.tail[oldCode] | static_cast<uint64_t>(firstPixel) << (8 * inTail);
-        strings.info[nextCode] = oldInfo + 1;
+        ChargeCycles(readCost);
+        room = RoomBeforeEvent();
+      }
+    } else {
+      static_cast<void>(readCost);
+    }
+  };
+  // The length pixels at out go onto the target: through the row buffer
+  // while the clock cannot reach its next event, else pixel by pixel.
+  // False, and nothing placed, when they would pass pixelLimit.
+  auto place = [&](uint64_t readCost, uint32_t length) {
+    uint8_t* const end = out + length;
+    if constexpr (Charged) {
+      const uint64_t cost = readCost + length * pixelCost;
+      if (end < guard && cost <= room) [[likely]] {
+        room -= cost;
+        owed += readCost;
+        out = end;
+        return true;
+      }
+      if (end - Line > lineLimit) return false;
+      if (cost > room) {
+        room = Settle(static_cast<int32_t>(out - Line), owed);
+        owed = 0;
+      }
+      if (cost <= room) {
+        room -= cost;
+        owed += readCost;
+        out = end;
+        if (out >= rowEnd) {
+          const FinishedRows rows = FinishRows(static_cast<int32_t>(out - Line));
+          out = Line + rows.decoded;
+          owed += rows.cost;
+          setGuard();
+        }
+      } else {
+        // The next event falls during this code.
+        ChargeCycles(readCost);
+        const auto endAt = static_cast<int32_t>(end - Line);
+        PlaceExactly(endAt);
+        out = Line + RebaseLine(endAt);
+        room = RoomBeforeEvent();
+        setGuard();
+      }
+    } else {
+      static_cast<void>(readCost);
+      if (end >= guard) [[unlikely]] {
+        if (end - Line > lineLimit) return false;
+        // The row is complete (guard is its end or before it).
+        out = Line + FinishRows(static_cast<int32_t>(end - Line)).decoded;
+        setGuard();
+        return true;
+      }
+      out = end;
+    }
+    return true;
+  };
+
+  // The codes up to the end code or the end of the data (or the limit).
+  auto decode = [&] {
+    for (;;) {
+      // The table is empty: at the start and after every clear code.
+      int codeWidth = firstWidth;
+      uint32_t codeMask = (1u << codeWidth) - 1;
+      uint32_t code;
+      if (!readCode(codeWidth, codeMask, code)) return;
+      if (code - clearCode <= 1) {
+        chargeRead(Charged ? codeCost[codeWidth] : 0);
+        if (code == clearCode) continue;
+        result.endCode = true;
+        return;
+      }
+      // The code after a clear code: one pixel, no table entry.
+      uint32_t oldCode = code;
+      uint32_t firstPixel = code & pixelMask;
+      out[0] = static_cast<uint8_t>(firstPixel);
+      if (!place(Charged ? codeCost[codeWidth] : 0, 1)) {
+        result.overLimit = true;
+        return;
+      }
+      uint32_t nextCode = firstFreeCode;
+
+      for (;;) {
+        if (!readCode(codeWidth, codeMask, code)) return;
+        const uint64_t readCost = Charged ? codeCost[codeWidth] : 0;
+
+        // The code's pixels into Line.
+        const uint32_t info = tables.info[code];
+        uint32_t length = InfoLength(info);
+        if (length != 0) [[likely]] {
+          // The common case: a string of the table.
+          CopyString(tables, code, length, out);
+          firstPixel = InfoFirst(info);
+        } else if (code - clearCode <= 1) {
+          // The clear or the end code: a read that places nothing.
+          chargeRead(readCost);
+          if (code != clearCode) {
+            result.endCode = true;
+            return;
+          }
+          std::fill(tables.info + firstFreeCode, tables.info + nextCode, 0u);
+          break;
+        } else if (code >= nextCode &&
+                   InfoLength(tables.info[oldCode]) - 1 < static_cast<uint32_t>(kStackEntries - 1)) {
+          // Not yet in the table: OldCode's string and its own first pixel.
+          const uint32_t oldLength = InfoLength(tables.info[oldCode]);
+          CopyString(tables, oldCode, oldLength, out);
+          out[oldLength] = static_cast<uint8_t>(firstPixel);
+          length = oldLength + 1;
+          firstPixel = InfoFirst(tables.info[oldCode]);
+        } else {
+          const ChainedString chained = ChainString(static_cast<int>(code), static_cast<int>(nextCode), static_cast<int>(oldCode),
+                                                     static_cast<int>(firstPixel), out);
+          length = static_cast<uint32_t>(chained.length);
+          firstPixel = static_cast<uint32_t>(chained.firstPixel);
+        }
+
+        if (!place(readCost, length)) {
+          result.overLimit = true;
+          return;
+        }
+
+        if (nextCode <= kMaxCode) [[likely]] {
+          // The entry: OldCode's string and the first pixel of this one.
+          SetEntry(tables, nextCode, oldCode, firstPixel);
+          const uint32_t oldInfo = tables.info[oldCode];
+          const uint32_t oldLength = InfoLength(oldInfo);
+          if (oldLength - 1 < 7) [[likely]] {
+            // A string of at most 7 pixels: one more in the same tail.
+            tables.tail[nextCode] =
+                tables.tail[oldCode] | static_cast<uint64_t>(firstPixel) << (8 * oldLength);
+            tables.info[nextCode] = oldInfo + 1;
+          } else if (oldLength - 1 < static_cast<uint32_t>(kStackEntries - 1)) {
+            const uint32_t inTail = oldLength & 7;
+            if (inTail == 0) {
+              tables.tail[nextCode] = static_cast<uint64_t>(firstPixel);
+              tables.info[nextCode] = MakeInfo(oldLength + 1, InfoFirst(oldInfo),
+                                                oldCode);
+            } else {
+              tables.tail[nextCode] =
+                  tables.tail[oldCode] | static_cast<uint64_t>(firstPixel) << (8 * inTail);
+              tables.info[nextCode] = oldInfo + 1;
+            }
+          }
+          ++nextCode;
+          // The width grows only as the table does, when NextCode reaches
+          // the next power of 2 (the first free code never is one); it
+          // stays 12 bits once slot 4095 is filled.
+          if (nextCode > codeMask && codeWidth < kMaxCodeWidth)
+              [[unlikely]] {
+            ++codeWidth;
+            codeMask = codeMask << 1 | 1;
+          }
+        }
+        oldCode = code;
       }
     }
-    ++nextCode;
-    // The width grows only as the table does, when NextCode reaches the
-    // next power of 2 (the first free code never is one).
-    if ((nextCode & (nextCode - 1)) == 0 && codeWidth < kMaxCodeWidth) [[unlikely]]
-      ++codeWidth;
-    oldCode = code;
-  }
+  };
+  decode();
+
   const auto decoded = static_cast<int32_t>(out - Line);
   if constexpr (Charged)
     Settle(decoded, owed);
   else
     PutRowPart(decoded);
-  BufferIndex = static_cast<uint16_t>(next - ReadBuffer - 1);
+  TakenUpTo(next);
   Column = ImageLeft + decoded;
   result.pixels = RowsDone * RowLength + (Column - ImageLeft);
-  result.overLimit = yielded > pixelLimit;
   return result;
 }
 
@@ -537,7 +594,7 @@ Decoded DecodeImage(Screen target, int16_t xOffset, int16_t yOffset, int64_t pix
   ClearCode = PowerTable[MinCodeSize];
   FirstFreeCode = ClearCode + 2;
   PixelMask = PixelMaskTable[ColorBits];
-  std::fill(std::begin(CodeTable), std::end(CodeTable), CodeEntry{0, 0});
+  std::fill(std::begin(Tables.chain), std::end(Tables.chain), CodeEntry{0, 0});
   StartPlacement(target, xOffset, yOffset);
   if (MachineCost().lzwCode || MachineCost().lzwBit || MachineCost().lzwPixel || StoredPixelCost)
     return DecodeFast<true>(pixelLimit);

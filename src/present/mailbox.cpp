@@ -6,13 +6,13 @@ namespace present {
 namespace {
 
 std::mutex Lock;
-// The picture posted into, guarded by Lock, and the one the last take
-// returned, the presenter's until the next take.
+// The picture posted into, guarded by Lock, and the one the last fetch
+// returned, the presenter's until the next fetch.
 hw::Picture Pictures[2];
 int PostInto = 0;          // guarded by Lock
 uint64_t NewestIndex = 0;  // guarded by Lock
 uint64_t Posted = 0;       // guarded by Lock
-uint64_t Taken = 0;        // guarded by Lock: Posted at the last take
+uint64_t Fetched = 0;      // guarded by Lock: Posted at the last fetch
 
 }  // namespace
 
@@ -23,19 +23,14 @@ void PostRefresh(uint64_t index, const hw::Picture& picture) {
   ++Posted;
 }
 
-const hw::Picture* TakeNewestRefresh(uint64_t* index) {
+const hw::Picture* FetchNewestRefresh(uint64_t* index) {
   std::lock_guard<std::mutex> guard(Lock);
-  if (Posted == Taken) return nullptr;
-  const hw::Picture* taken = &Pictures[PostInto];
+  if (Posted == Fetched) return nullptr;
+  const hw::Picture* fetched = &Pictures[PostInto];
   PostInto = 1 - PostInto;
   *index = NewestIndex;
-  Taken = Posted;
-  return taken;
-}
-
-uint64_t RefreshesPosted() {
-  std::lock_guard<std::mutex> guard(Lock);
-  return Posted;
+  Fetched = Posted;
+  return fetched;
 }
 
 }  // namespace present

@@ -1,7 +1,7 @@
 // The refresh mailbox between the show's thread and the presenter.
 //
-// The show's thread posts each refresh when it is due; the presenter takes
-// the newest one posted whenever it draws a frame. Refreshes the presenter
+// The show's thread posts each refresh when it is due; the presenter
+// fetches the newest one posted whenever it draws a frame. Refreshes the presenter
 // had no frame for are passed over, as a screen slower than the adapter
 // would pass them over; none is ever shown before it is due.
 #pragma once
@@ -16,11 +16,9 @@ namespace present {
 // yet taken.
 void PostRefresh(uint64_t index, const hw::Picture& picture);
 // Presenter: the newest refresh's picture when one was posted since the
-// last take, else nullptr. The picture is not copied out: the mailbox
-// keeps two, the one posted into and the one taken, and a take trades
-// them, so what it returns stays valid and unchanged until the next take.
-const hw::Picture* TakeNewestRefresh(uint64_t* index);
-// Refreshes posted so far.
-uint64_t RefreshesPosted();
+// last fetch, else nullptr. The picture is not copied out: the mailbox
+// keeps two, the one posted into and the one fetched, and a fetch trades
+// them, so what it returns stays valid and unchanged until the next fetch.
+const hw::Picture* FetchNewestRefresh(uint64_t* index);
 
 }  // namespace present

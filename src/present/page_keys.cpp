@@ -2,7 +2,9 @@
 
 #include <array>
 
-namespace hw::page {
+#include "type_ahead.h"
+
+namespace present {
 namespace {
 
 // Key values that yield nothing on their own.
@@ -18,69 +20,43 @@ bool IsSilent(std::string_view key) {
   return false;
 }
 
-uint8_t Keys[kTypeAheadKeys];
-int FirstKey = 0;
-int KeyCount = 0;
-
-void PushKey(uint8_t code) {
-  if (KeyCount == kTypeAheadKeys) return;
-  Keys[(FirstKey + KeyCount) % kTypeAheadKeys] = code;
-  ++KeyCount;
-}
-
 }  // namespace
 
-PageKeyMeaning TranslatePageKey(std::string_view key, uint8_t modifiers) {
+KeyPress PagePress(std::string_view key, uint8_t modifiers, bool repeat) {
   const bool altGraph = modifiers & kAltGraph;
-  const bool alt = (modifiers & kAlt) && !altGraph;
-  const bool ctrl = (modifiers & kCtrl) && !altGraph;
-  if (key == "F11") return {PageKeyMeaning::kFullscreen, 0};
-  if (key == "Enter" && alt) return {PageKeyMeaning::kFullscreen, 0};
-  if (key == "Escape") return {PageKeyMeaning::kQuit, 0};
-  if (key == "Pause") return {PageKeyMeaning::kPause, 0};
-  if (IsSilent(key)) return {PageKeyMeaning::kNothing, 0};
-  if (key == "Enter") return {PageKeyMeaning::kKey, 13};
-  if (key == "Backspace") return {PageKeyMeaning::kKey, 8};
-  if (key == "Tab") return {PageKeyMeaning::kKey, 9};
-  if (alt || key.size() != 1) return {PageKeyMeaning::kKey, 0};  // named key, or beyond ASCII
-  const auto c = static_cast<unsigned char>(key[0]);
-  if (ctrl) {
+  KeyPress p;
+  p.alt = (modifiers & kAlt) && !altGraph;
+  p.ctrl = (modifiers & kCtrl) && !altGraph;
+  p.repeat = repeat;
+  if (key == "F11") p.name = KeyName::kFullscreenKey;
+  else if (key == "Escape") p.name = KeyName::kEscape;
+  else if (key == "Pause") p.name = KeyName::kPause;
+  else if (key == "Enter") p.name = KeyName::kEnter;
+  else if (key == "Backspace") p.name = KeyName::kBackspace;
+  else if (key == "Tab") p.name = KeyName::kTab;
+  else if (IsSilent(key)) p.name = KeyName::kModifier;
+  else if (key.size() != 1) p.name = KeyName::kNoCharacter;  // named key, or beyond ASCII
+  else {
+    const auto c = static_cast<unsigned char>(key[0]);
+    p.name = KeyName::kCharacter;
+    p.typed = c;
     const unsigned char lower = c | 0x20;
-    if (lower >= 'a' && lower <= 'z') return {PageKeyMeaning::kKey, static_cast<uint8_t>(lower - 'a' + 1)};
-    return {PageKeyMeaning::kKey, 0};
+    if (lower >= 'a' && lower <= 'z') p.letter = static_cast<char>(lower);
   }
-  if (c < ' ' || c >= 127) return {PageKeyMeaning::kKey, 0};
-  return {PageKeyMeaning::kKey, c};
+  return p;
 }
 
-PageKeyMeaning::Kind PageKeyDown(std::string_view key, uint8_t modifiers, bool repeat) {
-  const PageKeyMeaning meaning = TranslatePageKey(key, modifiers);
-  switch (meaning.kind) {
-    case PageKeyMeaning::kNothing:
-      return PageKeyMeaning::kNothing;
-    case PageKeyMeaning::kFullscreen:
-    case PageKeyMeaning::kQuit:
-    case PageKeyMeaning::kPause:
-      return repeat ? PageKeyMeaning::kNothing : meaning.kind;
-    case PageKeyMeaning::kKey:
-      PushKey(meaning.code);
-      return PageKeyMeaning::kNothing;
-  }
-  return PageKeyMeaning::kNothing;
+KeyMeaning TranslatePageKey(std::string_view key, uint8_t modifiers, bool repeat) {
+  return KeyRule(PagePress(key, modifiers, repeat));
+}
+
+KeyMeaning::Kind PageKeyDown(std::string_view key, uint8_t modifiers, bool repeat) {
+  const KeyMeaning meaning = TranslatePageKey(key, modifiers, repeat);
+  if (meaning.kind != KeyMeaning::kKey) return meaning.kind;
+  PushKey(meaning.code);
+  return KeyMeaning::kNothing;
 }
 
 void PageTapped() { PushKey(13); }
 
-bool TakePageKey(uint8_t* code) {
-  if (KeyCount == 0) return false;
-  *code = Keys[FirstKey];
-  FirstKey = (FirstKey + 1) % kTypeAheadKeys;
-  --KeyCount;
-  return true;
-}
-
-int PageKeysWaiting() { return KeyCount; }
-
-void ClearPageKeys() { FirstKey = KeyCount = 0; }
-
-}  // namespace hw::page
+}  // namespace present

@@ -33,6 +33,15 @@ uint8_t TakeKey() {
   return key;
 }
 
+bool TryTakeKey(uint8_t* key) {
+  std::lock_guard<std::mutex> lock(KeysLock);
+  if (KeyCount == 0) return false;
+  *key = Keys[FirstKey];
+  FirstKey = (FirstKey + 1) % hw::kTypeAheadKeys;
+  --KeyCount;
+  return true;
+}
+
 int KeysWaiting() {
   std::lock_guard<std::mutex> lock(KeysLock);
   return KeyCount;

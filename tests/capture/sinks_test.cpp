@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sched.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,11 +14,17 @@
 #include <filesystem>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
-#include "hw/backend.h"
+#include "backends/headless/headless.h"
 #include "files/png_frame.h"
+#include "hw/backend.h"
+#include "hw/picture.h"
+#include "show/show.h"
 #include "sinks.h"
 
 namespace {
@@ -76,12 +83,62 @@ std::vector<Record> Refreshes() {
   return out;
 }
 
+// Pictures drawn through several palettes, as the monitor shows a palette
+// change in the middle of a frame: two palettes and at most 256 colours
+// (the lower rows a fade step of the upper), the same twice, 200 palettes
+// of a colour cycle showing 200 colours, and two palettes of more than 256
+// colours; each followed by its repeat.
+std::vector<std::unique_ptr<hw::Picture>> SeveralPalettes() {
+  std::mt19937 random(11);
+  std::vector<std::unique_ptr<hw::Picture>> out;
+  auto add = [&](int palettes, int entries, bool fade) {
+    auto p = std::make_unique<hw::Picture>();
+    p->paletteCount = palettes;
+    for (uint8_t& c : p->palettes[0]) c = static_cast<uint8_t>(random() & 63);
+    for (int i = 1; i < palettes; ++i)
+      for (int k = 0; k < 768; ++k)
+        p->palettes[i][k] = fade ? static_cast<uint8_t>(p->palettes[0][k] / 2)
+                                 : static_cast<uint8_t>(random() & 63);
+    for (int row = 0; row < 200; ++row) {
+      p->paletteOfRow[row] = static_cast<uint8_t>(row * palettes / 200);
+      for (int x = 0; x < 320; ++x)
+        p->pixels[row * 320 + x] = static_cast<uint8_t>(
+            entries == 1 ? 0 : random() % static_cast<unsigned>(entries));
+    }
+    out.push_back(std::move(p));
+    auto repeat = std::make_unique<hw::Picture>();
+    hw::CopyPicture(*out.back(), repeat.get());
+    out.push_back(std::move(repeat));
+  };
+  add(2, 128, true);
+  add(200, 1, false);  // entry 0 throughout
+  add(2, 256, false);
+  return out;
+}
+
+// The 8-bit RGB of a picture, pixel by pixel: each row through its palette.
+std::vector<uint8_t> PlainRgb(const hw::Picture& p) {
+  std::vector<uint8_t> rgb;
+  for (int i = 0; i < hw::kDisplayBytes; ++i)
+    for (int c = 0; c < 3; ++c)
+      rgb.push_back(hw::ExpandComponent(p.palettes[p.paletteOfRow[i / 320]][p.pixels[i] * 3 + c]));
+  return rgb;
+}
+
+// The colours a picture shows.
+size_t ColourCount(const std::vector<uint8_t>& rgb) {
+  std::set<uint32_t> colours;
+  for (size_t i = 0; i < rgb.size(); i += 3)
+    colours.insert(static_cast<uint32_t>(rgb[i] << 16 | rgb[i + 1] << 8 | rgb[i + 2]));
+  return colours.size();
+}
+
 // The 8-bit RGB of one record, pixel by pixel.
 std::vector<uint8_t> PlainRgb(const Record& record) {
   std::vector<uint8_t> rgb;
   for (int i = 0; i < hw::kDisplayBytes; ++i)
     for (int c = 0; c < 3; ++c)
-      rgb.push_back(pngframe::Expand6To8(record[hw::kDisplayBytes + record[i] * 3 + c]));
+      rgb.push_back(hw::ExpandComponent(record[hw::kDisplayBytes + record[i] * 3 + c]));
   return rgb;
 }
 
@@ -123,6 +180,17 @@ void Capture(const capture::SinkChoice& choice, const std::vector<Record>& refre
     hw::PictureOfScreen(record.data(), record.data() + hw::kDisplayBytes, picture.get());
     capture::TakeRefresh(record.data(), *picture);
   }
+  capture::EndStreams();
+  capture::FinishSinks();
+}
+
+// The same for pictures of their own (with records of nothing in
+// particular).
+void Capture(const capture::SinkChoice& choice,
+             const std::vector<std::unique_ptr<hw::Picture>>& pictures) {
+  capture::OpenSinks(choice);
+  const Record record(hw::kRecordBytes, 0);
+  for (const auto& picture : pictures) capture::TakeRefresh(record.data(), *picture);
   capture::EndStreams();
   capture::FinishSinks();
 }
@@ -186,12 +254,38 @@ TEST(CaptureSinks, PngFilesHoldTheOneAtATimeWritersPixels) {
   }
 }
 
-// The encoders share the pictures out by who is free: the files must be
-// the same bytes whatever the number of processors.
-TEST(CaptureSinks, PngBytesDoNotDependOnTheProcessorCount) {
-  const std::vector<Record> refreshes = Refreshes();
-  cpu_set_t all;
-  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+// A picture of several palettes is a palette PNG when it shows at most 256
+// colours, else RGB; either way its pixels are the picture's.
+TEST(CaptureSinks, PicturesOfSeveralPalettesKeepTheirColours) {
+  const std::vector<std::unique_ptr<hw::Picture>> pictures = SeveralPalettes();
+  for (const bool aspect : {false, true}) {
+    SCOPED_TRACE(aspect ? "aspect" : "320x200");
+    TempDir dir;
+    capture::SinkChoice choice;
+    choice.png = dir.path() + "/frames";
+    choice.aspect = aspect;
+    Capture(choice, pictures);
+    for (size_t i = 0; i < pictures.size(); ++i) {
+      SCOPED_TRACE(FrameName(i));
+      const std::vector<uint8_t> rgb = PlainRgb(*pictures[i]);
+      Decoded expected{320, 200, rgb};
+      if (aspect) {
+        expected = {1600, 1200, {}};
+        for (int y = 0; y < 1200; ++y)
+          for (int x = 0; x < 1600; ++x)
+            expected.rgb.insert(expected.rgb.end(), rgb.begin() + (y / 6 * 320 + x / 5) * 3,
+                                rgb.begin() + (y / 6 * 320 + x / 5) * 3 + 3);
+      }
+      const std::vector<uint8_t> file = ReadAll(choice.png + "/" + FrameName(i));
+      ASSERT_GT(file.size(), 26u);
+      EXPECT_EQ(file[25], ColourCount(rgb) <= 256 ? 3 : 2);  // IHDR's colour type
+      EXPECT_TRUE(DecodePng(file) == expected);
+    }
+  }
+}
+
+// The first processor of those the test may run on, alone.
+cpu_set_t OneProcessor(const cpu_set_t& all) {
   cpu_set_t one;
   CPU_ZERO(&one);
   for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
@@ -199,6 +293,70 @@ TEST(CaptureSinks, PngBytesDoNotDependOnTheProcessorCount) {
       CPU_SET(cpu, &one);
       break;
     }
+  return one;
+}
+
+// The whole show on 386, where pictures drawn through several palettes are
+// most common, to --rgb and --png at once: every PNG file holds the RGB
+// stream's frame of its refresh, and since no picture of the show has more
+// than 256 colours, every file is a palette PNG. The stream goes through a
+// FIFO to a thread that keeps a hash of each frame.
+TEST(CaptureSinks, TheShowsPngFilesHoldItsRgbFrames) {
+  TempDir dir;
+  const std::string fifo = dir.path() + "/show.rgb";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::vector<size_t> streamed;
+  std::thread reader([&] {
+    std::FILE* in = std::fopen(fifo.c_str(), "rb");
+    if (!in) return;
+    std::string frame(hw::kRgbFrameBytes, '\0');
+    while (std::fread(frame.data(), 1, frame.size(), in) == frame.size())
+      streamed.push_back(std::hash<std::string>{}(frame));
+    std::fclose(in);
+  });
+  capture::SinkChoice choice;
+  choice.rgb = fifo;
+  choice.png = dir.path() + "/frames";
+  hw::headless::Reset();
+  ASSERT_TRUE(hw::SelectMachine("386"));
+  std::FILE* console = std::tmpfile();
+  hw::headless::SetConsole(console);
+  capture::OpenSinks(choice);
+  hw::headless::SetRefreshSink(capture::TakeRefresh, {false, true});
+  hw::headless::SetKeyWaitHook(capture::EndStreams);
+  EXPECT_EQ(RunProgram(), 0);
+  capture::FinishSinks();
+  reader.join();
+  std::fclose(console);
+  hw::headless::Reset();
+  hw::SelectMachine(hw::kDefaultMachine);
+
+  ASSERT_GT(streamed.size(), 10000u);
+  std::vector<uint8_t> before;
+  size_t decodedHash = 0;
+  for (size_t i = 0; i < streamed.size(); ++i) {
+    const std::vector<uint8_t> file = ReadAll(choice.png + "/" + FrameName(i));
+    ASSERT_GT(file.size(), 26u) << FrameName(i);
+    ASSERT_EQ(file[25], 3) << FrameName(i);  // IHDR's colour type: palette
+    if (file != before) {  // a still picture's files are alike: decoded once
+      const Decoded decoded = DecodePng(file);
+      ASSERT_EQ(decoded.width, 320) << FrameName(i);
+      decodedHash = std::hash<std::string_view>{}(std::string_view(
+          reinterpret_cast<const char*>(decoded.rgb.data()), decoded.rgb.size()));
+      before = file;
+    }
+    ASSERT_EQ(decodedHash, streamed[i]) << FrameName(i);
+  }
+}
+
+// The encoders share the pictures out by who is free: the files must be
+// the same bytes whatever the number of processors.
+TEST(CaptureSinks, PngBytesDoNotDependOnTheProcessorCount) {
+  const std::vector<Record> refreshes = Refreshes();
+  const std::vector<std::unique_ptr<hw::Picture>> pictures = SeveralPalettes();
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  cpu_set_t one = OneProcessor(all);
   TempDir dir;
   std::vector<std::vector<std::vector<uint8_t>>> runs;
   for (const cpu_set_t* set : {&all, &one, &all}) {
@@ -208,6 +366,10 @@ TEST(CaptureSinks, PngBytesDoNotDependOnTheProcessorCount) {
     Capture(choice, refreshes);
     runs.emplace_back();
     for (size_t i = 0; i < refreshes.size(); ++i)
+      runs.back().push_back(ReadAll(choice.png + "/" + FrameName(i)));
+    choice.png += "-palettes";
+    Capture(choice, pictures);
+    for (size_t i = 0; i < pictures.size(); ++i)
       runs.back().push_back(ReadAll(choice.png + "/" + FrameName(i)));
   }
   ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
@@ -224,8 +386,13 @@ TEST(CaptureSinksDeathTest, StopsAtTheFirstFrameThatCannotBeWritten) {
   struct Case {
     const char* what;
     bool link;
+    bool oneProcessor;
   };
-  for (const Case c : {Case{"a directory in the way", false}, Case{"a link", true}}) {
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  const cpu_set_t one = OneProcessor(all);
+  for (const Case c : {Case{"a directory in the way", false, false}, Case{"a link", true, false},
+                       Case{"a link, one processor", true, true}}) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     const std::string frames = dir.path() + "/frames", outside = dir.path() + "/outside";
@@ -240,8 +407,12 @@ TEST(CaptureSinksDeathTest, StopsAtTheFirstFrameThatCannotBeWritten) {
 
     capture::SinkChoice choice;
     choice.png = frames;
-    EXPECT_EXIT(Capture(choice, refreshes), testing::ExitedWithCode(1),
-                "^intro-capture: cannot write .*/frame-00004\\.png: [^\n]+\n$");
+    EXPECT_EXIT(
+        {
+          if (c.oneProcessor) sched_setaffinity(0, sizeof one, &one);
+          Capture(choice, refreshes);
+        },
+        testing::ExitedWithCode(1), "^[a-z-]+: cannot write '.*/frame-00004\\.png': [^\n]+\n$");
     for (size_t i = 0; i < refreshes.size(); ++i) {
       const bool exists = fs::exists(fs::symlink_status(frames + "/" + FrameName(i)));
       EXPECT_EQ(exists, i <= 4) << FrameName(i);

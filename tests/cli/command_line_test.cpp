@@ -22,7 +22,7 @@ std::string Brief(const cli::IntroOptions& o) {
   return (o.help ? "help " : "") + std::string(o.version ? "version " : "") +
          (o.fullscreen ? "full " : "") + std::to_string(o.windowWidth) + "x" +
          std::to_string(o.windowHeight) + " data=" + o.data + " machine=" + o.machine +
-         " present=" + present[static_cast<int>(o.present)];
+         " present=" + present[static_cast<int>(o.presentMode)];
 }
 
 std::string Brief(const cli::CaptureOptions& o) {
@@ -113,7 +113,7 @@ TEST(CommandLine, Intro) {
            "error: --machine '586' is not a machine (choose host, pentium, 486 or 386)"},
           {{"--machine", "Pentium"}, nullptr,
            "error: --machine 'Pentium' is not a machine (choose host, pentium, 486 or 386)"},
-          {{}, "486dx", "error: INTRO_MACHINE=486dx is not a machine (choose host, pentium, 486 or 386)"},
+          {{}, "486dx", "error: INTRO_MACHINE='486dx' is not a machine (choose host, pentium, 486 or 386)"},
           {{"--present", "vsync"}, nullptr,
            "error: --present 'vsync' is not a mode (choose auto, dos or host)"},
       },
@@ -167,17 +167,20 @@ TEST(CommandLine, Capture) {
           {{"frames"}, nullptr, "error: unexpected argument 'frames'"},
           {{"--machine", "8086"}, nullptr,
            "error: --machine '8086' is not a machine (choose host, pentium, 486 or 386)"},
-          {{"--raw", "-"}, "fast", "error: INTRO_MACHINE=fast is not a machine (choose host, pentium, 486 or 386)"},
+          {{"--raw", "-"}, "fast", "error: INTRO_MACHINE='fast' is not a machine (choose host, pentium, 486 or 386)"},
       },
       cli::ParseCapture);
 }
 
-// A bad command line is reported on one line: problem, then usage.
+// A bad command line is reported on one line: problem, then usage, which
+// names the program as it was run.
 TEST(CommandLine, UsageIsOneLine) {
-  for (std::string_view usage : {cli::IntroUsage(), cli::CaptureUsage()}) {
-    EXPECT_TRUE(usage.starts_with("usage: intro"));
-    EXPECT_EQ(usage.find('\n'), std::string_view::npos);
+  for (const std::string& usage : {cli::IntroUsage("krandolite-intro"), cli::CaptureUsage("cap")}) {
+    EXPECT_TRUE(usage.starts_with("usage: krandolite-intro [") || usage.starts_with("usage: cap ["))
+        << usage;
+    EXPECT_EQ(usage.find('\n'), std::string::npos);
   }
+  EXPECT_TRUE(cli::IntroHelp("x").starts_with("usage: x [OPTIONS]\n"));
 }
 
 }  // namespace

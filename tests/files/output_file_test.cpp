@@ -3,6 +3,7 @@
 // written in place, anything else refused and left as it is; clashes told
 // by what names lead to.
 #include "files/output_file.h"
+#include "files/regular_file.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -29,6 +30,9 @@ std::string Contents(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+
+// A name as the messages quote it.
+std::string Q(const std::string& name) { return "'" + name + "'"; }
 
 std::set<std::string> Names(const std::string& dir) {
   std::set<std::string> names;
@@ -82,7 +86,7 @@ TEST(OutputFile, WritesFilesAndStreamsAndRefusesTheRest) {
       expected.insert("out");
       EXPECT_EQ(Names(dir.path()), expected) << "a temporary file was left behind";
     } else {
-      EXPECT_EQ(error, "cannot write " + out + ": " + c.error);
+      EXPECT_EQ(error, "cannot write " + Q(out) + ": " + c.error);
       EXPECT_EQ(Names(dir.path()), before);
       EXPECT_FALSE(fs::exists(dir.path() + "/target"));
     }
@@ -136,7 +140,7 @@ TEST(OutputFile, ChecksNamesBeforeAnyWork) {
                              : outfile::CheckOutput(c.path, &error);
     EXPECT_EQ(ok, c.expected.empty());
     if (!ok) {
-      EXPECT_EQ(error, "cannot write " + c.path + ": " + c.expected);
+      EXPECT_EQ(error, "cannot write " + Q(c.path) + ": " + c.expected);
     }
   }
   EXPECT_FALSE(fs::exists(d + "/new.png"));
@@ -156,11 +160,11 @@ TEST(OutputFile, ClashesAreToldByIdentity) {
     std::string expected;  // "" none
   };
   const std::vector<Case> cases = {
-      {{d + "/in.dat"}, d + "/in.dat would overwrite the input " + input},
-      {{d + "/./in.dat"}, d + "/./in.dat would overwrite the input " + input},
-      {{d + "/link"}, d + "/link would overwrite the input " + input},
-      {{d + "/hard"}, d + "/hard would overwrite the input " + input},
-      {{d + "/a", d + "/sub/../a"}, d + "/a and " + d + "/sub/../a are the same file"},
+      {{d + "/in.dat"}, Q(d + "/in.dat") + " would overwrite the input " + Q(input)},
+      {{d + "/./in.dat"}, Q(d + "/./in.dat") + " would overwrite the input " + Q(input)},
+      {{d + "/link"}, Q(d + "/link") + " would overwrite the input " + Q(input)},
+      {{d + "/hard"}, Q(d + "/hard") + " would overwrite the input " + Q(input)},
+      {{d + "/a", d + "/sub/../a"}, Q(d + "/a") + " and " + Q(d + "/sub/../a") + " are the same file"},
       {{d + "/a", d + "/b"}, ""},
       {{"/dev/null", "/dev/null"}, ""},
       {{d + "/missing/a", d + "/missing/a"}, ""},  // refused later: no folder
@@ -210,7 +214,7 @@ TEST(OutputFile, AFailedWriteLeavesTheOldFile) {
   std::string error;
   const auto failing = [](std::FILE* f) { return std::fputs("ha", f) < 0; };
   EXPECT_FALSE(outfile::WriteOutput(out, failing, &error));
-  EXPECT_THAT(error, HasSubstr("cannot write " + out));
+  EXPECT_THAT(error, HasSubstr("cannot write " + Q(out)));
   EXPECT_EQ(Contents(out), "old");
   EXPECT_EQ(Names(dir.path()), std::set<std::string>{"out"});
 }
@@ -229,6 +233,34 @@ TEST(OutputFile, KeepsTheModeOfAReplacedFileAndGivesANewOneTheUmasks) {
   EXPECT_EQ(info.st_mode & 0777, 0640u);
   ASSERT_EQ(stat((dir.path() + "/new").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+// An input file comes back whole whatever its size, up to the limit and
+// not a byte past it (the large ones sparse: they take no room).
+TEST(InputFile, ReadsWholeFilesUpToTheLimit) {
+  const fixtures::TempDir dir;
+  for (const int64_t size : {int64_t{0}, int64_t{1}, int64_t{65535}, int64_t{65536},
+                             int64_t{200001}, kMaxInputFileBytes, kMaxInputFileBytes + 1}) {
+    std::vector<uint8_t> written;
+    if (size <= 200001)
+      for (int64_t i = 0; i < size; ++i) written.push_back(static_cast<uint8_t>(i * 7 + i / 251));
+    const std::string path = dir.Write("in" + std::to_string(size), written);
+    if (size > 200001) {
+      ASSERT_EQ(truncate(path.c_str(), size), 0);
+      written.assign(static_cast<size_t>(size), 0);
+    }
+    std::vector<uint8_t> read = {1, 2, 3};
+    std::string why;
+    const bool ok = ReadInputFile(path.c_str(), &read, &why);
+    if (size <= kMaxInputFileBytes) {
+      EXPECT_TRUE(ok) << size;
+      EXPECT_TRUE(read == written) << size << ": " << read.size() << " bytes";
+    } else {
+      EXPECT_FALSE(ok);
+      EXPECT_TRUE(read.empty());
+      EXPECT_EQ(why, "larger than 4194304 bytes");
+    }
+  }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The zlib-only PNG encoder makes exactly the bytes libpng makes with the
 // settings the programs use: RGB at the default level with libpng's own
 // filter choice, source pictures in palette form unfiltered at level 9,
-// captured frames in palette form with the Up filter at level 1 as runs.
+// captured frames in palette form (of 256 entries, or fewer) or RGB with
+// the Up filter at level 1 as runs.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <zlib.h>
@@ -81,6 +82,7 @@ struct Case {
   int kind;
   int filter = -1;
   int strategy = -1;
+  int colours = 256;
 };
 
 class EncoderMatchesLibpng : public testing::TestWithParam<Case> {};
@@ -96,11 +98,13 @@ TEST_P(EncoderMatchesLibpng, ByteForByte) {
   layout.height = c.height;
   layout.palette = c.palette;
   layout.table = table.data();
-  layout.colours = 256;
+  layout.colours = c.colours;
   layout.level = c.level;
   layout.filter = c.filter;
   layout.strategy = c.strategy;
-  const std::vector<uint8_t> rows = Pattern(c.width, c.height, c.palette ? 1 : 3, c.kind);
+  std::vector<uint8_t> rows = Pattern(c.width, c.height, c.palette ? 1 : 3, c.kind);
+  if (c.palette)
+    for (uint8_t& index : rows) index = static_cast<uint8_t>(index % c.colours);
   std::vector<uint8_t> ours;
   ASSERT_TRUE(pngframe::EncodePngWithZlib(layout, rows.data(),
                                           static_cast<size_t>(c.width) * (c.palette ? 1 : 3),
@@ -124,13 +128,18 @@ INSTANTIATE_TEST_SUITE_P(
         // (where Up falls back to none) and small ones too.
         Case{320, 200, true, 1, 2, 2, Z_RLE}, Case{1600, 1200, true, 1, 4, 2, Z_RLE},
         Case{320, 200, true, 1, 3, 2, Z_RLE}, Case{9, 1, true, 1, 3, 2, Z_RLE},
-        Case{12, 12, true, 1, 1, 2, Z_RLE}),
+        Case{12, 12, true, 1, 1, 2, Z_RLE},
+        // Captured frames of several palettes: a palette of their own
+        // colours, or RGB, in the same form.
+        Case{320, 200, true, 1, 2, 2, Z_RLE, 37}, Case{1600, 1200, true, 1, 3, 2, Z_RLE, 200},
+        Case{320, 200, false, 1, 3, 2, Z_RLE}, Case{1600, 1200, false, 1, 1, 2, Z_RLE}),
     [](const testing::TestParamInfo<Case>& param) {
       const Case& c = param.param;
       return std::to_string(c.width) + "x" + std::to_string(c.height) +
              (c.palette ? "_palette_" : "_rgb_") + "pattern" + std::to_string(c.kind) +
              (c.filter >= 0 ? "_filter" + std::to_string(c.filter) : "") +
-             (c.strategy >= 0 ? "_strategy" + std::to_string(c.strategy) : "");
+             (c.strategy >= 0 ? "_strategy" + std::to_string(c.strategy) : "") +
+             (c.palette && c.colours != 256 ? "_colours" + std::to_string(c.colours) : "");
     });
 
 }  // namespace

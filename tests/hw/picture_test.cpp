@@ -4,8 +4,11 @@
 // component c as (c << 2) | (c >> 4).
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <iterator>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "hw/picture.h"
@@ -22,7 +25,8 @@ std::unique_ptr<hw::Picture> RandomPicture(std::mt19937& random, int palettes) {
   p->paletteCount = palettes;
   for (int i = 0; i < palettes; ++i)
     for (uint8_t& c : p->palettes[i]) c = static_cast<uint8_t>(random() & 63);
-  for (int row = 0; row < 200; ++row) p->paletteOfRow[row] = static_cast<uint8_t>(row * palettes / 200);
+  for (int row = 0; row < 200; ++row)
+    p->paletteOfRow[row] = static_cast<uint8_t>(row * palettes / 200);
   return p;
 }
 
@@ -95,6 +99,62 @@ TEST(PictureTest, AnUpdatedFrameIsTheNewPicturesFrame) {
     hw::UpdatePictureRgb(*steps[i], shown.get(), rgb.data());
     EXPECT_EQ(rgb, PlainRgb(*steps[i])) << "step " << i;
     EXPECT_TRUE(hw::SamePicture(*shown, *steps[i])) << "step " << i;
+  }
+}
+
+// The indexed form: the table's entry of every pixel is its plain RGB; each
+// colour is in the table once, in the order of first appearance; more than
+// 256 colours are refused, 256 exactly are not.
+TEST(PictureTest, TheIndexedFormShowsThePlainColours) {
+  // Two palettes of distinct colours, the upper half of the rows drawn
+  // through the first and through `usedTop` of its entries, the lower half
+  // through `usedBottom` entries of the second, which with sameColours
+  // holds the first one's colours in reverse order.
+  auto twoPalettes = [](int usedTop, int usedBottom, bool sameColours) {
+    auto p = std::make_unique<hw::Picture>();
+    p->paletteCount = 2;
+    for (int e = 0; e < 256; ++e)
+      for (int palette = 0; palette < 2; ++palette) {
+        const int colour = sameColours && palette == 1 ? 255 - e : e;
+        const uint8_t rgb[3] = {static_cast<uint8_t>(colour & 63),
+                                static_cast<uint8_t>(colour >> 6),
+                                static_cast<uint8_t>(sameColours ? 7 : 7 + palette)};
+        std::memcpy(&p->palettes[palette][3 * e], rgb, 3);
+      }
+    for (int row = 0; row < 200; ++row) {
+      p->paletteOfRow[row] = row < 100 ? 0 : 1;
+      for (int x = 0; x < 320; ++x)
+        p->pixels[row * 320 + x] =
+            static_cast<uint8_t>((row * 7 + x) % (row < 100 ? usedTop : usedBottom));
+    }
+    return p;
+  };
+  struct Case {
+    std::unique_ptr<hw::Picture> picture;
+    int colours;  // what PictureToIndexed returns
+  };
+  std::mt19937 random(23);
+  Case cases[] = {{twoPalettes(100, 150, false), 250},
+                  {twoPalettes(256, 256, true), 256},
+                  {twoPalettes(128, 128, false), 256},
+                  {twoPalettes(129, 128, false), 0},
+                  {RandomPicture(random, 5), 0}};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE("case " + std::to_string(i));
+    const hw::Picture& p = *cases[i].picture;
+    std::vector<uint8_t> indices(64000);
+    uint8_t table[768];
+    ASSERT_EQ(hw::PictureToIndexed(p, indices.data(), table), cases[i].colours);
+    if (cases[i].colours == 0) continue;
+    Rgb viaTable;
+    int next = 0;  // entries appear first in the order of the table
+    for (size_t at = 0; at < indices.size(); ++at) {
+      ASSERT_LE(indices[at], next) << "pixel " << at;
+      if (indices[at] == next) ++next;
+      viaTable.insert(viaTable.end(), table + 3 * indices[at], table + 3 * indices[at] + 3);
+    }
+    EXPECT_EQ(next, cases[i].colours);
+    EXPECT_EQ(viaTable, PlainRgb(p));
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include "hw/hw.h"
 #include "image/load_image.h"
+#include "image/loader_state.h"
 #include "loader_fixtures.h"
 
 namespace {
@@ -187,6 +188,43 @@ TEST(LzwDecoder, EveryCodeIsChargedUpToTheEndCode) {
     EXPECT_EQ(clock, expected);
     EXPECT_EQ(last, (63999 * 31 + 7) % 256);
   }
+}
+
+// The start-up check's limit: decoding stops before the code that would
+// take the pixels yielded past it, whether that code is a string of the
+// table or the one pixel after a clear code, and wherever the rows break
+// (three pixels a row here, so strings run over row ends), on both the
+// charged and the uncharged path.
+TEST(LzwDecoder, ALimitStopsBeforeTheCodeThatPassesIt) {
+  // The strings 1, 2, 12, 21, 122, then after a clear code 3: pixels
+  // yielded 1, 2, 4, 6, 9, 10.
+  Stream s = Codes(2, {4, 1, 2, 6, 7, 8, 4, 3, 5}, 3);
+  const std::vector<uint8_t> file = Build(s);
+  const std::vector<uint8_t> pixels = {1, 2, 1, 2, 2, 1, 1, 2, 2, 3};
+  const int64_t after[] = {1, 2, 4, 6, 9, 10};
+  const hw::MachineCosts before = hw::Costs();
+  for (const hw::MachineCosts& costs : {hw::MachineCosts{}, CostsOf("386")}) {
+    for (int64_t limit = 0; limit <= 11; ++limit) {
+      SCOPED_TRACE("limit " + std::to_string(limit) + (costs.lzwCode ? ", charged" : ""));
+      int64_t expected = 0;
+      for (int64_t yielded : after)
+        if (yielded <= limit) expected = yielded;
+      hw::UseCostsForTest(costs);
+      image_loader::OpenSource(file.data(), static_cast<int64_t>(file.size()));
+      ASSERT_EQ(image_loader::ReadPictureHeader(0, 0), image_loader::HeaderProblem::kNone);
+      uint8_t firstLength = 0;
+      ASSERT_TRUE(image_loader::ReadSourceByte(&firstLength));
+      image_loader::StartData(firstLength);
+      std::vector<uint8_t> screen(64000, kUntouched);
+      const image_loader::Decoded decoded = image_loader::DecodeImage(screen.data(), 0, 0, limit);
+      EXPECT_EQ(decoded.pixels, expected);
+      EXPECT_EQ(decoded.overLimit, limit < 10);
+      EXPECT_EQ(decoded.endCode, limit >= 10);
+      for (int64_t i = 0; i < 12; ++i)
+        EXPECT_EQ(screen[i / 3 * 320 + i % 3], i < expected ? pixels[i] : kUntouched) << i;
+    }
+  }
+  hw::UseCostsForTest(before);
 }
 
 }  // namespace

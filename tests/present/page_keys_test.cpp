@@ -6,18 +6,19 @@
 #include <vector>
 
 #include "present/page_keys.h"
+#include "present/type_ahead.h"
 
 namespace {
 
-using hw::page::kAlt;
-using hw::page::kAltGraph;
-using hw::page::kCtrl;
-using hw::page::PageKeyMeaning;
+using present::kAlt;
+using present::kAltGraph;
+using present::kCtrl;
+using PageKeyMeaning = present::KeyMeaning;
 
 std::vector<int> TakeAll() {
   std::vector<int> codes;
   uint8_t code = 0;
-  while (hw::page::TakePageKey(&code)) codes.push_back(code);
+  while (present::TryTakeKey(&code)) codes.push_back(code);
   return codes;
 }
 
@@ -70,16 +71,17 @@ TEST(PageKeysTest, EveryKeyValueMeansOneThing) {
       {"F11", kCtrl, kFullscreen, 0},
       {"Enter", kAlt, kFullscreen, 0},
       {"Enter", kAltGraph, kKey, 13},
+      {"F12", 0, kKey, 0},  // no screenshot on the page
   };
   for (const Case& c : cases) {
-    const PageKeyMeaning meaning = hw::page::TranslatePageKey(c.key, c.modifiers);
+    const PageKeyMeaning meaning = present::TranslatePageKey(c.key, c.modifiers);
     EXPECT_EQ(meaning.kind, c.kind) << c.key << " with modifiers " << int{c.modifiers};
     EXPECT_EQ(meaning.code, c.code) << c.key << " with modifiers " << int{c.modifiers};
   }
 }
 
 TEST(PageKeysTest, PressesReachTheBufferAsTheyMean) {
-  hw::page::ClearPageKeys();
+  present::ClearKeys();
   // The page's own keys act once per press and type nothing.
   struct Own {
     std::string_view key;
@@ -92,22 +94,22 @@ TEST(PageKeysTest, PressesReachTheBufferAsTheyMean) {
       {"F11", 0, true, PageKeyMeaning::kNothing},  // a held F11 toggles once
       {"Enter", kAlt, false, PageKeyMeaning::kFullscreen},
       {"Escape", 0, false, PageKeyMeaning::kQuit},
-      {"Escape", 0, true, PageKeyMeaning::kNothing},
+      {"Escape", 0, true, PageKeyMeaning::kQuit},  // held, it still ends the run
       {"Pause", 0, false, PageKeyMeaning::kPause},
       {"Pause", 0, true, PageKeyMeaning::kNothing},
   };
   for (const Own& c : own)
-    EXPECT_EQ(hw::page::PageKeyDown(c.key, c.modifiers, c.repeat), c.kind)
+    EXPECT_EQ(present::PageKeyDown(c.key, c.modifiers, c.repeat), c.kind)
         << c.key << (c.repeat ? " repeated" : "");
-  EXPECT_EQ(hw::page::PageKeysWaiting(), 0);
+  EXPECT_EQ(present::KeysWaiting(), 0);
 
   const char* typed[] = {"a", "b", "b", "Enter"};
-  hw::page::PageKeyDown(typed[0], 0, false);
-  hw::page::PageKeyDown(typed[1], 0, false);
-  hw::page::PageKeyDown(typed[2], 0, true);  // repeats type
-  hw::page::PageKeyDown(typed[3], 0, false);
-  hw::page::PageTapped();  // a tap types Enter among the keys
-  hw::page::PageKeyDown("c", 0, false);
+  present::PageKeyDown(typed[0], 0, false);
+  present::PageKeyDown(typed[1], 0, false);
+  present::PageKeyDown(typed[2], 0, true);  // repeats type
+  present::PageKeyDown(typed[3], 0, false);
+  present::PageTapped();  // a tap types Enter among the keys
+  present::PageKeyDown("c", 0, false);
   EXPECT_EQ(TakeAll(), (std::vector<int>{'a', 'b', 'b', 13, 13, 'c'}));
 }
 

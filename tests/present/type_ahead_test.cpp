@@ -1,6 +1,6 @@
-// The type-ahead buffer, one test for both its implementations: the
-// window's (fed by the window's event loop) and the page's (fed by the
-// browser's key presses).
+// The type-ahead buffer, one test for both ways it is used: the window's
+// (keys pushed by the event loop, taken by the show, which waits for one)
+// and the page's (keys from the browser's presses, taken without waiting).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -25,9 +25,9 @@ struct WindowBuffer {
 };
 
 struct PageBuffer {
-  static void Clear() { hw::page::ClearPageKeys(); }
-  static void Type(char c) { hw::page::PageKeyDown(std::string(1, c), 0, false); }
-  static bool Take(uint8_t* code) { return hw::page::TakePageKey(code); }
+  static void Clear() { present::ClearKeys(); }
+  static void Type(char c) { present::PageKeyDown(std::string(1, c), 0, false); }
+  static bool Take(uint8_t* code) { return present::TryTakeKey(code); }
 };
 
 template <typename Buffer>

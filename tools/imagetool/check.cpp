@@ -1,4 +1,5 @@
 #include "check.h"
+#include "files/program.h"
 
 #include <algorithm>
 #include <cmath>
@@ -146,7 +147,7 @@ void CheckBackdrop(PictureReport& r, const std::vector<uint8_t>& screen,
              " ... " + std::to_string(kMaskBand.x1) + ", the first at " +
              first);
 
-  const double text = Luminance(palette, kTextColour);
+  const double text = Luminance(palette, kTextColor);
   double worst = 99;
   std::string where;
   for (const TextLine& t : kTexts) {
@@ -162,11 +163,11 @@ void CheckBackdrop(PictureReport& r, const std::vector<uint8_t>& screen,
   }
   char line[160];
   std::snprintf(line, sizeof line,
-                "text colour %d differs from the backdrop by %.1f at %s, below %.0f", kTextColour,
+                "text colour %d differs from the backdrop by %.1f at %s, below %.0f", kTextColor,
                 worst, where.c_str(), kMinLuminanceDifference);
   Expect(r, worst >= kMinLuminanceDifference, line);
   std::snprintf(line, sizeof line, "text colour %d: least luminance difference %.1f, at %s",
-                kTextColour, worst, where.c_str());
+                kTextColor, worst, where.c_str());
   r.notes.push_back(line);
 
   // The crosshair's arms, and the pixels the lens enlarges onto them (all
@@ -218,9 +219,9 @@ bool ReadImagesFile(const std::string& path, std::vector<uint8_t>* file, std::st
   std::string why;
   if (ReadInputFile(path.c_str(), file, &why)) return true;
   if (why.starts_with("larger than"))
-    *error = path + " is " + why + ", far more than six pictures take";
+    *error = program::Quoted(path) + " is " + why + ", far more than six pictures take";
   else
-    *error = "cannot read " + path + ": " + why;
+    *error = "cannot read " + program::Quoted(path) + ": " + why;
   return false;
 }
 
@@ -314,7 +315,7 @@ std::string FormatReport(const std::vector<PictureReport>& reports) {
 
 int CheckCommand(int argc, char** argv) {
   if (argc != 1) {
-    std::fputs("usage: imagetool check FILE\n", stderr);
+    std::fprintf(stderr, "usage: %s check FILE\n", program::Name().data());
     return 2;
   }
   if (!Given("check", "FILE", argv[0])) return 2;
@@ -322,7 +323,7 @@ int CheckCommand(int argc, char** argv) {
   std::vector<imagetool::PictureReport> reports;
   std::string error;
   if (!imagetool::CheckImagesFile(argv[0], &reports, &error)) {
-    std::fprintf(stderr, "imagetool check: %s\n", error.c_str());
+    std::fprintf(stderr, "%s: %s\n", Who("check").c_str(), error.c_str());
     return 1;
   }
   std::fputs(imagetool::FormatReport(reports).c_str(), stdout);

@@ -50,53 +50,66 @@ bool KeypadGuess(SDL_Keycode key, bool numLock, uint8_t* code) {
 
 }  // namespace
 
-KeyMeaning TranslateKeyDown(SDL_Keycode key, uint16_t modifiers) {
-  const bool alt = modifiers & KMOD_ALT;
-  const bool leftAlt = modifiers & KMOD_LALT;  // right Alt may be AltGr
-  const bool ctrl = modifiers & KMOD_CTRL;
-  const bool shift = modifiers & KMOD_SHIFT;
-  const bool caps = modifiers & KMOD_CAPS;
-  if (key == SDLK_F11) return {KeyMeaning::kFullscreen, 0};
-  if (key == SDLK_F12) return {KeyMeaning::kScreenshot, 0};
-  if (key == SDLK_ESCAPE) return {KeyMeaning::kQuit, 0};
-  if (key == SDLK_PAUSE) return {KeyMeaning::kPause, 0};
-  if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && alt) return {KeyMeaning::kFullscreen, 0};
-  if (IsModifier(key)) return {KeyMeaning::kNothing, 0};
+present::KeyPress SdlKeyPress(SDL_Keycode key, uint16_t modifiers, bool repeat) {
+  using present::KeyName;
+  present::KeyPress p;
+  p.alt = modifiers & KMOD_ALT;
+  p.altGr = p.alt && !(modifiers & KMOD_LALT);  // right Alt may be AltGr
+  p.ctrl = modifiers & KMOD_CTRL;
+  p.repeat = repeat;
+  p.typed = present::kTextFollows;
   switch (key) {
-    case SDLK_RETURN: case SDLK_KP_ENTER: return {KeyMeaning::kKey, 13};
-    case SDLK_BACKSPACE: return {KeyMeaning::kKey, 8};
-    case SDLK_TAB: return {KeyMeaning::kKey, 9};
+    case SDLK_F11: p.name = KeyName::kFullscreenKey; return p;
+    case SDLK_F12: p.name = KeyName::kScreenshotKey; return p;
+    case SDLK_ESCAPE: p.name = KeyName::kEscape; return p;
+    case SDLK_PAUSE: p.name = KeyName::kPause; return p;
+    case SDLK_RETURN: case SDLK_KP_ENTER: p.name = KeyName::kEnter; return p;
+    case SDLK_BACKSPACE: p.name = KeyName::kBackspace; return p;
+    case SDLK_TAB: p.name = KeyName::kTab; return p;
     default: break;
   }
-  if (leftAlt) return {KeyMeaning::kKey, 0};
-  uint8_t code = 0;
-  if (KeypadGuess(key, modifiers & KMOD_NUM, &code)) return {KeyMeaning::kTextKey, code};
-  if (key & SDLK_SCANCODE_MASK) return {KeyMeaning::kKey, 0};  // no character
-  if (key >= 'a' && key <= 'z') {
-    if (ctrl) return {KeyMeaning::kKey, static_cast<uint8_t>(key - 'a' + 1)};
-    const bool upper = shift != caps;
-    return {KeyMeaning::kTextKey, static_cast<uint8_t>(upper ? key - 'a' + 'A' : key)};
+  if (IsModifier(key)) {
+    p.name = KeyName::kModifier;
+    return p;
   }
-  if (ctrl || key < ' ' || key == SDLK_DELETE) return {KeyMeaning::kKey, 0};
-  // Other printable keys: the layout decides; the guess is the unshifted
-  // character, and a key outside ASCII has no code of its own.
-  return {KeyMeaning::kTextKey, static_cast<uint8_t>(key < 127 ? key : 0)};
+  uint8_t code = 0;
+  p.name = KeyName::kCharacter;
+  if (KeypadGuess(key, modifiers & KMOD_NUM, &code)) {
+    if (code == 0) p.name = KeyName::kNoCharacter;  // a cursor key without Num Lock
+    p.guess = code;
+  } else if (key & SDLK_SCANCODE_MASK || key < ' ' || key == SDLK_DELETE) {
+    p.name = KeyName::kNoCharacter;
+  } else if (key >= 'a' && key <= 'z') {
+    p.letter = static_cast<char>(key);
+    const bool upper = ((modifiers & KMOD_SHIFT) != 0) != ((modifiers & KMOD_CAPS) != 0);
+    p.guess = static_cast<uint8_t>(upper ? key - 'a' + 'A' : key);
+  } else {
+    // Other printable keys: the layout decides; the guess is the unshifted
+    // character, and a key outside ASCII has no code of its own.
+    p.guess = static_cast<uint8_t>(key < 127 ? key : 0);
+  }
+  return p;
+}
+
+present::KeyMeaning TranslateKeyDown(SDL_Keycode key, uint16_t modifiers, bool repeat) {
+  return present::KeyRule(SdlKeyPress(key, modifiers, repeat));
 }
 
 WindowKey KeyDown(SDL_Keycode key, uint16_t modifiers, bool repeat, Nanos now) {
   SettleNow();
-  const KeyMeaning meaning = TranslateKeyDown(key, modifiers);
+  using present::KeyMeaning;
+  const KeyMeaning meaning = TranslateKeyDown(key, modifiers, repeat);
   switch (meaning.kind) {
     case KeyMeaning::kNothing:
       return WindowKey::kNone;
     case KeyMeaning::kFullscreen:
-      return repeat ? WindowKey::kNone : WindowKey::kFullscreen;
+      return WindowKey::kFullscreen;
     case KeyMeaning::kScreenshot:
-      return repeat ? WindowKey::kNone : WindowKey::kScreenshot;
+      return WindowKey::kScreenshot;
     case KeyMeaning::kQuit:
       return WindowKey::kQuit;
     case KeyMeaning::kPause:
-      return repeat ? WindowKey::kNone : WindowKey::kPause;
+      return WindowKey::kPause;
     case KeyMeaning::kKey:
       present::PushKey(meaning.code);
       return WindowKey::kNone;

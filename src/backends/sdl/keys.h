@@ -1,11 +1,5 @@
-// From window key events to the key codes the program reads.
-//
-// A key press yields exactly one code: its character (letters with shift as
-// typed, Enter 13, Backspace 8, Tab 9, Ctrl+letter 1 ... 26) or 0 for a key
-// without one (arrows, function keys, Alt+key), the first byte of the
-// two-part codes. Modifier keys alone yield nothing. The party's keys never
-// reach the program: Esc quits, Pause pauses and resumes the show, F11 and
-// Alt+Enter toggle fullscreen and F12 takes a screenshot.
+// From SDL key events to the shared key rule (present/keys.h) and the key
+// codes the program reads.
 //
 // The character of a printable key comes from the text-input event that the
 // window system sends after the key-down event, since only it knows the
@@ -19,23 +13,14 @@
 #include <cstdint>
 
 #include "hw/refresh_pacing.h"
+#include "present/keys.h"
 
 namespace hw::window {
 
-struct KeyMeaning {
-  enum Kind : uint8_t {
-    kNothing,     // a modifier on its own
-    kFullscreen,  // the window's own keys
-    kScreenshot,
-    kQuit,
-    kPause,
-    kKey,         // yields code at once
-    kTextKey,     // yields the text that follows, else code
-  } kind;
-  uint8_t code;
-};
-
-KeyMeaning TranslateKeyDown(SDL_Keycode key, uint16_t modifiers);
+// The press as the key rule sees it: a printable key's character comes
+// with the text that follows, the key-down's guess standing in.
+present::KeyPress SdlKeyPress(SDL_Keycode key, uint16_t modifiers, bool repeat);
+present::KeyMeaning TranslateKeyDown(SDL_Keycode key, uint16_t modifiers, bool repeat = false);
 
 inline constexpr Nanos kTextWait = 50'000'000;
 

@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -174,12 +178,45 @@ void DrawWithRenderer(const Picture& picture, bool force) {
   SDL_RenderPresent(Renderer);
 }
 
+bool ShowLibraryLines = false;
+
+void DropLogLine(void*, int, SDL_LogPriority, const char*) {}
+
+// Points standard error at the null device, unless the libraries' lines are
+// to be shown: what SDL, the display's client library and the graphics
+// driver say while they start (a display they do not find, a driver they
+// cannot load) is theirs to say, not the program's. Returns what
+// RestoreStandardError takes back (-1: nothing was moved). Only the main
+// thread runs while the window opens.
+int QuietenLibraries() {
+  if (ShowLibraryLines) return -1;
+  std::fflush(stderr);
+  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (null < 0) return -1;
+  const int saved = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+  if (saved >= 0) dup2(null, STDERR_FILENO);
+  close(null);
+  return saved;
+}
+
+void RestoreStandardError(int saved) {
+  if (saved < 0) return;
+  dup2(saved, STDERR_FILENO);
+  close(saved);
+}
+
 }  // namespace
 
-bool OpenPresenter(const char* title, const WindowOptions& options, const char** reason) {
+bool OpenPresenter(const char* title, const WindowOptions& options, bool libraryLines,
+                   const char** reason) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  ShowLibraryLines = libraryLines;
+  if (!libraryLines) SDL_LogSetOutputFunction(DropLogLine, nullptr);
   WatchDisplayConnection();  // before SDL opens the display, and again after
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+  const int quiet = QuietenLibraries();
+  const bool started = SDL_Init(SDL_INIT_VIDEO) == 0;
+  RestoreStandardError(quiet);
+  if (!started) {
     *reason = SDL_GetError();
     return false;
   }
@@ -192,14 +229,14 @@ bool OpenPresenter(const char* title, const WindowOptions& options, const char**
   SDL_Rect usable{0, 0, 640, 480};
   SDL_GetDisplayUsableBounds(0, &usable);
   const int scale = present::DefaultWindowScale(usable.w, usable.h);
-  const int width = options.width > 0 ? options.width : 320 * scale;
-  const int height = options.height > 0 ? options.height : 240 * scale;
+  const int width = options.width > 0 ? options.width : present::kWindowUnitWidth * scale;
+  const int height = options.height > 0 ? options.height : present::kWindowUnitHeight * scale;
   const Uint32 full = options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
   Window = SDL_CreateWindow(
       title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
       SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | full);
   if (Window) {
-    SDL_SetWindowMinimumSize(Window, 320, 240);
+    SDL_SetWindowMinimumSize(Window, present::kWindowUnitWidth, present::kWindowUnitHeight);
     if (options.fullscreen) SDL_ShowCursor(SDL_DISABLE);  // as ToggleFullscreen does
     SDL_DisplayMode mode;
     ScreenHz = SDL_GetWindowDisplayMode(Window, &mode) == 0 ? mode.refresh_rate : 0;
@@ -214,7 +251,11 @@ bool OpenPresenter(const char* title, const WindowOptions& options, const char**
     // display without a graphics card GL is not even started.
     const char* chosen = SDL_getenv("SDL_RENDER_DRIVER");
     const bool named = chosen && *chosen;
-    if (named || !NoGraphicsCard(Window)) Renderer = SDL_CreateRenderer(Window, -1, vsync);
+    if (named || !NoGraphicsCard(Window)) {
+      const int quietRenderer = QuietenLibraries();
+      Renderer = SDL_CreateRenderer(Window, -1, vsync);
+      RestoreStandardError(quietRenderer);
+    }
     if (!Renderer || (!named && DrawsOnTheCpu(Renderer))) {
       if (Renderer) SDL_DestroyRenderer(Renderer);
       Renderer = nullptr;
@@ -338,7 +379,7 @@ WindowPixels ReadBackWindow() {
 
 void PresentFrame(bool force) {
   uint64_t index = 0;
-  const Picture* newest = present::TakeNewestRefresh(&index);
+  const Picture* newest = present::FetchNewestRefresh(&index);
   if (!newest && !force) return;
   if (newest) ShownIndex = index;
   // Forced with nothing new: the refresh on screen again.

@@ -28,7 +28,12 @@ namespace hw::window {
 // screen's vertical sync when the presentation mode (resolved for the
 // screen's refresh rate) is host-rate. On failure returns false with SDL's
 // reason in *reason.
-bool OpenPresenter(const char* title, const WindowOptions& options, const char** reason);
+// libraryLines: the lines SDL and the libraries under it (the display's
+// client library, the graphics driver) write to standard error while the
+// window opens are shown (INTRO_DEBUG); otherwise they are dropped, so that
+// a failure is told by the program's one line.
+bool OpenPresenter(const char* title, const WindowOptions& options, bool libraryLines,
+                   const char** reason);
 // The mode resolved when the window opened, and the screen's rate (0: not
 // known).
 present::PresentMode PresentingMode();

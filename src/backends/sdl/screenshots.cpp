@@ -16,13 +16,15 @@
 #include <thread>
 
 #include "present/frame.h"
+#include "present/geometry.h"
 #include "present/screenshot_folder.h"
 
 namespace hw::window {
 namespace {
 
-// A screenshot shows the picture at 4:3, each pixel 5 wide and 6 tall.
-constexpr int kShotWidth = kScreenWidth * 5, kShotHeight = kScreenHeight * 6;
+// A screenshot shows the picture at 4:3, each pixel 5 wide and 6 tall: the
+// frame of a window of that size.
+constexpr int kShotWidth = present::kAspectWidth, kShotHeight = present::kAspectHeight;
 // Names tried in one folder before giving up.
 constexpr int kNamesTried = 1000;
 

@@ -18,6 +18,7 @@
 #include "present/page_clock.h"
 #include "present/page_keys.h"
 #include "present/text_screen.h"
+#include "present/type_ahead.h"
 #include "web.h"
 
 namespace hw {
@@ -156,7 +157,7 @@ uint8_t ReadKey() {
   uint8_t key = 0;
   for (;;) {
     QuitIfAsked();
-    if (page::TakePageKey(&key)) return key;
+    if (present::TryTakeKey(&key)) return key;
     PageWaitEvent();
   }
 }
@@ -209,19 +210,21 @@ enum PageKeyAction : int {
 // One key press at nowMs on the page's clock.
 EMSCRIPTEN_KEEPALIVE int PageKeyPressed(int modifiers, int repeat, double nowMs) {
   hw::KeyValue[sizeof hw::KeyValue - 1] = '\0';
-  using hw::page::PageKeyMeaning;
-  switch (hw::page::PageKeyDown(std::string_view(hw::KeyValue), static_cast<uint8_t>(modifiers),
-                                repeat != 0)) {
-    case PageKeyMeaning::kFullscreen:
+  using present::KeyMeaning;
+  switch (present::PageKeyDown(std::string_view(hw::KeyValue), static_cast<uint8_t>(modifiers),
+                               repeat != 0)) {
+    case KeyMeaning::kFullscreen:
       return kPageKeyFullscreen;
-    case PageKeyMeaning::kQuit:
+    case KeyMeaning::kQuit:
       hw::QuitAsked = true;
       return kPageKeyQuit;
-    case PageKeyMeaning::kPause:
+    case KeyMeaning::kPause:
       return present::TogglePause(static_cast<hw::Nanos>(nowMs * 1e6)) ? kPageKeyPaused
                                                                          : kPageKeyResumed;
-    case PageKeyMeaning::kNothing:
-    case PageKeyMeaning::kKey:
+    case KeyMeaning::kNothing:
+    case KeyMeaning::kScreenshot:  // the page has none
+    case KeyMeaning::kKey:
+    case KeyMeaning::kTextKey:
       break;
   }
   return kPageKeyTyped;
@@ -229,7 +232,7 @@ EMSCRIPTEN_KEEPALIVE int PageKeyPressed(int modifiers, int repeat, double nowMs)
 
 // One tap or click on the page (a single one: the page has waited out the
 // double-tap time).
-EMSCRIPTEN_KEEPALIVE void PageTapped() { hw::page::PageTapped(); }
+EMSCRIPTEN_KEEPALIVE void PageTapped() { present::PageTapped(); }
 
 // The page was hidden (1) or shown (0) at nowMs on its clock.
 EMSCRIPTEN_KEEPALIVE void PageVisibilityChanged(int hidden, double nowMs) {

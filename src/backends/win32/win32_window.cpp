@@ -35,7 +35,7 @@
 #include "present/geometry.h"
 #include "present/mailbox.h"
 #include "present/type_ahead.h"
-#include "present/win32_key_rules.h"
+#include "present/win32_keys.h"
 #include "present/window_frame.h"
 #include "present/window.h"
 #include "win32_clock.h"
@@ -47,8 +47,8 @@ constexpr wchar_t kClassName[] = L"KrandoliteIntroWindow";
 constexpr char kTitle[] = "Krandolite intro";
 constexpr char kKeyWaitTitle[] = "Krandolite intro - press a key";
 constexpr char kPausedTitle[] = "Krandolite intro - paused (Pause goes on)";
-constexpr int kWidth = 320;
-constexpr int kHeight = 200;
+constexpr int kWidth = kScreenWidth;
+constexpr int kHeight = kScreenHeight;
 
 // Set by the console's control handler (130 or 143) and by Esc or the
 // window's closing (0); the main loop ends the run with it.
@@ -138,7 +138,7 @@ void Draw(HDC dc) {
 // the one on screen.
 void PresentNewest() {
   uint64_t index = 0;
-  const Picture* newest = present::TakeNewestRefresh(&index);
+  const Picture* newest = present::FetchNewestRefresh(&index);
   if (!newest) return;
   ShownIndex = index;
   if (present::IsEmpty(present::UpdateShownPicture(*newest, &Shown))) return;
@@ -217,7 +217,7 @@ void TakeScreenshot() {
     why = "no picture writer";
   } else {
     // The frame a 4:3 window of 1600x1200 shows: each pixel 5 x 6.
-    constexpr int kShotWidth = kWidth * 5, kShotHeight = kHeight * 6;
+    constexpr int kShotWidth = present::kAspectWidth, kShotHeight = present::kAspectHeight;
     std::vector<uint32_t> frame(static_cast<size_t>(kShotWidth) * kShotHeight);
     present::MakeFrame(Shown.picture, kShotWidth, kShotHeight, frame.data(), kShotWidth * 4);
     std::vector<uint8_t> rgb(frame.size() * 3);
@@ -266,20 +266,24 @@ void OnKeyDown(const MSG& msg) {
     if (next.message == WM_DEADCHAR || next.message == WM_SYSDEADCHAR) typed = -2;
   }
   if (typed == -2) return;  // a dead key: its character comes with the next key
-  const win32::KeyPress press{static_cast<unsigned>(msg.wParam), (msg.lParam & (1 << 29)) != 0,
-                              (GetKeyState(VK_CONTROL) & 0x8000) != 0,
-                              (msg.lParam & (1 << 30)) != 0, typed};
-  const win32::KeyMeaning meaning = win32::TranslateKey(press);
+  const present::Win32KeyPress press{static_cast<unsigned>(msg.wParam),
+                                     (msg.lParam & (1 << 29)) != 0,
+                                     (GetKeyState(VK_CONTROL) & 0x8000) != 0,
+                                     (msg.lParam & (1 << 30)) != 0, typed};
+  const present::KeyMeaning meaning = present::TranslateWin32Key(press);
   switch (meaning.kind) {
-    case win32::KeyMeaning::kNothing: break;
-    case win32::KeyMeaning::kFullscreen: ToggleFullscreen(); break;
-    case win32::KeyMeaning::kScreenshot: TakeScreenshot(); break;
-    case win32::KeyMeaning::kQuit: EndAtOnce(0);
-    case win32::KeyMeaning::kPause:
+    case present::KeyMeaning::kNothing: break;
+    case present::KeyMeaning::kFullscreen: ToggleFullscreen(); break;
+    case present::KeyMeaning::kScreenshot: TakeScreenshot(); break;
+    case present::KeyMeaning::kQuit: EndAtOnce(0);
+    case present::KeyMeaning::kPause:
       Paused = win32::TogglePause();
       ShowCurrentTitle();
       break;
-    case win32::KeyMeaning::kKey: present::PushKey(meaning.code); break;
+    case present::KeyMeaning::kKey:
+    case present::KeyMeaning::kTextKey:  // not made here: a press brings its character
+      present::PushKey(meaning.code);
+      break;
   }
 }
 
@@ -301,7 +305,7 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
       InvalidateRect(hwnd, nullptr, FALSE);
       return 0;
     case WM_GETMINMAXINFO: {
-      RECT r{0, 0, 320, 240};
+      RECT r{0, 0, present::kWindowUnitWidth, present::kWindowUnitHeight};
       AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
       auto* limits = reinterpret_cast<MINMAXINFO*>(lparam);
       limits->ptMinTrackSize = {r.right - r.left, r.bottom - r.top};
@@ -337,8 +341,8 @@ bool OpenWindow(const window::WindowOptions& options, const char** reason) {
   RECT work{0, 0, 640, 480};
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
   const int scale = present::DefaultWindowScale(work.right - work.left, work.bottom - work.top);
-  const int width = options.width > 0 ? options.width : 320 * scale;
-  const int height = options.height > 0 ? options.height : 240 * scale;
+  const int width = options.width > 0 ? options.width : present::kWindowUnitWidth * scale;
+  const int height = options.height > 0 ? options.height : present::kWindowUnitHeight * scale;
   RECT frame{0, 0, width, height};
   AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
   const int outerW = frame.right - frame.left, outerH = frame.bottom - frame.top;

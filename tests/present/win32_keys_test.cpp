@@ -1,17 +1,17 @@
-// The Win32 window's key rules: what each kind of key press means, as the
-// window backends' common rules state it.
+// The Win32 window's keys: what each kind of key press means, as the
+// shared key rule states it.
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <string>
 
-#include "present/win32_key_rules.h"
+#include "present/win32_keys.h"
 
 namespace {
 
-using hw::win32::KeyMeaning;
-using hw::win32::KeyPress;
-namespace vk = hw::win32::vk;
+using present::KeyMeaning;
+using KeyPress = present::Win32KeyPress;
+namespace vk = present::vk;
 
 constexpr int kNone = -1;  // no character typed
 
@@ -26,7 +26,7 @@ class Win32Keys : public testing::TestWithParam<Case> {};
 
 TEST_P(Win32Keys, Mean) {
   const Case& c = GetParam();
-  const KeyMeaning m = hw::win32::TranslateKey(c.press);
+  const KeyMeaning m = present::TranslateWin32Key(c.press);
   EXPECT_EQ(m.kind, c.kind) << c.what;
   if (c.kind == KeyMeaning::kKey) {
     EXPECT_EQ(m.code, c.code) << c.what;
