@@ -784,19 +784,28 @@ def case_presented(args, display):
 
 def case_screenshot_burst(args, display):
     # F12 never holds up the window: a burst far beyond the writer's queue
-    # is refused with one line (a new line only once there was room
-    # again), never kept as a backlog, and a quit right after it ends the
-    # run at once, leaving only whole screenshots in the folder.
-    rows = [("Esc", None, 0), ("SIGTERM", signal.SIGTERM, 128 + signal.SIGTERM)]
-    for what, number, expected in rows:
+    # is refused with one line (another only once the queue has emptied),
+    # never kept as a backlog, and a quit right after it ends the run at
+    # once, leaving only whole screenshots in the folder.
+    rows = [
+        # (what, the quit, seconds after the burst, expected exit code)
+        ("Esc", None, 0, 0),
+        ("SIGTERM", signal.SIGTERM, 0, 128 + signal.SIGTERM),
+        # Time for a backlog to be written, were there one.
+        ("SIGTERM later", signal.SIGTERM, 2, 128 + signal.SIGTERM),
+    ]
+    for what, number, later, expected in rows:
         with tempfile.TemporaryDirectory() as folder:
-            env = intro_env(display, debug="refreshes")
+            env = intro_env(display)
             env["INTRO_SCREENSHOTS"] = folder
             intro = Intro(args.intro, env)
             try:
                 window = find_window(display)
-                intro.wait_for_line(re.compile(rb"^intro: refresh 200 crc "), 30)
-                xdotool(display, "key", "--window", window, "--delay", "0", *["F12"] * 40)
+                time.sleep(2)  # well into the show
+                # Presses 10 ms apart (closer, the window system takes them
+                # for a held key's repeats).
+                xdotool(display, "key", "--window", window, "--delay", "10", *["F12"] * 40)
+                time.sleep(later)
                 quit_at = time.monotonic() - intro.start
                 if number is None:
                     xdotool(display, "keydown", "--window", window, "Escape")
@@ -811,8 +820,10 @@ def case_screenshot_burst(args, display):
                   % (what, 1000 * (ended - quit_at)))
             saved = [l for _, l in intro.lines if SCREENSHOT_LINE.match(l)]
             refused = [l for _, l in intro.lines if REFUSED_LINE.match(l)]
-            check(refused and len(refused) <= len(saved) + 1,
-                  "%s: %d refusals for %d saved" % (what, len(refused), len(saved)))
+            # One line for the burst; a loaded machine may let the queue
+            # empty once or twice in the middle of it.
+            check(1 <= len(refused) <= 3 and len(saved) < 40,
+                  "%s: %d refusal lines, %d saved" % (what, len(refused), len(saved)))
             names = sorted(os.listdir(folder))
             check(len(names) == len(saved), "%s: %d files for %d saved: %r"
                   % (what, len(names), len(saved), names))
@@ -883,8 +894,8 @@ def case_screenshot_planted(args, display):
             os.close(reader)
         for name in os.listdir(folder):
             full = os.path.join(folder, name)
-            if os.path.islink(full) or not os.path.isfile(full) or full == path:
-                continue
+            if os.path.islink(full) or not os.path.isfile(full) or full.startswith(path[:-4]):
+                continue  # (the screenshot and the window's pixels beside it)
             with open(full, "rb") as f:
                 check(f.read() == b"kept", "%s was written" % name)
 

@@ -42,7 +42,7 @@ struct Writer {
   std::mutex lock;
   std::condition_variable changed;
   std::deque<Job> queue;  // guarded by lock; the front one is being written
-  bool refusing = false;  // guarded by lock: the line of this burst is said
+  bool refusing = false;  // guarded by lock: the line of this burst is said (until the queue empties)
   std::string note;       // guarded by lock
   // The file being written: its name, set while `writing` holds, read by
   // EndScreenshots from another thread.
@@ -159,7 +159,7 @@ void RunWriter() {
     {
       std::lock_guard<std::mutex> lock(w.lock);
       w.queue.pop_front();
-      w.refusing = false;  // room again
+      if (w.queue.empty()) w.refusing = false;  // the burst is over
       w.note = note;
     }
     w.changed.notify_all();

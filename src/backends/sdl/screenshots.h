@@ -7,7 +7,8 @@
 // created exclusively under that name, so whatever is there already (a
 // file, a link, a FIFO, a device) is left alone and the next name tried.
 // At most kScreenshotQueue screenshots wait or are being written; an F12
-// beyond that is refused, with one line for the whole burst. A run that
+// beyond that is refused, with one line for the whole burst (the next
+// line only once all were written). A run that
 // ends while one is being written removes its unfinished file.
 #pragma once
 
