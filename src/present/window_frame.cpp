@@ -41,7 +41,8 @@ void Fill(uint8_t* out, int pitch, int x, int y, int w, int h) {
 
 }  // namespace
 
-RowBand UpdateShownPicture(const Picture& picture, ShownPicture* shown) {
+RowBand UpdateShownPicture(const Picture& picture, ShownPicture* shown, RowBand* borderChanged) {
+  if (borderChanged) *borderChanged = {};
   if (&picture == &shown->picture) return {};  // what is shown, shown again
   Picture& was = shown->picture;
   const bool valid = shown->valid;
@@ -63,6 +64,15 @@ RowBand UpdateShownPicture(const Picture& picture, ShownPicture* shown) {
     const uint8_t* now = picture.pixels + row * kScreenWidth;
     uint8_t* before = was.pixels + row * kScreenWidth;
     const bool palette = valid && samePalette;
+    if (!palette) {
+      const uint8_t* entry = picture.palettes[newPalette] + 3 * kOverscanIndex;
+      const uint32_t border =
+          OutputPixel(hw::ExpandComponent(entry[0] & 63), hw::ExpandComponent(entry[1] & 63),
+                      hw::ExpandComponent(entry[2] & 63));
+      if (borderChanged && (!valid || border != shown->overscan[row]))
+        *borderChanged = Join(*borderChanged, {row, row + 1});
+      shown->overscan[row] = border;
+    }
     if (palette && std::memcmp(now, before, kScreenWidth) == 0) continue;
     if (newPalette != tableOf) {
       tableOf = newPalette;
@@ -88,6 +98,20 @@ RowBand UpdateShownPicture(const Picture& picture, ShownPicture* shown) {
               static_cast<size_t>(picture.paletteCount) * 3 * kPaletteEntries);
   shown->valid = true;
   return changed;
+}
+
+RowBand UpdateTubeFrame(const Picture& picture, int width, int height, uint32_t* out, int pitch,
+                        bool fresh, WindowFrame* frame) {
+  RowBand border;
+  RowBand rows = Join(UpdateShownPicture(picture, &frame->shown, &border), border);
+  if (fresh) rows = {0, kScreenHeight};
+  if (IsEmpty(rows)) return {};
+  const TubeSource source{reinterpret_cast<const uint8_t*>(frame->shown.pixels),
+                          reinterpret_cast<const uint8_t*>(frame->shown.overscan), 4, kBarPixel};
+  DrawTube(source, rows.first, rows.end, reinterpret_cast<uint8_t*>(out), pitch, width, height,
+           &frame->tube);
+  const RowSpan span = TubeRows(frame->tube.layout, height, rows.first, rows.end);
+  return {span.top, span.bottom};
 }
 
 RowBand UpdatePictureFrame(const Picture& picture, int width, int height, uint32_t* out, int pitch,

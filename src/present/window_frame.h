@@ -23,16 +23,20 @@ struct ShownPicture {
   bool valid = false;  // false: nothing shown yet
   hw::Picture picture;
   uint32_t pixels[hw::kScreenWidth * hw::kScreenHeight];
+  uint32_t overscan[hw::kScreenHeight];  // each row's overscan colour (look.h)
 };
 
 // Brings shown to picture and returns the picture rows whose pixels
-// changed: every row when nothing was shown.
-RowBand UpdateShownPicture(const hw::Picture& picture, ShownPicture* shown);
+// changed: every row when nothing was shown. With borderChanged, also the
+// rows whose overscan colour changed.
+RowBand UpdateShownPicture(const hw::Picture& picture, ShownPicture* shown,
+                           RowBand* borderChanged = nullptr);
 
 // What a window keeps between its frames.
 struct WindowFrame {
   ShownPicture shown;
   ScaleState scaling;
+  TubeState tube;
 };
 
 // Brings a width x height frame at out (rows pitch bytes apart) to
@@ -43,6 +47,12 @@ struct WindowFrame {
 // rows written.
 RowBand UpdateWindowFrame(const hw::Picture& picture, int width, int height, uint32_t* out, int pitch,
                           bool fresh, WindowFrame* frame);
+
+// The same in the crt look (look.h): the tube, black beyond, where the
+// size has room for it (DrawsTube); the rows a refresh changes are those
+// of the picture rows whose pixels or overscan colour changed.
+RowBand UpdateTubeFrame(const hw::Picture& picture, int width, int height, uint32_t* out, int pitch,
+                        bool fresh, WindowFrame* frame);
 
 // The same for the picture alone scaled to width x height, no bars (a
 // texture of the letterbox's size).

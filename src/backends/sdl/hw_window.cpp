@@ -224,7 +224,7 @@ void TakeScreenshot() {
     why = "no screenshot: nothing shown yet";
     std::fprintf(stderr, "intro: %s\n", why.c_str());
   } else {
-    why = window::AskScreenshot(*shown, index,
+    why = window::AskScreenshot(*shown, index, window::ShowsTube(),
                                 DebugRefreshes ? window::ReadBackWindow() : window::WindowPixels{});
   }
   if (!why.empty()) ShowNote(why);
@@ -276,6 +276,9 @@ bool HandleEvent(const SDL_Event& event, bool* redraw, bool* posted) {
           break;
         case window::WindowKey::kScreenshot:
           TakeScreenshot();
+          break;
+        case window::WindowKey::kLook:
+          window::ToggleLook();
           break;
         case window::WindowKey::kQuit:
           return true;

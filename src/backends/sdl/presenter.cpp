@@ -11,7 +11,9 @@
 
 #include "hw/picture.h"
 #include "no_display.h"
+#include "present/frame.h"
 #include "present/geometry.h"
+#include "present/look.h"
 #include "present/mailbox.h"
 #include "present/window_frame.h"
 #include "x_errors.h"
@@ -47,6 +49,12 @@ bool Stale = true;
 // (surface output of a format other than the frame's, converted by rows).
 std::vector<uint32_t> Pixels;
 
+// The look (look.h): the one asked for, whether its lack of room was said,
+// and whether the frame on screen is the tube.
+present::Look CurrentLook = present::Look::kFlat;
+bool SaidNoRoom = false;
+bool ShowingTube = false;
+
 // Full screen made by hand, with no window manager to make it: the
 // window's place before.
 bool OwnFullscreen = false;
@@ -78,6 +86,21 @@ bool DrawsOnTheCpu(SDL_Renderer* renderer) {
   return false;
 }
 
+// Whether the frame of that size is drawn as the tube; says once when the
+// crt look has no room in the window.
+bool TubeFits(int width, int height) {
+  const bool tube = present::DrawsTube(CurrentLook, width, height);
+  if (CurrentLook == present::Look::kCrt && !tube && !SaidNoRoom) {
+    const present::TubeLayout least = present::SmallestTube();
+    std::fprintf(stderr,
+                 "intro: the crt look needs a window of at least %dx%d pixels for its scan lines; "
+                 "at %dx%d the picture is shown flat\n",
+                 least.width, least.height, width, height);
+    SaidNoRoom = true;
+  }
+  return tube;
+}
+
 void DestroyTextures() {
   if (Scaled) SDL_DestroyTexture(Scaled);
   Scaled = nullptr;
@@ -105,19 +128,23 @@ void DrawToSurface(const Picture& picture, bool force) {
   SDL_Surface* surface = SDL_GetWindowSurface(Window);
   if (!surface) return;
   const int width = surface->w, height = surface->h;
+  const bool tube = TubeFits(width, height);
   const bool fresh = Stale || surface != DrawnSurface || width != DrawnWidth ||
-                     height != DrawnHeight;
+                     height != DrawnHeight || tube != ShowingTube;
+  ShowingTube = tube;
+  auto update = [&](uint32_t* out, int pitch) {
+    return tube ? present::UpdateTubeFrame(picture, width, height, out, pitch, fresh, &Frame)
+                : present::UpdateWindowFrame(picture, width, height, out, pitch, fresh, &Frame);
+  };
   const SDL_PixelFormat* f = surface->format;
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
   auto* pixels = static_cast<uint8_t*>(surface->pixels);
   present::RowBand rows;
   if (FramePixelsFit(f)) {
-    rows = present::UpdateWindowFrame(picture, width, height, reinterpret_cast<uint32_t*>(pixels),
-                                      surface->pitch, fresh, &Frame);
+    rows = update(reinterpret_cast<uint32_t*>(pixels), surface->pitch);
   } else if (f->BytesPerPixel == 4 || f->BytesPerPixel == 2 || f->BytesPerPixel == 3) {
     Pixels.resize(static_cast<size_t>(width) * height);
-    rows = present::UpdateWindowFrame(picture, width, height, Pixels.data(), width * 4, fresh,
-                                      &Frame);
+    rows = update(Pixels.data(), width * 4);
     if (!present::IsEmpty(rows))
       SDL_ConvertPixels(width, rows.end - rows.first, SDL_PIXELFORMAT_ARGB8888,
                         Pixels.data() + static_cast<size_t>(rows.first) * width, width * 4,
@@ -132,16 +159,20 @@ void DrawToSurface(const Picture& picture, bool force) {
   if (force || fresh) {
     SDL_UpdateWindowSurface(Window);
   } else if (!present::IsEmpty(rows)) {
-    // The changed rows, as wide as the picture (the bars never change).
-    const present::Rect box = present::LetterboxRect(width, height);
+    // The changed rows, as wide as the picture (the bars never change; the
+    // tube's border does).
+    const present::Rect box = tube ? present::Rect{0, 0, width, height}
+                                   : present::LetterboxRect(width, height);
     const SDL_Rect band{box.x, rows.first, box.w, rows.end - rows.first};
     SDL_UpdateWindowSurfaceRects(Window, &band, 1);
   }
 }
 
-// The texture copied into its letterbox, black around.
+// The texture copied into its letterbox (the tube: the whole window),
+// black around.
 void RenderScaled(int width, int height) {
-  const present::Rect box = present::LetterboxRect(width, height);
+  const present::Rect box =
+      ShowingTube ? present::Rect{0, 0, width, height} : present::LetterboxRect(width, height);
   const SDL_Rect target{box.x, box.y, box.w, box.h};
   SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
   SDL_RenderClear(Renderer);
@@ -151,9 +182,13 @@ void RenderScaled(int width, int height) {
 void DrawWithRenderer(const Picture& picture, bool force) {
   int width = 0, height = 0;
   SDL_GetRendererOutputSize(Renderer, &width, &height);
-  const present::Rect box = present::LetterboxRect(width, height);
+  const bool tube = TubeFits(width, height);
+  // The tube fills the window's texture; the flat picture its letterbox.
+  const present::Rect box =
+      tube ? present::Rect{0, 0, width, height} : present::LetterboxRect(width, height);
   if (box.w <= 0 || box.h <= 0) return;
-  bool fresh = Stale;
+  bool fresh = Stale || tube != ShowingTube;
+  ShowingTube = tube;
   if (!Scaled || ScaledWidth != box.w || ScaledHeight != box.h) {
     DestroyTextures();
     Scaled = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
@@ -166,7 +201,9 @@ void DrawWithRenderer(const Picture& picture, bool force) {
   }
   Pixels.resize(static_cast<size_t>(box.w) * box.h);
   const present::RowBand rows =
-      present::UpdatePictureFrame(picture, box.w, box.h, Pixels.data(), box.w * 4, fresh, &Frame);
+      tube ? present::UpdateTubeFrame(picture, box.w, box.h, Pixels.data(), box.w * 4, fresh, &Frame)
+           : present::UpdatePictureFrame(picture, box.w, box.h, Pixels.data(), box.w * 4, fresh,
+                                         &Frame);
   Stale = false;
   if (present::IsEmpty(rows) && !force) return;
   if (!present::IsEmpty(rows)) {
@@ -241,6 +278,7 @@ bool OpenPresenter(const char* title, const WindowOptions& options, bool library
     SDL_DisplayMode mode;
     ScreenHz = SDL_GetWindowDisplayMode(Window, &mode) == 0 ? mode.refresh_rate : 0;
     Presenting = present::ResolvePresentMode(options.presentMode, ScreenHz);
+    CurrentLook = options.look;
     const Uint32 vsync =
         Presenting == present::PresentMode::kHostRate ? SDL_RENDERER_PRESENTVSYNC : 0;
     // A display connection lost by now ends the run here, with its line,
@@ -343,6 +381,14 @@ std::string ToggleFullscreen() {
   SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
   return "";
 }
+
+void ToggleLook() {
+  CurrentLook = CurrentLook == present::Look::kCrt ? present::Look::kFlat : present::Look::kCrt;
+  Stale = true;
+  PresentFrame(true);
+}
+
+bool ShowsTube() { return ShowingTube; }
 
 const Picture* ShownRefresh(uint64_t* index) {
   *index = ShownIndex;

@@ -53,12 +53,21 @@ void SetWindowTitle(const char* title);
 // why not.
 std::string ToggleFullscreen();
 
+// Whether the frame on screen is the crt look's tube.
+bool ShowsTube();
+
 // The refresh on screen, or nullptr when nothing is shown yet; valid until
 // the next PresentFrame.
 const Picture* ShownRefresh(uint64_t* index);
 // The window's pixels as last presented (debug): drawn again and read back
 // before they are shown where the renderer keeps no copy.
 WindowPixels ReadBackWindow();
+
+// The look the frames are drawn in (starts as the options say); F9 toggles
+// it and the frame on screen is drawn again in the other one. Where the
+// window has no room for the crt look's scan lines it shows flat, and says
+// so once on standard error.
+void ToggleLook();
 
 // Takes the newest refresh posted and presents the rows it changes; with
 // force (the window was exposed, resized or shown), the whole window,

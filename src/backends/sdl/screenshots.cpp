@@ -31,6 +31,7 @@ constexpr int kNamesTried = 1000;
 struct Job {
   std::unique_ptr<Picture> picture = std::make_unique<Picture>();
   uint64_t index = 0;
+  bool tube = false;
   WindowPixels window;
 };
 
@@ -105,12 +106,24 @@ bool WriteNew(const std::string& path, const std::vector<uint8_t>& bytes, bool* 
 std::string Write(const Job& job) {
   Writer& w = State();
   if (!w.encoder) return "no screenshot: no picture writer";
-  std::vector<uint32_t> frame(static_cast<size_t>(kShotWidth) * kShotHeight);
-  present::MakeFrame(*job.picture, kShotWidth, kShotHeight, frame.data(), kShotWidth * 4);
-  std::vector<uint8_t> rgb(frame.size() * 3);
-  present::FrameToRgb(frame.data(), kShotWidth, kShotHeight, rgb.data());
+  int width = kShotWidth, height = kShotHeight;
+  std::vector<uint8_t> rgb;
+  if (job.tube) {
+    // The tube at three rows a scan line, with its border and nothing more.
+    const present::TubeLayout shot = present::ScreenshotTube();
+    width = shot.width;
+    height = shot.height;
+    rgb.resize(static_cast<size_t>(width) * height * 3);
+    present::TubeState drawing;
+    present::TubeFrameRgb(*job.picture, width, height, rgb.data(), &drawing);
+  } else {
+    std::vector<uint32_t> frame(static_cast<size_t>(width) * height);
+    present::MakeFrame(*job.picture, width, height, frame.data(), width * 4);
+    rgb.resize(frame.size() * 3);
+    present::FrameToRgb(frame.data(), width, height, rgb.data());
+  }
   std::vector<uint8_t> png, windowPng;
-  if (!w.encoder(kShotWidth, kShotHeight, rgb.data(), &png))
+  if (!w.encoder(width, height, rgb.data(), &png))
     return "no screenshot: the picture could not be encoded";
   const bool readBack = !job.window.rgb.empty();
   if (readBack && !w.encoder(job.window.width, job.window.height, job.window.rgb.data(), &windowPng))
@@ -178,7 +191,7 @@ void StartScreenshots(PictureEncoder encoder, uint32_t doneEvent) {
   std::thread(RunWriter).detach();
 }
 
-std::string AskScreenshot(const Picture& picture, uint64_t index, WindowPixels window) {
+std::string AskScreenshot(const Picture& picture, uint64_t index, bool tube, WindowPixels window) {
   Writer& w = State();
   std::unique_lock<std::mutex> lock(w.lock);
   if (static_cast<int>(w.queue.size()) >= kScreenshotQueue) {
@@ -191,6 +204,7 @@ std::string AskScreenshot(const Picture& picture, uint64_t index, WindowPixels w
   Job job;
   CopyPicture(picture, job.picture.get());
   job.index = index;
+  job.tube = tube;
   job.window = std::move(window);
   w.queue.push_back(std::move(job));
   lock.unlock();

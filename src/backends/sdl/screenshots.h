@@ -1,7 +1,8 @@
 // F12's screenshots, encoded and written on a thread of their own, so that
 // the window never waits for one and a quit is never held up by one.
 //
-// Each is the refresh on screen as a 4:3 PNG (1600x1200, present/frame.h)
+// Each is the refresh on screen as a 4:3 PNG (1600x1200, present/frame.h;
+// the crt look's tube while the window shows it)
 // in the folder present/screenshot_folder.h names, under the first free
 // name intro-refresh-NNNNN.png, intro-refresh-NNNNN-2.png, ... The file is
 // created exclusively under that name, so whatever is there already (a
@@ -36,11 +37,13 @@ struct WindowPixels {
 // how).
 void StartScreenshots(PictureEncoder encoder, uint32_t doneEvent);
 
-// Main thread: queues a screenshot of picture, refresh index, with the
-// window's pixels when read back (else empty). Returns "" when it is
+// Main thread: queues a screenshot of picture, refresh index, in the crt
+// look's tube when the window shows it (at three rows a scan line,
+// look.h's ScreenshotTube), with the window's pixels when read back (else
+// empty). Returns "" when it is
 // queued, else why not (for the title; the line on standard error is
 // written already, once a burst).
-std::string AskScreenshot(const Picture& picture, uint64_t index, WindowPixels window);
+std::string AskScreenshot(const Picture& picture, uint64_t index, bool tube, WindowPixels window);
 
 // Main thread: what the last screenshot finished since the last call came
 // to ("screenshot saved to PATH", "no screenshot: WHY"), or "" when none
