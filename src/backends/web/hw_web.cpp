@@ -281,6 +281,7 @@ enum PageKeyAction : int {
   kPageKeyQuit = 2,
   kPageKeyPaused = 3,
   kPageKeyResumed = 4,
+  kPageKeyLook = 5,
 };
 
 // The page's drawing area changed size, or F9 asked for the other look:
@@ -315,7 +316,7 @@ EMSCRIPTEN_KEEPALIVE int PageKeyPressed(int modifiers, int repeat, double nowMs)
                                                                          : kPageKeyResumed;
     case KeyMeaning::kLook:
       PageRedraw(1);
-      break;
+      return kPageKeyLook;
     case KeyMeaning::kNothing:
     case KeyMeaning::kScreenshot:  // the page has none
     case KeyMeaning::kKey:

@@ -33,6 +33,7 @@
 #include "hw/refresh_pacing.h"
 #include "present/frame.h"
 #include "present/geometry.h"
+#include "present/look.h"
 #include "present/mailbox.h"
 #include "present/type_ahead.h"
 #include "present/win32_keys.h"
@@ -76,6 +77,10 @@ WINDOWPLACEMENT Placement{};  // the window's place before full screen
 // The refresh on screen, with its pixels as GDI's 32-bit DIB takes them.
 present::ShownPicture Shown;
 uint64_t ShownIndex = 0;
+present::Look CurrentLook = present::Look::kFlat;
+bool ShowingTube = false;  // the window last drew the tube
+bool SaidNoRoom = false;
+std::vector<uint32_t> TubePixels;  // the window's frame in the crt look, GDI's bytes
 ULONGLONG TitleUntil = 0;           // a message in the title until then (GetTickCount64)
 window::PictureEncoder Encoder = nullptr;  // F12's PNG encoder, the program's
 
@@ -105,10 +110,40 @@ void ShowCurrentTitle() {
   SetTitle(Paused ? kPausedTitle : KeyWaitReached.load() ? kKeyWaitTitle : kTitle);
 }
 
+// The frame of the crt look at the window's size (the frame's 0xAARRGGBB
+// words are GDI's b, g, r bytes), put 1:1; false where the look is flat or
+// the window has no room for the scan lines (said once).
+bool DrawTube(HDC dc, int width, int height) {
+  ShowingTube = present::DrawsTube(CurrentLook, width, height);
+  if (CurrentLook == present::Look::kCrt && !ShowingTube && !SaidNoRoom) {
+    const present::TubeLayout least = present::SmallestTube();
+    std::fprintf(stderr,
+                 "intro: the crt look needs a window of at least %dx%d pixels for its scan lines; "
+                 "at %dx%d the picture is shown flat\n",
+                 least.width, least.height, width, height);
+    SaidNoRoom = true;
+  }
+  if (!ShowingTube || !Shown.valid) return false;
+  TubePixels.resize(static_cast<size_t>(width) * height);
+  present::MakeFrame(Shown.picture, width, height, TubePixels.data(), width * 4,
+                     present::Look::kCrt);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top row first
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(width), static_cast<DWORD>(height), 0, 0, 0,
+                    static_cast<UINT>(height), TubePixels.data(), &info, DIB_RGB_COLORS);
+  return true;
+}
+
 void Draw(HDC dc) {
   RECT client;
   GetClientRect(Window, &client);
   const int width = client.right - client.left, height = client.bottom - client.top;
+  if (DrawTube(dc, width, height)) return;
   const present::Rect shown = present::LetterboxRect(width, height);
   HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
   // The bars around the picture (the whole window while nothing is shown).
@@ -141,7 +176,10 @@ void PresentNewest() {
   const Picture* newest = present::FetchNewestRefresh(&index);
   if (!newest) return;
   ShownIndex = index;
-  if (present::IsEmpty(present::UpdateShownPicture(*newest, &Shown))) return;
+  present::RowBand border;
+  const present::RowBand rows = present::UpdateShownPicture(*newest, &Shown, &border);
+  // The tube shows the overscan colour too.
+  if (present::IsEmpty(ShowingTube ? present::Join(rows, border) : rows)) return;
   if (HDC dc = GetDC(Window)) {
     Draw(dc);
     ReleaseDC(Window, dc);
@@ -215,6 +253,13 @@ void TakeScreenshot() {
     why = "nothing shown yet";
   } else if (!Encoder) {
     why = "no picture writer";
+  } else if (ShowingTube) {
+    // The tube at three rows a scan line, with its border and nothing more.
+    const present::TubeLayout shot = present::ScreenshotTube();
+    std::vector<uint8_t> tube(static_cast<size_t>(shot.width) * shot.height * 3);
+    present::TubeState drawing;
+    present::TubeFrameRgb(Shown.picture, shot.width, shot.height, tube.data(), &drawing);
+    if (!Encoder(shot.width, shot.height, tube.data(), &png)) why = "the picture could not be encoded";
   } else {
     // The frame a 4:3 window of 1600x1200 shows: each pixel 5 x 6.
     constexpr int kShotWidth = present::kAspectWidth, kShotHeight = present::kAspectHeight;
@@ -275,6 +320,10 @@ void OnKeyDown(const MSG& msg) {
     case present::KeyMeaning::kNothing: break;
     case present::KeyMeaning::kFullscreen: ToggleFullscreen(); break;
     case present::KeyMeaning::kScreenshot: TakeScreenshot(); break;
+    case present::KeyMeaning::kLook:
+      CurrentLook = CurrentLook == present::Look::kCrt ? present::Look::kFlat : present::Look::kCrt;
+      InvalidateRect(Window, nullptr, FALSE);
+      break;
     case present::KeyMeaning::kQuit: EndAtOnce(0);
     case present::KeyMeaning::kPause:
       Paused = win32::TogglePause();
@@ -354,6 +403,7 @@ bool OpenWindow(const window::WindowOptions& options, const char** reason) {
     *reason = "the window could not be created";
     return false;
   }
+  CurrentLook = options.look;
   if (options.fullscreen) ToggleFullscreen();
   return true;
 }
