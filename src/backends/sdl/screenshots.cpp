@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -45,11 +44,13 @@ struct Writer {
   std::deque<Job> queue;  // guarded by lock; the front one is being written
   bool refusing = false;  // guarded by lock: the line of this burst is said (until the queue empties)
   std::string note;       // guarded by lock
-  // The file being written: its name, set while `writing` holds, read by
-  // EndScreenshots from another thread.
-  char writingPath[4096] = {};
-  std::atomic<bool> writing{false};
-  std::atomic<bool> ending{false};
+  // The file being written, if any, and the end: its name is entered and
+  // the file made under fileLock (never held while bytes are written), so
+  // EndScreenshots either finds it made and removes it, or stops it being
+  // made at all.
+  std::mutex fileLock;
+  std::string writing;  // guarded by fileLock
+  bool ending = false;  // guarded by fileLock
 };
 
 Writer& State() {
@@ -64,29 +65,20 @@ bool WriteNew(const std::string& path, const std::vector<uint8_t>& bytes, bool* 
               std::string* error) {
   Writer& w = State();
   *taken = false;
-  if (path.size() >= sizeof w.writingPath) {
-    *error = std::strerror(ENAMETOOLONG);
-    return false;
-  }
-  if (w.ending.load()) {
-    *error = "the run is ending";
-    return false;
-  }
-  std::memcpy(w.writingPath, path.c_str(), path.size() + 1);
-  w.writing.store(true);
-  if (w.ending.load()) {  // EndScreenshots may not have seen the name
-
-    w.writing.store(false);
-    *error = "the run is ending";
-    return false;
-  }
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    const int failed = errno;
-    w.writing.store(false);
-    *taken = failed == EEXIST;
-    *error = std::strerror(failed);
-    return false;
+  int fd = -1;
+  {
+    std::lock_guard<std::mutex> guard(w.fileLock);
+    if (w.ending) {
+      *error = "the run is ending";
+      return false;
+    }
+    fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      *taken = errno == EEXIST;
+      *error = std::strerror(errno);
+      return false;
+    }
+    w.writing = path;
   }
   int failed = 0;
   for (size_t done = 0; !failed && done < bytes.size();) {
@@ -96,8 +88,9 @@ bool WriteNew(const std::string& path, const std::vector<uint8_t>& bytes, bool* 
     else done += static_cast<size_t>(n);
   }
   if (close(fd) != 0 && !failed) failed = errno;
-  if (failed) unlink(path.c_str());
-  w.writing.store(false);
+  std::lock_guard<std::mutex> guard(w.fileLock);
+  if (failed && !w.ending) unlink(path.c_str());
+  w.writing.clear();
   if (failed) *error = std::strerror(failed);
   return !failed;
 }
@@ -226,8 +219,9 @@ void EndScreenshots(int waitMs) {
     std::unique_lock<std::mutex> lock(w.lock);
     w.changed.wait_for(lock, std::chrono::milliseconds(waitMs), [&w] { return w.queue.empty(); });
   }
-  w.ending.store(true);
-  if (w.writing.load()) unlink(w.writingPath);
+  std::lock_guard<std::mutex> guard(w.fileLock);
+  w.ending = true;
+  if (!w.writing.empty()) unlink(w.writing.c_str());
 }
 
 }  // namespace hw::window
