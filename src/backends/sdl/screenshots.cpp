@@ -24,8 +24,6 @@ namespace {
 // A screenshot shows the picture at 4:3, each pixel 5 wide and 6 tall: the
 // frame of a window of that size.
 constexpr int kShotWidth = present::kAspectWidth, kShotHeight = present::kAspectHeight;
-// Names tried in one folder before giving up.
-constexpr int kNamesTried = 1000;
 
 struct Job {
   std::unique_ptr<Picture> picture = std::make_unique<Picture>();
@@ -122,15 +120,8 @@ std::string Write(const Job& job) {
   if (readBack && !w.encoder(job.window.width, job.window.height, job.window.rgb.data(), &windowPng))
     return "no screenshot: the window's pixels could not be encoded";
   const std::string folder = present::ScreenshotFolder();
-  for (int n = 1; n <= kNamesTried; ++n) {
-    char base[64];
-    if (n == 1)
-      std::snprintf(base, sizeof base, "intro-refresh-%05llu",
-                    static_cast<unsigned long long>(job.index));
-    else
-      std::snprintf(base, sizeof base, "intro-refresh-%05llu-%d",
-                    static_cast<unsigned long long>(job.index), n);
-    const std::string name = folder + "/" + base;
+  for (int n = 1; n <= present::kScreenshotAttempts; ++n) {
+    const std::string name = folder + "/" + present::ScreenshotName(job.index, n);
     bool taken = false;
     std::string error;
     if (!WriteNew(name + ".png", png, &taken, &error)) {

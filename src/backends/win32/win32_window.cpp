@@ -6,7 +6,7 @@
 // it is due on the real 70 Hz grid (sleeping on the show's clock until
 // then), then wakes the main thread, which draws it at once: each refresh
 // at its own instant. The main thread runs the message loop: the window,
-// the keyboard (key_rules.h), the show's mode switches and its end.
+// the keyboard (present/win32_keys.h), the show's mode switches and its end.
 //
 // The picture is the 320x200 frame stretched with nearest neighbour into
 // the largest 4:3 rectangle the window holds (crisp pixels, black bars
@@ -35,6 +35,8 @@
 #include "present/geometry.h"
 #include "present/look.h"
 #include "present/mailbox.h"
+#include "present/scaler.h"
+#include "present/screenshot_folder.h"
 #include "present/type_ahead.h"
 #include "present/win32_keys.h"
 #include "present/window_frame.h"
@@ -271,17 +273,11 @@ void TakeScreenshot() {
   }
   const std::filesystem::path folder = ScreenshotFolder();
   for (int n = 1; why.empty() && file.empty(); ++n) {
-    if (n > 1000) {
+    if (n > present::kScreenshotAttempts) {
       why = "no free file name in " + folder.string();
       break;
     }
-    char name[64];
-    if (n == 1)
-      std::snprintf(name, sizeof name, "intro-refresh-%05llu.png",
-                    static_cast<unsigned long long>(ShownIndex));
-    else
-      std::snprintf(name, sizeof name, "intro-refresh-%05llu-%d.png",
-                    static_cast<unsigned long long>(ShownIndex), n);
+    const std::string name = present::ScreenshotName(ShownIndex, n) + ".png";
     bool taken = false;
     if (WriteNew(folder / name, png, &taken, &why)) file = folder / name;
     else if (taken) why.clear();
