@@ -127,12 +127,8 @@ RowBand UpdateWindowFrame(const Picture& picture, int width, int height, uint32_
   if (width <= 0 || height <= 0) return {};
   const Rect shown = LetterboxRect(width, height);
   auto* bytes = reinterpret_cast<uint8_t*>(out);
-  if (fresh) {
-    Fill(bytes, pitch, 0, 0, width, shown.y);
-    Fill(bytes, pitch, 0, shown.y + shown.h, width, height - shown.y - shown.h);
-    Fill(bytes, pitch, 0, shown.y, shown.x, shown.h);
-    Fill(bytes, pitch, shown.x + shown.w, shown.y, width - shown.x - shown.w, shown.h);
-  }
+  if (fresh)
+    for (const Rect& bar : BarsAround(width, height).bar) Fill(bytes, pitch, bar.x, bar.y, bar.w, bar.h);
   auto* corner = reinterpret_cast<uint32_t*>(bytes + static_cast<ptrdiff_t>(shown.y) * pitch) +
                  shown.x;
   const RowBand rows = UpdatePictureFrame(picture, shown.w, shown.h, corner, pitch, fresh, frame);
