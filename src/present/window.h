@@ -1,5 +1,7 @@
-// The window backend: an SDL2 window that presents the Display through the
-// palette 70 times a second while the show runs on a thread of its own.
+// The window backends' interface: a window that presents each refresh's
+// picture at its instant, 70 times a second, while the show runs on a
+// thread of its own. The SDL backend (src/backends/sdl) implements it, and
+// on Windows the Win32 one (src/backends/win32); the intro links one.
 #pragma once
 
 #include <cstdint>

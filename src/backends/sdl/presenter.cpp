@@ -114,15 +114,12 @@ void ReadBack(const uint8_t* pixels, int pitch, int width, int height, const SDL
   ReadBackPath.clear();
 }
 
-void FillBars(SDL_Surface* surface, const present::Rect& shown) {
+void FillBars(SDL_Surface* surface) {
   const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
-  const SDL_Rect bars[] = {
-      {0, 0, surface->w, shown.y},
-      {0, shown.y + shown.h, surface->w, surface->h - shown.y - shown.h},
-      {0, shown.y, shown.x, shown.h},
-      {shown.x + shown.w, shown.y, surface->w - shown.x - shown.w, shown.h}};
-  for (const SDL_Rect& bar : bars)
-    if (bar.w > 0 && bar.h > 0) SDL_FillRect(surface, &bar, black);
+  for (const present::Rect& bar : present::BarsAround(surface->w, surface->h).bar) {
+    const SDL_Rect rect{bar.x, bar.y, bar.w, bar.h};
+    if (bar.w > 0 && bar.h > 0) SDL_FillRect(surface, &rect, black);
+  }
 }
 
 // Whether the frame of that size is drawn as the tube; says once when the
@@ -180,7 +177,7 @@ void DrawToSurface() {
   else
     PackRgb(Shown.rgb, 16, 8, 0, 0xff000000u);
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-  FillBars(surface, shown);
+  FillBars(surface);
   auto* pixels = static_cast<uint8_t*>(surface->pixels);
   if (direct) {
     present::ScalePicture(

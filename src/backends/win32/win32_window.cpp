@@ -155,16 +155,14 @@ void Draw(HDC dc) {
   const present::Rect shown = present::LetterboxRect(width, height);
   HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
   // The bars around the picture (the whole window while nothing is shown).
-  const RECT bars[4] = {{0, 0, width, shown.y},
-                        {0, shown.y + shown.h, width, height},
-                        {0, shown.y, shown.x, shown.y + shown.h},
-                        {shown.x + shown.w, shown.y, width, shown.y + shown.h}};
   if (!Shown.valid) {
     FillRect(dc, &client, black);
     return;
   }
-  for (const RECT& bar : bars)
-    if (bar.right > bar.left && bar.bottom > bar.top) FillRect(dc, &bar, black);
+  for (const present::Rect& bar : present::BarsAround(width, height).bar) {
+    const RECT rect{bar.x, bar.y, bar.x + bar.w, bar.y + bar.h};
+    if (bar.w > 0 && bar.h > 0) FillRect(dc, &rect, black);
+  }
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
   info.bmiHeader.biWidth = kWidth;
