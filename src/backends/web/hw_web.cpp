@@ -246,6 +246,8 @@ int RunInPage(int (*show)(), std::optional<uint64_t> stopAt, present::Look look)
   Deterministic = stopAt.has_value();
   StopAt = stopAt.value_or(0);
   InstallBackend({ModeChanged, Refresh, ReadKey, ConsoleOut});
+  // The page shows the picture alone: no record is made.
+  SetRefreshContents(false, true);
   return show();
 }
 
