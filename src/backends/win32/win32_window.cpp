@@ -27,12 +27,14 @@
 #include <thread>
 #include <vector>
 
+#include "files/program.h"
 #include "hw/backend.h"
 #include "hw/hw.h"
 #include "hw/picture.h"
 #include "hw/refresh_pacing.h"
 #include "present/geometry.h"
 #include "present/mailbox.h"
+#include "present/text_screen.h"
 #include "present/type_ahead.h"
 #include "present/win32_keys.h"
 #include "present/window.h"
@@ -42,9 +44,9 @@ namespace hw {
 namespace {
 
 constexpr wchar_t kClassName[] = L"KrandoliteIntroWindow";
-constexpr char kTitle[] = "Krandolite intro";
-constexpr char kKeyWaitTitle[] = "Krandolite intro - press a key";
-constexpr char kPausedTitle[] = "Krandolite intro - paused (Pause goes on)";
+using window::kKeyWaitTitle;
+using window::kPausedTitle;
+using window::kTitle;
 constexpr int kWidth = kScreenWidth;
 constexpr int kHeight = kScreenHeight;
 
@@ -78,6 +80,17 @@ bool HaveShown = false;
 uint8_t Rgb[kRgbFrameBytes];        // the shown frame as 8-bit r, g, b
 uint32_t Pixels[kWidth * kHeight];  // the same, 0x00RRGGBB for GDI
 ULONGLONG TitleUntil = 0;           // a message in the title until then (GetTickCount64)
+
+// A run with nowhere to write the credit line (double-clicked: no console)
+// ends in the window, as the page does: the text screen with the key's
+// echo and the credit line stays until a key or kEndShownMs, or the
+// window's closing.
+constexpr ULONGLONG kEndShownMs = 5000;
+bool EndInWindow = false;      // set before the show starts
+std::mutex TextLock;  // the text screen: written by the show's thread, drawn by the main one
+std::atomic<bool> TextWritten{false};  // the show wrote to the text screen since it was drawn
+bool TextShown = false;        // the window shows the text screen
+uint32_t TextPixels[present::kTextWidth * present::kTextHeight];  // 0x00RRGGBB
 window::PictureWriter Writer = nullptr;  // F12's PNG writer, the program's
 
 void Wakeup() { SetEvent(Wake); }
@@ -130,16 +143,38 @@ void Draw(HDC dc) {
   }
   for (const RECT& bar : bars)
     if (bar.right > bar.left && bar.bottom > bar.top) FillRect(dc, &bar, black);
+  const int sourceW = TextShown ? present::kTextWidth : kWidth;
+  const int sourceH = TextShown ? present::kTextHeight : kHeight;
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = kWidth;
-  info.bmiHeader.biHeight = -kHeight;  // top row first
+  info.bmiHeader.biWidth = sourceW;
+  info.bmiHeader.biHeight = -sourceH;  // top row first
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
   SetStretchBltMode(dc, COLORONCOLOR);  // nearest neighbour: crisp pixels
-  StretchDIBits(dc, shown.x, shown.y, shown.w, shown.h, 0, 0, kWidth, kHeight, Pixels, &info,
-                DIB_RGB_COLORS, SRCCOPY);
+  StretchDIBits(dc, shown.x, shown.y, shown.w, shown.h, 0, 0, sourceW, sourceH,
+                TextShown ? TextPixels : Pixels, &info, DIB_RGB_COLORS, SRCCOPY);
+}
+
+// Draws the text screen as it stands into the window (main thread).
+void PresentTextScreen() {
+  static uint8_t indices[present::kTextWidth * present::kTextHeight];
+  {
+    std::lock_guard<std::mutex> lock(TextLock);
+    present::RenderTextScreen(TextFont(), indices);
+  }
+  const uint8_t* palette = present::TextScreenPalette();
+  for (int i = 0; i < present::kTextWidth * present::kTextHeight; ++i) {
+    const uint8_t* c = &palette[3 * indices[i]];
+    const auto expand = [](uint8_t v) { return uint32_t{static_cast<uint8_t>(v << 2 | v >> 4)}; };
+    TextPixels[i] = expand(c[0]) << 16 | expand(c[1]) << 8 | expand(c[2]);
+  }
+  TextShown = HaveShown = true;
+  if (HDC dc = GetDC(Window)) {
+    Draw(dc);
+    ReleaseDC(Window, dc);
+  }
 }
 
 // Takes the newest refresh posted and draws it when it differs from the
@@ -348,17 +383,40 @@ void ApplyRequestedMode() {
     if (requested == WindowMode) return;
   }
   if (requested == kModeGraphics) {
+    TextShown = false;
     ShowWindow(Window, SW_SHOW);
     SetForegroundWindow(Window);
     UpdateWindow(Window);
-  } else {
-    ShowWindow(Window, SW_HIDE);
+  } else if (EndInWindow && IsWindowVisible(Window)) {
+    PresentTextScreen();  // the end of the show, where it can be seen
+  } else if (!IsWindowVisible(Window)) {
+    // Text mode before the show's graphics: the window stays hidden. The
+    // show goes back to text mode only at its end, and the window goes
+    // with the process a moment later: hiding it first would only cost
+    // time (a window manager's withdrawal of it is waited for).
   }
   {
     std::lock_guard<std::mutex> lock(ModeLock);
     WindowMode = requested;
   }
   ModeApplied.notify_all();
+}
+
+// After the show, with the text screen in the window: waits for a key,
+// kEndShownMs, or the window's closing (which ends the run as ever).
+void HoldTheEnd() {
+  if (TextWritten.exchange(false)) PresentTextScreen();
+  ShowCurrentTitle();
+  const ULONGLONG until = GetTickCount64() + kEndShownMs;
+  for (ULONGLONG now; (now = GetTickCount64()) < until;) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(until - now), QS_ALLINPUT);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) return;
+      DispatchMessageW(&msg);
+    }
+    if (const int code = QuitCode.load(); code != kNoQuit) EndAtOnce(code);
+  }
 }
 
 int RunMainLoop(std::thread& showThread) {
@@ -389,10 +447,11 @@ int RunMainLoop(std::thread& showThread) {
       if (!TitleUntil) ShowCurrentTitle();
       titled = true;
     }
-    PresentNewest();
+    if (TextShown && TextWritten.exchange(false)) PresentTextScreen();
+    if (!TextShown) PresentNewest();
   }
   showThread.join();
-  DestroyWindow(Window);
+  if (TextShown) HoldTheEnd();
   return ShowResult;
 }
 
@@ -430,8 +489,15 @@ uint8_t ReadKey() {
 }
 
 void ConsoleOut(const char* text, size_t length) {
-  std::fwrite(text, 1, length, stdout);
-  std::fflush(stdout);
+  program::WriteConsoleBytes(stdout, text, length);
+  if (EndInWindow) {
+    {
+      std::lock_guard<std::mutex> lock(TextLock);
+      present::TextScreenWrite(text, length);
+    }
+    TextWritten = true;
+    Wakeup();
+  }
 }
 
 }  // namespace
@@ -460,6 +526,7 @@ int RunWithWindow(const char* program, int (*show)(), const WindowOptions& optio
     std::fprintf(stderr, "intro: presenting at dos-rate (screen %d Hz)\n", hz > 1 ? hz : 0);
   }
   InstallBackend({ModeChanged, Refresh, ReadKey, ConsoleOut});
+  EndInWindow = !program::StartedWithStandardOutput();
   std::thread showThread([show] {
     ShowResult = show();
     ShowFinished.store(true, std::memory_order_release);
