@@ -45,7 +45,8 @@ int Print(std::string_view text) {
 Options ParseOptions(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + std::min(argc, 1), argv + argc);
   Options options;
-  const std::string problem = cli::ParseCapture(args, std::getenv("INTRO_MACHINE"), &options);
+  const std::string problem =
+      cli::ParseCapture(args, std::getenv("INTRO_MACHINE"), &options, std::getenv("INTRO_LOOK"));
   if (!problem.empty()) {
     std::fprintf(stderr, "%s: %s; %s\n", Name(), problem.c_str(), cli::CaptureUsage(Name()).c_str());
     std::exit(2);
@@ -126,7 +127,8 @@ int main(int argc, char** argv) {
 #endif
 
   capture::OpenSinks({options.raw, options.rgb, options.png,
-                       static_cast<uint64_t>(options.every), options.aspect, options.sheet});
+                       static_cast<uint64_t>(options.every), options.aspect, options.sheet,
+                       options.width, options.height, options.look});
   if (streamOnStandardOutput) hw::headless::SetConsole(stderr);
   hw::headless::Install();
   hw::headless::SetRealtime(options.realtime);

@@ -34,7 +34,8 @@ int main(int argc, char** argv) {
   const char* name = program::Name().data();
   const std::vector<std::string_view> args(argv + std::min(argc, 1), argv + argc);
   cli::IntroOptions options;
-  const std::string problem = cli::ParseIntro(args, std::getenv("INTRO_MACHINE"), &options);
+  const std::string problem =
+      cli::ParseIntro(args, std::getenv("INTRO_MACHINE"), &options, std::getenv("INTRO_LOOK"));
   if (!problem.empty()) {
     std::fprintf(stderr, "%s: %s; %s\n", name, problem.c_str(), cli::IntroUsage(name).c_str());
     return 2;
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
   window.width = options.windowWidth;
   window.height = options.windowHeight;
   window.presentMode = options.presentMode;
+  window.look = options.look;
   hw::window::SetPictureWriter(pngframe::WriteRgb24Png);  // F12's screenshots
   const int code = hw::window::RunWithWindow(name, RunProgram, window);
   // The credit line is the program's own output: a run that lost it failed.

@@ -231,6 +231,9 @@ bool HandleEvent(const SDL_Event& event, bool* redraw, bool* posted) {
         case window::WindowKey::kScreenshot:
           TakeScreenshot();
           break;
+        case window::WindowKey::kLook:
+          window::ToggleLook();
+          break;
         case window::WindowKey::kQuit:
           return true;
         case window::WindowKey::kPause:

@@ -32,7 +32,9 @@
 #include "hw/hw.h"
 #include "hw/picture.h"
 #include "hw/refresh_pacing.h"
+#include "present/frame.h"
 #include "present/geometry.h"
+#include "present/look.h"
 #include "present/mailbox.h"
 #include "present/text_screen.h"
 #include "present/type_ahead.h"
@@ -79,6 +81,10 @@ uint64_t ShownIndex = 0;
 bool HaveShown = false;
 uint8_t Rgb[kRgbFrameBytes];        // the shown frame as 8-bit r, g, b
 uint32_t Pixels[kWidth * kHeight];  // the same, 0x00RRGGBB for GDI
+present::Look CurrentLook = present::Look::kFlat;
+bool ShowingTube = false;  // the window last drew the tube
+bool SaidNoRoom = false;
+std::vector<uint32_t> TubePixels;  // the window's frame in the crt look, GDI's bytes
 ULONGLONG TitleUntil = 0;           // a message in the title until then (GetTickCount64)
 
 // A run with nowhere to write the credit line (double-clicked: no console)
@@ -126,10 +132,39 @@ void ConvertShown() {
     Pixels[i] = uint32_t{Rgb[3 * i]} << 16 | uint32_t{Rgb[3 * i + 1]} << 8 | Rgb[3 * i + 2];
 }
 
+// The frame of the crt look at the window's size (the frame's 0xAARRGGBB
+// words are GDI's b, g, r bytes), put 1:1; false where the look is flat or
+// the window has no room for the scan lines (said once).
+bool DrawTube(HDC dc, int width, int height) {
+  ShowingTube = present::DrawsTube(CurrentLook, width, height);
+  if (CurrentLook == present::Look::kCrt && !ShowingTube && !SaidNoRoom) {
+    const present::TubeLayout least = present::SmallestTube();
+    std::fprintf(stderr,
+                 "intro: the crt look needs a window of at least %dx%d pixels for its scan lines; "
+                 "at %dx%d the picture is shown flat\n",
+                 least.width, least.height, width, height);
+    SaidNoRoom = true;
+  }
+  if (!ShowingTube || !HaveShown) return false;
+  TubePixels.resize(static_cast<size_t>(width) * height);
+  present::MakeFrame(Shown, width, height, TubePixels.data(), width * 4, present::Look::kCrt);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top row first
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(width), static_cast<DWORD>(height), 0, 0, 0,
+                    static_cast<UINT>(height), TubePixels.data(), &info, DIB_RGB_COLORS);
+  return true;
+}
+
 void Draw(HDC dc) {
   RECT client;
   GetClientRect(Window, &client);
   const int width = client.right - client.left, height = client.bottom - client.top;
+  if (DrawTube(dc, width, height)) return;
   const present::Rect shown = present::LetterboxRect(width, height);
   HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
   // The bars around the picture (the whole window while nothing is shown).
@@ -249,7 +284,15 @@ void TakeScreenshot() {
     }
   }
   if (why.empty() && file.empty()) why = "no free file name in " + folder.string();
-  if (why.empty()) {
+  if (why.empty() && ShowingTube) {
+    // The tube at three rows a scan line, with its border and nothing more.
+    const present::TubeLayout shot = present::ScreenshotTube();
+    std::vector<uint8_t> tube(static_cast<size_t>(shot.width) * shot.height * 3);
+    present::TubeState drawing;
+    present::TubeFrameRgb(Shown, shot.width, shot.height, tube.data(), &drawing);
+    if (!Writer(file.string(), shot.width, shot.height, tube.data(), &why) && why.empty())
+      why = "the picture could not be written";
+  } else if (why.empty()) {
     // Each pixel 5 x 6, for a 4:3 picture.
     std::vector<uint8_t> scaled(static_cast<size_t>(kRgbFrameBytes) * 30);
     for (int y = 0; y < kHeight * 6; ++y)
@@ -293,6 +336,10 @@ void OnKeyDown(const MSG& msg) {
     case present::KeyMeaning::kNothing: break;
     case present::KeyMeaning::kFullscreen: ToggleFullscreen(); break;
     case present::KeyMeaning::kScreenshot: TakeScreenshot(); break;
+    case present::KeyMeaning::kLook:
+      CurrentLook = CurrentLook == present::Look::kCrt ? present::Look::kFlat : present::Look::kCrt;
+      InvalidateRect(Window, nullptr, FALSE);
+      break;
     case present::KeyMeaning::kQuit: EndAtOnce(0);
     case present::KeyMeaning::kPause:
       Paused = win32::TogglePause();
@@ -372,6 +419,7 @@ bool OpenWindow(const window::WindowOptions& options, const char** reason) {
     *reason = "the window could not be created";
     return false;
   }
+  CurrentLook = options.look;
   if (options.fullscreen) ToggleFullscreen();
   return true;
 }
