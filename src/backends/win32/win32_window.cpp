@@ -164,7 +164,7 @@ void Draw(HDC dc) {
   RECT client;
   GetClientRect(Window, &client);
   const int width = client.right - client.left, height = client.bottom - client.top;
-  if (DrawTube(dc, width, height)) return;
+  if (!TextShown && DrawTube(dc, width, height)) return;  // the text screen is flat
   const present::Rect shown = present::LetterboxRect(width, height);
   HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
   // The bars around the picture (the whole window while nothing is shown).
