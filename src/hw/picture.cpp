@@ -1,7 +1,12 @@
 #include "picture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
+
+#if INTRO_CRC_ZLIB
+#include <zlib.h>
+#endif
 
 namespace hw {
 namespace {
@@ -66,6 +71,7 @@ void ConvertRows(const Picture& p, uint8_t* rgb, Redo redo) {
   }
 }
 
+#if !INTRO_CRC_ZLIB
 struct CrcTable {
   uint32_t entry[256];
 };
@@ -81,6 +87,7 @@ constexpr CrcTable MakeCrcTable() {
 }
 
 constexpr CrcTable kCrcTable = MakeCrcTable();
+#endif
 
 }  // namespace
 
@@ -90,10 +97,11 @@ void PictureToRgb(const Picture& p, uint8_t* rgb) {
   ConvertRows(p, rgb, [](int) { return true; });
 }
 
-void UpdatePictureRgb(const Picture& p, Picture* shown, uint8_t* rgb) {
+bool UpdatePictureRgb(const Picture& p, Picture* shown, uint8_t* rgb) {
   RgbTable table;
   int tableOf = -1;
   SamePaletteRows samePalette{p, *shown};
+  bool changed = false;
   for (int row = 0; row < kScreenHeight; ++row) {
     const int at = row * kScreenWidth;
     uint8_t* const pixels = shown->pixels + at;
@@ -101,6 +109,7 @@ void UpdatePictureRgb(const Picture& p, Picture* shown, uint8_t* rgb) {
     uint8_t* const out = rgb + row * kRowBytes;
     const bool palette = samePalette(row);
     if (palette && std::memcmp(now, pixels, kScreenWidth) == 0) continue;
+    changed = true;
     if (p.paletteOfRow[row] != tableOf) {
       tableOf = p.paletteOfRow[row];
       MakeTable(p.palettes[tableOf], &table);
@@ -126,6 +135,15 @@ void UpdatePictureRgb(const Picture& p, Picture* shown, uint8_t* rgb) {
   std::memcpy(shown->paletteOfRow, p.paletteOfRow, sizeof p.paletteOfRow);
   shown->paletteCount = p.paletteCount;
   std::memcpy(shown->palettes, p.palettes, static_cast<size_t>(p.paletteCount) * kPaletteBytes);
+  return changed;
+}
+
+bool ShowInRgb(const Picture& p, ShownRgb* s) {
+  if (s->valid) return UpdatePictureRgb(p, &s->shown, s->rgb);
+  PictureToRgb(p, s->rgb);
+  CopyPicture(p, &s->shown);
+  s->valid = true;
+  return true;
 }
 
 int PictureToIndexed(const Picture& p, uint8_t indices[kDisplayBytes], uint8_t table[3 * 256]) {
@@ -169,9 +187,19 @@ int PictureToIndexed(const Picture& p, uint8_t indices[kDisplayBytes], uint8_t t
 }
 
 uint32_t Crc32(uint32_t crc, const uint8_t* bytes, size_t count) {
+#if INTRO_CRC_ZLIB
+  // zlib takes at most 4 GiB a call.
+  for (size_t done = 0; done < count;) {
+    const size_t piece = std::min<size_t>(count - done, 1u << 30);
+    crc = static_cast<uint32_t>(::crc32(crc, bytes + done, static_cast<uInt>(piece)));
+    done += piece;
+  }
+  return crc;
+#else
   crc ^= 0xffffffffu;
   for (size_t i = 0; i < count; ++i) crc = kCrcTable.entry[(crc ^ bytes[i]) & 0xff] ^ (crc >> 8);
   return crc ^ 0xffffffffu;
+#endif
 }
 
 uint32_t PictureCrc(const Picture& p) {

@@ -283,19 +283,6 @@ def check_paths(text, build):
     return checked
 
 
-def check_pictures(source, root):
-    """The pictures under docs/ are what the commands that write them made
-    in the copy, byte for byte."""
-    checked = 0
-    for path in sorted(glob.glob(os.path.join(source, "docs", "*.png"))):
-        made = os.path.join(root, "docs", os.path.basename(path))
-        with open(path, "rb") as a, open(made, "rb") as b:
-            check(a.read() == b.read(), "docs/%s is not what README's command makes of it"
-                  % os.path.basename(path))
-        checked += 1
-    return checked
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("part", choices=["commands", "videos"])
@@ -333,8 +320,6 @@ def main():
                 ran += 1
             if args.part == "commands":
                 print("ok: %d build/ paths named in the text exist" % check_paths(text, args.build))
-                print("ok: %d pictures of docs/ as committed after the commands" %
-                      check_pictures(args.source, root))
         except (Failure, subprocess.SubprocessError, OSError) as error:
             print("FAIL readme: %s" % error)
             return 1

@@ -55,6 +55,8 @@ EM_JS(void, PageConsole, (const char* text, int length), { IntroPage.console(tex
 EM_JS(void, PageKeyWait, (double refreshes), { IntroPage.keyWait(refreshes); });
 EM_JS(void, PageEnded, (int code), { IntroPage.ended(code); });
 EM_JS(void, PageQuit, (), { IntroPage.quit(); });
+EM_JS(int, PageImagesDatBytes, (), { return IntroPage.imagesDat().length; });
+EM_JS(void, PageCopyImagesDat, (uint8_t* to), { HEAPU8.set(IntroPage.imagesDat(), to); });
 EM_JS(void, PageExplain, (const char* text), { IntroPage.explain(UTF8ToString(text)); });
 // The crt look: the page's drawing area in device pixels; rows [top,
 // bottom) of the tube, width x height RGBA bytes, for the canvas; the
@@ -78,9 +80,7 @@ uint8_t TextPixels[present::kTextWidth * present::kTextHeight];
 // frame of the last refresh is kept with its picture, so that a refresh
 // converts only the rows that changed and a held picture is not handed
 // over again.
-Picture LastPicture;
-bool HaveLastPicture = false;
-uint8_t Rgb[kRgbFrameBytes];
+ShownRgb Shown;
 uint32_t RgbCrc = 0;
 
 // The crt look, made here at the page's size: the picture's pixels and
@@ -88,7 +88,7 @@ uint32_t RgbCrc = 0;
 // draws only the rows of the picture that changed.
 present::Look Look = present::Look::kFlat;
 struct {
-  bool shown = false;  // the canvas holds the tube of LastPicture
+  bool shown = false;  // the canvas holds the tube of the shown picture
   int width = 0, height = 0;
   std::vector<uint8_t> rgba;
   present::TubeState drawing;
@@ -177,43 +177,36 @@ void ShowTextScreen() {
 
 void ModeChanged(uint8_t mode) {
   Mode = mode;
-  HaveLastPicture = false;
+  Shown.valid = false;
   Tube.shown = false;
   if (mode == kModeGraphics && !Deterministic) StartRefreshPacing({ShowNow, ShowSleepUntil});
   PageModeChanged(mode);
   if (mode != kModeGraphics) ShowTextScreen();
 }
 
-// Brings Rgb and RgbCrc to picture; returns whether they changed.
+// Brings Shown and RgbCrc to picture; returns whether they changed.
 bool ConvertPicture(const Picture& picture) {
-  if (HaveLastPicture) {
-    if (SamePicture(picture, LastPicture)) return false;
-    UpdatePictureRgb(picture, &LastPicture, Rgb);  // LastPicture becomes picture
-  } else {
-    PictureToRgb(picture, Rgb);
-    CopyPicture(picture, &LastPicture);
-  }
-  HaveLastPicture = true;
-  RgbCrc = Crc32(0, Rgb, kRgbFrameBytes);  // PictureCrc, of the frame at hand
+  if (!ShowInRgb(picture, &Shown)) return false;
+  RgbCrc = Crc32(0, Shown.rgb, kRgbFrameBytes);  // PictureCrc, of the frame at hand
   return true;
 }
 
 void Refresh(uint64_t index, const uint8_t*, const Picture& picture) {
   if (Deterministic) {
     if (index == StopAt) {
-      PictureToRgb(picture, Rgb);
-      if (DrawPageTube(picture, Rgb))
+      ShowInRgb(picture, &Shown);
+      if (DrawPageTube(picture, Shown.rgb))
         PageStoppedTube(static_cast<double>(index));
       else
-        PageStopped(static_cast<double>(index), Rgb);
+        PageStopped(static_cast<double>(index), Shown.rgb);
       PageHalt();  // for good: the page holds this refresh
     }
   } else {
     const Nanos late = PaceRefresh(index);
     const bool changed = ConvertPicture(picture);
     // In the tube the page is told of the refresh as held: the canvas has it.
-    const bool tube = DrawPageTube(picture, Rgb);
-    PageRefresh(static_cast<double>(index), Rgb, changed && !tube ? 1 : 0,
+    const bool tube = DrawPageTube(picture, Shown.rgb);
+    PageRefresh(static_cast<double>(index), Shown.rgb, changed && !tube ? 1 : 0,
                 static_cast<double>(late), RgbCrc);
   }
   // A show that has fallen behind (or one on the virtual clock) still lets
@@ -255,7 +248,15 @@ int RunInPage(int (*show)(), std::optional<uint64_t> stopAt, present::Look look)
   Deterministic = stopAt.has_value();
   StopAt = stopAt.value_or(0);
   InstallBackend({ModeChanged, Refresh, ReadKey, ConsoleOut});
+  // The page shows the picture alone: no record is made.
+  SetRefreshContents(false, true);
   return show();
+}
+
+std::vector<uint8_t> PageImagesDat() {
+  std::vector<uint8_t> bytes(static_cast<size_t>(PageImagesDatBytes()));
+  PageCopyImagesDat(bytes.data());
+  return bytes;
 }
 
 void ExplainFailure(const std::string& text) { PageExplain(text.c_str()); }
@@ -289,12 +290,12 @@ EMSCRIPTEN_KEEPALIVE void PageRedraw(int toggleLook) {
   using hw::Tube;
   if (toggleLook)
     hw::Look = hw::Look == present::Look::kCrt ? present::Look::kFlat : present::Look::kCrt;
-  if (hw::Mode != hw::kModeGraphics || !hw::HaveLastPicture) return;
+  if (hw::Mode != hw::kModeGraphics || !hw::Shown.valid) return;
   const bool was = Tube.shown;
   Tube.shown = Tube.shown && !toggleLook;
-  if (!hw::DrawPageTube(hw::LastPicture, hw::Rgb)) {
+  if (!hw::DrawPageTube(hw::Shown.shown, hw::Shown.rgb)) {
     Tube.shown = false;
-    if (was || toggleLook) hw::PageFlat(hw::Rgb);
+    if (was || toggleLook) hw::PageFlat(hw::Shown.rgb);
   }
 }
 

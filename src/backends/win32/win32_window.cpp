@@ -6,7 +6,7 @@
 // it is due on the real 70 Hz grid (sleeping on the show's clock until
 // then), then wakes the main thread, which draws it at once: each refresh
 // at its own instant. The main thread runs the message loop: the window,
-// the keyboard (key_rules.h), the show's mode switches and its end.
+// the keyboard (present/win32_keys.h), the show's mode switches and its end.
 //
 // The picture is the 320x200 frame stretched with nearest neighbour into
 // the largest 4:3 rectangle the window holds (crisp pixels, black bars
@@ -36,9 +36,12 @@
 #include "present/geometry.h"
 #include "present/look.h"
 #include "present/mailbox.h"
+#include "present/scaler.h"
+#include "present/screenshot_folder.h"
 #include "present/text_screen.h"
 #include "present/type_ahead.h"
 #include "present/win32_keys.h"
+#include "present/window_frame.h"
 #include "present/window.h"
 #include "win32_clock.h"
 
@@ -75,12 +78,9 @@ HWND Window = nullptr;
 bool Fullscreen = false;
 bool Paused = false;
 WINDOWPLACEMENT Placement{};  // the window's place before full screen
-Picture Sample;  // the newest refresh taken
-Picture Shown;   // the one on screen
+// The refresh on screen, with its pixels as GDI's 32-bit DIB takes them.
+present::ShownPicture Shown;
 uint64_t ShownIndex = 0;
-bool HaveShown = false;
-uint8_t Rgb[kRgbFrameBytes];        // the shown frame as 8-bit r, g, b
-uint32_t Pixels[kWidth * kHeight];  // the same, 0x00RRGGBB for GDI
 present::Look CurrentLook = present::Look::kFlat;
 bool ShowingTube = false;  // the window last drew the tube
 bool SaidNoRoom = false;
@@ -97,7 +97,7 @@ std::mutex TextLock;  // the text screen: written by the show's thread, drawn by
 std::atomic<bool> TextWritten{false};  // the show wrote to the text screen since it was drawn
 bool TextShown = false;        // the window shows the text screen
 uint32_t TextPixels[present::kTextWidth * present::kTextHeight];  // 0x00RRGGBB
-window::PictureWriter Writer = nullptr;  // F12's PNG writer, the program's
+window::PictureEncoder Encoder = nullptr;  // F12's PNG encoder, the program's
 
 void Wakeup() { SetEvent(Wake); }
 
@@ -125,13 +125,6 @@ void ShowCurrentTitle() {
   SetTitle(Paused ? kPausedTitle : KeyWaitReached.load() ? kKeyWaitTitle : kTitle);
 }
 
-// The shown picture as GDI's 32-bit pixels.
-void ConvertShown() {
-  PictureToRgb(Shown, Rgb);
-  for (int i = 0; i < kWidth * kHeight; ++i)
-    Pixels[i] = uint32_t{Rgb[3 * i]} << 16 | uint32_t{Rgb[3 * i + 1]} << 8 | Rgb[3 * i + 2];
-}
-
 // The frame of the crt look at the window's size (the frame's 0xAARRGGBB
 // words are GDI's b, g, r bytes), put 1:1; false where the look is flat or
 // the window has no room for the scan lines (said once).
@@ -145,9 +138,10 @@ bool DrawTube(HDC dc, int width, int height) {
                  least.width, least.height, width, height);
     SaidNoRoom = true;
   }
-  if (!ShowingTube || !HaveShown) return false;
+  if (!ShowingTube || !Shown.valid) return false;
   TubePixels.resize(static_cast<size_t>(width) * height);
-  present::MakeFrame(Shown, width, height, TubePixels.data(), width * 4, present::Look::kCrt);
+  present::MakeFrame(Shown.picture, width, height, TubePixels.data(), width * 4,
+                     present::Look::kCrt);
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
   info.bmiHeader.biWidth = width;
@@ -168,16 +162,14 @@ void Draw(HDC dc) {
   const present::Rect shown = present::LetterboxRect(width, height);
   HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
   // The bars around the picture (the whole window while nothing is shown).
-  const RECT bars[4] = {{0, 0, width, shown.y},
-                        {0, shown.y + shown.h, width, height},
-                        {0, shown.y, shown.x, shown.y + shown.h},
-                        {shown.x + shown.w, shown.y, width, shown.y + shown.h}};
-  if (!HaveShown) {
+  if (!Shown.valid && !TextShown) {
     FillRect(dc, &client, black);
     return;
   }
-  for (const RECT& bar : bars)
-    if (bar.right > bar.left && bar.bottom > bar.top) FillRect(dc, &bar, black);
+  for (const present::Rect& bar : present::BarsAround(width, height).bar) {
+    const RECT rect{bar.x, bar.y, bar.x + bar.w, bar.y + bar.h};
+    if (bar.w > 0 && bar.h > 0) FillRect(dc, &rect, black);
+  }
   const int sourceW = TextShown ? present::kTextWidth : kWidth;
   const int sourceH = TextShown ? present::kTextHeight : kHeight;
   BITMAPINFO info{};
@@ -189,7 +181,7 @@ void Draw(HDC dc) {
   info.bmiHeader.biCompression = BI_RGB;
   SetStretchBltMode(dc, COLORONCOLOR);  // nearest neighbour: crisp pixels
   StretchDIBits(dc, shown.x, shown.y, shown.w, shown.h, 0, 0, sourceW, sourceH,
-                TextShown ? TextPixels : Pixels, &info, DIB_RGB_COLORS, SRCCOPY);
+                TextShown ? TextPixels : Shown.pixels, &info, DIB_RGB_COLORS, SRCCOPY);
 }
 
 // Draws the text screen as it stands into the window (main thread).
@@ -205,23 +197,24 @@ void PresentTextScreen() {
     const auto expand = [](uint8_t v) { return uint32_t{static_cast<uint8_t>(v << 2 | v >> 4)}; };
     TextPixels[i] = expand(c[0]) << 16 | expand(c[1]) << 8 | expand(c[2]);
   }
-  TextShown = HaveShown = true;
+  TextShown = true;
   if (HDC dc = GetDC(Window)) {
     Draw(dc);
     ReleaseDC(Window, dc);
   }
 }
 
-// Takes the newest refresh posted and draws it when it differs from the
-// one on screen.
+// Takes the newest refresh posted and draws it when it changes a pixel of
+// the one on screen.
 void PresentNewest() {
   uint64_t index = 0;
-  if (!present::FetchNewestRefresh(&Sample, &index)) return;
+  const Picture* newest = present::FetchNewestRefresh(&index);
+  if (!newest) return;
   ShownIndex = index;
-  if (HaveShown && SamePicture(Sample, Shown)) return;
-  CopyPicture(Sample, &Shown);
-  HaveShown = true;
-  ConvertShown();
+  present::RowBand border;
+  const present::RowBand rows = present::UpdateShownPicture(*newest, &Shown, &border);
+  // The tube shows the overscan colour too.
+  if (present::IsEmpty(ShowingTube ? present::Join(rows, border) : rows)) return;
   if (HDC dc = GetDC(Window)) {
     Draw(dc);
     ReleaseDC(Window, dc);
@@ -263,44 +256,64 @@ std::filesystem::path ScreenshotFolder() {
   return folder;
 }
 
+// Writes bytes to a new file at path (CREATE_NEW: never onto anything
+// there); *taken when the name was not free.
+bool WriteNew(const std::filesystem::path& path, const std::vector<uint8_t>& bytes, bool* taken,
+              std::string* why) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  *taken = false;
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    *taken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+    *why = "cannot write " + path.string();
+    return false;
+  }
+  DWORD written = 0;
+  const bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written,
+                            nullptr) && written == bytes.size();
+  if (!CloseHandle(file) || !ok) {
+    DeleteFileW(path.c_str());
+    *why = "cannot write " + path.string();
+    return false;
+  }
+  return true;
+}
+
 void TakeScreenshot() {
   std::string why;
   std::filesystem::path file;
-  if (!HaveShown) why = "nothing shown yet";
-  else if (!Writer) why = "no picture writer";
-  const std::filesystem::path folder = ScreenshotFolder();
-  std::error_code error;
-  for (int n = 1; why.empty() && n <= 1000; ++n) {
-    char name[64];
-    if (n == 1)
-      std::snprintf(name, sizeof name, "intro-refresh-%05llu.png",
-                    static_cast<unsigned long long>(ShownIndex));
-    else
-      std::snprintf(name, sizeof name, "intro-refresh-%05llu-%d.png",
-                    static_cast<unsigned long long>(ShownIndex), n);
-    if (!std::filesystem::exists(folder / name, error) && !error) {
-      file = folder / name;
-      break;
-    }
-  }
-  if (why.empty() && file.empty()) why = "no free file name in " + folder.string();
-  if (why.empty() && ShowingTube) {
+  std::vector<uint8_t> png;
+  if (!Shown.valid) {
+    why = "nothing shown yet";
+  } else if (!Encoder) {
+    why = "no picture writer";
+  } else if (ShowingTube) {
     // The tube at three rows a scan line, with its border and nothing more.
     const present::TubeLayout shot = present::ScreenshotTube();
     std::vector<uint8_t> tube(static_cast<size_t>(shot.width) * shot.height * 3);
     present::TubeState drawing;
-    present::TubeFrameRgb(Shown, shot.width, shot.height, tube.data(), &drawing);
-    if (!Writer(file.string(), shot.width, shot.height, tube.data(), &why) && why.empty())
-      why = "the picture could not be written";
-  } else if (why.empty()) {
-    // Each pixel 5 x 6, for a 4:3 picture.
-    std::vector<uint8_t> scaled(static_cast<size_t>(kRgbFrameBytes) * 30);
-    for (int y = 0; y < kHeight * 6; ++y)
-      for (int x = 0; x < kWidth * 5; ++x)
-        std::memcpy(&scaled[(static_cast<size_t>(y) * kWidth * 5 + x) * 3],
-                    &Rgb[((y / 6) * kWidth + x / 5) * 3], 3);
-    if (!Writer(file.string(), kWidth * 5, kHeight * 6, scaled.data(), &why) && why.empty())
-      why = "the picture could not be written";
+    present::TubeFrameRgb(Shown.picture, shot.width, shot.height, tube.data(), &drawing);
+    if (!Encoder(shot.width, shot.height, tube.data(), &png)) why = "the picture could not be encoded";
+  } else {
+    // The frame a 4:3 window of 1600x1200 shows: each pixel 5 x 6.
+    constexpr int kShotWidth = present::kAspectWidth, kShotHeight = present::kAspectHeight;
+    std::vector<uint32_t> frame(static_cast<size_t>(kShotWidth) * kShotHeight);
+    present::MakeFrame(Shown.picture, kShotWidth, kShotHeight, frame.data(), kShotWidth * 4);
+    std::vector<uint8_t> rgb(frame.size() * 3);
+    present::FrameToRgb(frame.data(), kShotWidth, kShotHeight, rgb.data());
+    if (!Encoder(kShotWidth, kShotHeight, rgb.data(), &png)) why = "the picture could not be encoded";
+  }
+  const std::filesystem::path folder = ScreenshotFolder();
+  for (int n = 1; why.empty() && file.empty(); ++n) {
+    if (n > present::kScreenshotAttempts) {
+      why = "no free file name in " + folder.string();
+      break;
+    }
+    const std::string name = present::ScreenshotName(ShownIndex, n) + ".png";
+    bool taken = false;
+    if (WriteNew(folder / name, png, &taken, &why)) file = folder / name;
+    else if (taken) why.clear();
   }
   std::string title = kTitle;
   if (why.empty()) {
@@ -554,7 +567,7 @@ namespace window {
 
 void CatchQuitSignals() { SetConsoleCtrlHandler(OnConsoleControl, TRUE); }
 
-void SetPictureWriter(PictureWriter writer) { Writer = writer; }
+void SetPictureEncoder(PictureEncoder encoder) { Encoder = encoder; }
 
 int RunWithWindow(const char* program, int (*show)(), const WindowOptions& options) {
   const char* debug = std::getenv("INTRO_DEBUG");
@@ -575,6 +588,8 @@ int RunWithWindow(const char* program, int (*show)(), const WindowOptions& optio
   }
   InstallBackend({ModeChanged, Refresh, ReadKey, ConsoleOut});
   EndInWindow = !program::StartedWithStandardOutput();
+  // The window shows the picture alone: no record is made.
+  SetRefreshContents(false, true);
   std::thread showThread([show] {
     ShowResult = show();
     ShowFinished.store(true, std::memory_order_release);
