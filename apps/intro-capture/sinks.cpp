@@ -35,9 +35,12 @@ std::FILE* RgbOut = nullptr;
 
 [[noreturn]] void Fail(const std::string& message);
 
+// A stream is written a whole record or frame at a time, each straight to
+// the file in one write: no buffer to copy through.
 std::FILE* OpenStream(const std::string& path, outfile::OpenedOutput* out) {
   std::string error;
   if (!outfile::OpenOutput(path, true, out, &error)) Fail(error);
+  std::setvbuf(out->file, nullptr, _IONBF, 0);
   return out->file;
 }
 
