@@ -10,9 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "hw/hw.h"
-#include "image/load_image.h"
 #include "files/png_frame.h"
+#include "hw/hw.h"
+#include "hw/picture.h"
+#include "image/load_image.h"
 
 namespace {
 
@@ -26,13 +27,14 @@ bool Number(std::string_view text, int low, int high, int* value) {
 
 int main(int argc, char** argv) {
   int offset, x, y, w, h, size;
-  if (argc != 9 || !Number(argv[2], 0, 32767, &offset) || !Number(argv[3], 0, 319, &x) ||
-      !Number(argv[4], 0, 199, &y) || !Number(argv[5], 1, 320 - x, &w) ||
-      !Number(argv[6], 1, 200 - y, &h) || !Number(argv[7], 16, 1024, &size)) {
+  constexpr int kW = hw::kScreenWidth, kH = hw::kScreenHeight;
+  if (argc != 9 || !Number(argv[2], 0, 32767, &offset) || !Number(argv[3], 0, kW - 1, &x) ||
+      !Number(argv[4], 0, kH - 1, &y) || !Number(argv[5], 1, kW - x, &w) ||
+      !Number(argv[6], 1, kH - y, &h) || !Number(argv[7], 16, 1024, &size)) {
     std::fputs("usage: make_icon IMAGES_DAT OFFSET X Y W H SIZE OUT.png\n", stderr);
     return 2;
   }
-  std::vector<uint8_t> screen(64000, 0);
+  std::vector<uint8_t> screen(hw::kDisplayBytes, 0);
   for (int i = 0; i < 256; ++i) hw::DacWrite(static_cast<uint8_t>(i), 0, 0, 0);
   LoadImageFile(argv[1], offset, screen.data(), 0, 0, 1);
   uint8_t palette[768];
@@ -54,8 +56,8 @@ int main(int argc, char** argv) {
         for (int sx = 0; sx < kSamples; ++sx) {
           const int px = x + (ox * kSamples + sx) * w / (size * kSamples);
           const int py = y + (oy * kSamples + sy) * h / (size * kSamples);
-          const uint8_t index = screen[py * 320 + px];
-          for (int c = 0; c < 3; ++c) sum[c] += pngframe::Expand6To8(palette[index * 3 + c]);
+          const uint8_t index = screen[py * hw::kScreenWidth + px];
+          for (int c = 0; c < 3; ++c) sum[c] += hw::ExpandComponent(palette[index * 3 + c]);
         }
       for (int c = 0; c < 3; ++c)
         rgb[(static_cast<size_t>(oy) * size + ox) * 3 + c] =

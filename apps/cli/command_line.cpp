@@ -6,13 +6,17 @@
 #include <array>
 #include <charconv>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace cli {
 namespace {
 
 // The texts below name the machines where they say {machines} (the names as
-// a|b|c) and list them, one a line, where they say {list}.
+// a|b|c) and list them, one a line, where they say {list}; {unit} is the
+// window's unit size (320x240), {scales} the range of --scale and {aspect}
+// the size of a 4:3 picture (1600x1200), from the constants that rule them.
 constexpr std::string_view kIntroUsage =
     "usage: intro [--help] [--version] [--fullscreen] [--window WxH | --scale N] "
     "[--data FILE] [--machine {machines}] [--present auto|dos|host]";
@@ -36,8 +40,8 @@ constexpr std::string_view kIntroHelp =
     "press ends it and the credit line goes to standard output.\n"
     "\n"
     "  --fullscreen          start in full screen (Alt+Enter or F11 toggles it)\n"
-    "  --window WxH          window size in pixels, at least 320x240\n"
-    "  --scale N             window of N times 320x240 (N = 1 ... 16); default: the\n"
+    "  --window WxH          window size in pixels, at least {unit}\n"
+    "  --scale N             window of N times {unit} (N = {scales}); default: the\n"
     "                        largest that fits the screen\n"
     "  --data FILE           the images.dat to read (default: searched, see below)\n"
     "  --machine NAME        the PC whose drawing speed the show runs at:\n"
@@ -56,7 +60,7 @@ constexpr std::string_view kIntroHelp =
     "  Esc                 quit at once (no credit line)\n"
     "  Pause               pause the show; Pause again goes on where it was\n"
     "  Alt+Enter, F11      toggle full screen\n"
-    "  F12                 save the picture on screen as a PNG (1600x1200) in the\n"
+    "  F12                 save the picture on screen as a PNG ({aspect}) in the\n"
     INTRO_HELP_PICTURES_FOLDER
     "Any other key pressed during the show is kept for the end, as a keyboard\n"
     "buffer keeps it; the first one then ends the run.\n"
@@ -84,7 +88,7 @@ constexpr std::string_view kCaptureHelp =
     "                   -framerate 70 -i - -vf setsar=5/6 -c:v ffv1 show.mkv\n"
     "  --png DIR        write refreshes as DIR/frame-NNNNN.png (numbered from 0)\n"
     "  --every N        with --png: only every Nth refresh (default 1)\n"
-    "  --aspect         with --png: scale to 1600x1200 so pixels look as on a 4:3 screen\n"
+    "  --aspect         with --png: scale to {aspect} so pixels look as on a 4:3 screen\n"
     "  --sheet FILE     write one contact sheet of the show (PNG): the last refresh\n"
     "                   of every stretch of the timeline, labelled with its scene and step\n"
     "  --realtime       pace the run by the real 70 Hz clock and report the\n"
@@ -135,6 +139,10 @@ bool IsMachine(std::string_view name) {
 }
 
 // text with {machines} and {list} filled in; indent is the column of the list.
+std::string Size(int width, int height) {
+  return std::to_string(width) + "x" + std::to_string(height);
+}
+
 std::string WithMachines(std::string_view text, size_t indent) {
   std::string list;
   for (const hw::MachinePreset& preset : hw::MachinePresets()) {
@@ -145,9 +153,16 @@ std::string WithMachines(std::string_view text, size_t indent) {
     list += line + "\n";
   }
   std::string filled(text);
-  for (size_t at; (at = filled.find("{machines}")) != std::string::npos;)
-    filled.replace(at, 10, hw::MachineChoices());
-  if (const size_t at = filled.find("{list}"); at != std::string::npos) filled.replace(at, 6, list);
+  const std::pair<std::string_view, std::string> fills[] = {
+      {"{machines}", std::string(hw::MachineChoices())},
+      {"{list}", list},
+      {"{unit}", Size(kMinWindowWidth, kMinWindowHeight)},
+      {"{scales}", "1 ... " + std::to_string(kMaxScale)},
+      {"{aspect}", Size(present::kAspectWidth, present::kAspectHeight)},
+  };
+  for (const auto& [name, value] : fills)
+    for (size_t at; (at = filled.find(name)) != std::string::npos;)
+      filled.replace(at, name.size(), value);
   return filled;
 }
 
@@ -263,7 +278,9 @@ const std::array<Option<IntroOptions>, 8> kIntroOptions = {{
                                ? std::nullopt
                                : ParseNumber(v.substr(x + 1), kMinWindowHeight, kMaxWindowSide);
        if (!width || !height)
-         return "--window " + Quoted(v) + " is not a size WxH from 320x240 to 16384x16384";
+         return "--window " + Quoted(v) + " is not a size WxH from " +
+                Size(kMinWindowWidth, kMinWindowHeight) + " to " +
+                Size(kMaxWindowSide, kMaxWindowSide);
        o->windowWidth = static_cast<int>(*width);
        o->windowHeight = static_cast<int>(*height);
        return std::string();
@@ -271,18 +288,20 @@ const std::array<Option<IntroOptions>, 8> kIntroOptions = {{
     {"--scale", true,
      [](std::string_view v, IntroOptions* o) {
        const auto scale = ParseNumber(v, 1, kMaxScale);
-       if (!scale) return "--scale " + Quoted(v) + " is not a whole number from 1 to 16";
-       o->windowWidth = static_cast<int>(320 * *scale);
-       o->windowHeight = static_cast<int>(240 * *scale);
+       if (!scale)
+         return "--scale " + Quoted(v) + " is not a whole number from 1 to " +
+                std::to_string(kMaxScale);
+       o->windowWidth = static_cast<int>(present::kWindowUnitWidth * *scale);
+       o->windowHeight = static_cast<int>(present::kWindowUnitHeight * *scale);
        return std::string();
      }},
     {"--data", true, SetData<IntroOptions>},
     {"--machine", true, SetMachine<IntroOptions>},
     {"--present", true,
      [](std::string_view v, IntroOptions* o) {
-       if (v == "auto") o->present = Present::kAuto;
-       else if (v == "dos") o->present = Present::kDos;
-       else if (v == "host") o->present = Present::kHost;
+       if (v == "auto") o->presentMode = present::PresentMode::kAuto;
+       else if (v == "dos") o->presentMode = present::PresentMode::kDosRate;
+       else if (v == "host") o->presentMode = present::PresentMode::kHostRate;
        else return "--present " + Quoted(v) + " is not a mode (choose auto, dos or host)";
        return std::string();
      }},
@@ -306,7 +325,9 @@ const std::array<Option<CaptureOptions>, 11> kCaptureOptions = {{
     {"--every", true,
      [](std::string_view v, CaptureOptions* o) {
        const auto every = ParseNumber(v, 1, kMaxEvery);
-       if (!every) return "--every " + Quoted(v) + " is not a whole number from 1 to 1000000";
+       if (!every)
+         return "--every " + Quoted(v) + " is not a whole number from 1 to " +
+                std::to_string(kMaxEvery);
        o->every = *every;
        return std::string();
      }},

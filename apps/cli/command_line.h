@@ -24,10 +24,10 @@
 #include <string>
 #include <string_view>
 
-namespace cli {
+#include "present/geometry.h"
+#include "present/present_mode.h"
 
-// How the window presents refreshes (its presenter decides what each means).
-enum class Present { kAuto, kDos, kHost };
+namespace cli {
 
 struct IntroOptions {
   bool help = false;
@@ -37,7 +37,7 @@ struct IntroOptions {
   int windowHeight = 0;
   std::string data;     // --data FILE; empty: search for images.dat
   std::string machine;  // always a known machine name after a good parse
-  Present present = Present::kAuto;
+  present::PresentMode presentMode = present::PresentMode::kAuto;  // --present
 };
 
 struct CaptureOptions {
@@ -69,7 +69,9 @@ std::string VersionLine(std::string_view program);
 
 // The --every bounds, and the window size bounds of --window and --scale.
 inline constexpr long kMaxEvery = 1'000'000;
-inline constexpr int kMinWindowWidth = 320, kMinWindowHeight = 240, kMaxWindowSide = 16384;
+inline constexpr int kMinWindowWidth = present::kWindowUnitWidth;
+inline constexpr int kMinWindowHeight = present::kWindowUnitHeight;
+inline constexpr int kMaxWindowSide = 16384;
 inline constexpr int kMaxScale = 16;
 
 }  // namespace cli

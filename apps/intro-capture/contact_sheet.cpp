@@ -1,12 +1,13 @@
 #include "contact_sheet.h"
 
-#include <cstring>
 #include <iterator>
 #include <memory>
 #include <vector>
 
-#include "hw/hw.h"
 #include "files/png_frame.h"
+#include "hw/hw.h"
+#include "hw/picture.h"
+#include "present/scaler.h"
 #include "show/timeline.h"
 
 namespace {
@@ -84,23 +85,24 @@ bool WriteContactSheet(const std::string& path, std::string* error) {
     if (!Cells[i].picture.empty()) shown.push_back(i);
   const int count = static_cast<int>(shown.size());
   const int rows = count == 0 ? 1 : (count + kSheetColumns - 1) / kSheetColumns;
-  const int width = kSheetColumns * 320, cell = 200 + kLabelHeight, height = rows * cell;
+  const int width = kSheetColumns * hw::kScreenWidth, cell = hw::kScreenHeight + kLabelHeight;
+  const int height = rows * cell;
   std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3, 40);
   auto picture = std::make_unique<hw::Picture>();
   std::vector<uint8_t> frame(hw::kRgbFrameBytes);
   for (int n = 0; n < count; ++n) {
     const Cell& c = Cells[shown[n]];
     const TimelineStretch& stretch = ShowTimeline[shown[n] / 2];
-    const int left = (n % kSheetColumns) * 320, top = (n / kSheetColumns) * cell;
+    const int left = (n % kSheetColumns) * hw::kScreenWidth, top = (n / kSheetColumns) * cell;
     hw::UnpackPicture(c.picture, picture.get());
     hw::PictureToRgb(*picture, frame.data());
-    for (int y = 0; y < 200; ++y)
-      std::memcpy(&rgb[(static_cast<size_t>(top + y) * width + left) * 3], &frame[y * 320 * 3],
-                  320 * 3);
+    present::RepeatPixels(frame.data(), hw::kScreenWidth, hw::kScreenHeight, 3, 1, 1,
+                          &rgb[(static_cast<size_t>(top) * width + left) * 3],
+                          static_cast<size_t>(width) * 3);
     const std::string_view step = shown[n] % 2 == 0 ? stretch.drawnBefore : stretch.step;
-    DrawLabel(rgb, width, left + 2, top + 200,
+    DrawLabel(rgb, width, left + 2, top + hw::kScreenHeight,
               "refresh " + std::to_string(c.index) + ", " + std::string(stretch.scene));
-    DrawLabel(rgb, width, left + 2, top + 218, std::string(step));
+    DrawLabel(rgb, width, left + 2, top + hw::kScreenHeight + 18, std::string(step));
   }
   return pngframe::WriteRgb24Png(path, width, height, rgb.data(), error);
 }

@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
   const int code = RunProgram();
   capture::FinishSinks();
 
-  const uint64_t count = hw::headless::RefreshCount();
+  const uint64_t count = hw::RefreshesTaken();
   if (options.realtime) {
     const auto& late = hw::headless::RetraceLateness();
     std::fprintf(stderr,

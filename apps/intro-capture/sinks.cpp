@@ -17,9 +17,10 @@
 #include <vector>
 
 #include "contact_sheet.h"
-#include "hw/backend.h"
 #include "files/output_file.h"
 #include "files/png_frame.h"
+#include "hw/backend.h"
+#include "present/geometry.h"
 #include "present/scaler.h"
 
 namespace capture {
@@ -110,8 +111,8 @@ bool PngInline = false;
 std::thread PngWriter;
 size_t PngQueueLimit = 0;  // pictures queued before the show waits for the oldest
 
-int ScaleX() { return Choice.aspect ? 5 : 1; }
-int ScaleY() { return Choice.aspect ? 6 : 1; }
+int ScaleX() { return Choice.aspect ? present::kAspectScaleX : 1; }
+int ScaleY() { return Choice.aspect ? present::kAspectScaleY : 1; }
 
 // The processors this process may run on (an affinity mask counts).
 unsigned UsableProcessors() {

@@ -130,7 +130,7 @@ var IntroPage = (function () {
 
   // ---- The program and its data ----------------------------------------------
 
-  // CRC-32 as zip and PNG compute it.
+  // CRC-32 as zip and PNG compute it (hw::Crc32, src/hw/picture.h).
   const crcTable = new Uint32Array(256);
   for (let n = 0; n < 256; ++n) {
     let c = n;
@@ -256,6 +256,8 @@ var IntroPage = (function () {
   let drawPending = false;
   let exact = false;    // the deterministic mode's 320x200 canvas
 
+  // The largest centred 4:3 rectangle, as present::LetterboxRect
+  // (src/present/geometry.h) makes it for the window.
   function letterbox(width, height) {
     let w = width, h = height;
     if (width * 3 > height * 4) w = Math.min(width, Math.floor((height * 4 + 1) / 3));
@@ -282,6 +284,7 @@ var IntroPage = (function () {
     const image = new ImageData(width, height);
     const rgba = image.data;
     const colours = new Uint8Array(256 * 3);
+    // The display's 6-to-8-bit rule, as hw::ExpandComponent (src/hw/picture.h) has it.
     for (let i = 0; i < colours.length; ++i) colours[i] = (palette[i] << 2) | (palette[i] >> 4);
     for (let i = 0, o = 0; i < width * height; ++i, o += 4) {
       const c = pixels[i] * 3;

@@ -24,15 +24,6 @@ int Print(std::string_view text) {
   return 1;
 }
 
-present::PresentMode WindowPresentMode(cli::Present mode) {
-  switch (mode) {
-    case cli::Present::kDos: return present::PresentMode::kDosRate;
-    case cli::Present::kHost: return present::PresentMode::kHostRate;
-    case cli::Present::kAuto: break;
-  }
-  return present::PresentMode::kAuto;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -63,7 +54,7 @@ int main(int argc, char** argv) {
   window.fullscreen = options.fullscreen;
   window.width = options.windowWidth;
   window.height = options.windowHeight;
-  window.presentMode = WindowPresentMode(options.present);
+  window.presentMode = options.presentMode;
   hw::window::SetPictureWriter(pngframe::WriteRgb24Png);  // F12's screenshots
   const int code = hw::window::RunWithWindow("intro", RunProgram, window);
   // The credit line is the program's own output: a run that lost it failed.

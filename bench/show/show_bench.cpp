@@ -20,7 +20,7 @@ void BM_WholeShow(benchmark::State& state) {
   uint64_t refreshes = 0;
   for (auto _ : state) {
     RunProgram();
-    refreshes += hw::headless::RefreshCount();
+    refreshes += hw::RefreshesTaken();
   }
   // Show seconds (refreshes / 70) per second of computing.
   state.counters["x_realtime"] =

@@ -22,7 +22,7 @@ bool EncodeRgbPng(int width, int height, const uint8_t* pixels, const uint8_t* p
                   int scaleX, int scaleY, std::vector<uint8_t>* png);
 
 // The same picture as an 8-bit palette PNG of 256 entries (each 6-bit
-// component expanded as Expand6To8): the same pixels as EncodeRgbPng's,
+// component expanded as a display shows it, hw::ExpandComponent): the same pixels as EncodeRgbPng's,
 // several times faster to make and smaller. For captured frames, where one
 // palette holds for the whole picture.
 bool EncodePalettePng(int width, int height, const uint8_t* pixels, const uint8_t* palette6,
@@ -65,10 +65,5 @@ bool ReadIndexedPng(const std::string& path, IndexedPicture* picture, std::strin
 
 // Writes picture as an 8-bit palette PNG (colour type 3).
 bool WriteIndexedPng(const std::string& path, const IndexedPicture& picture, std::string* error);
-
-// 6-bit DAC component to 8 bits, as a display would show it.
-constexpr uint8_t Expand6To8(uint8_t v) {
-  return static_cast<uint8_t>((v << 2) | (v >> 4));
-}
 
 }  // namespace pngframe

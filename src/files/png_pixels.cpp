@@ -1,37 +1,33 @@
 #include "files/png_pixels.h"
 
-#include "files/png_frame.h"
+#include "hw/picture.h"
+#include "present/scaler.h"
 
 namespace pngframe {
 
 std::vector<uint8_t> ExpandRgb(int width, int height, const uint8_t* pixels,
                                const uint8_t* palette6, int scaleX, int scaleY) {
-  const int outW = width * scaleX;
-  const int outH = height * scaleY;
-  std::vector<uint8_t> rgb(static_cast<size_t>(outW) * outH * 3);
-  for (int y = 0; y < outH; ++y) {
-    for (int x = 0; x < outW; ++x) {
-      const uint8_t index = pixels[(y / scaleY) * width + x / scaleX];
-      uint8_t* out = &rgb[(static_cast<size_t>(y) * outW + x) * 3];
-      for (int c = 0; c < 3; ++c) out[c] = Expand6To8(palette6[index * 3 + c] & 63);
-    }
-  }
-  return rgb;
+  uint8_t table[3 * 256];
+  ExpandPalette(palette6, table);
+  std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
+  for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i)
+    for (int c = 0; c < 3; ++c) rgb[3 * i + c] = table[pixels[i] * 3 + c];
+  if (scaleX == 1 && scaleY == 1) return rgb;
+  std::vector<uint8_t> scaled(static_cast<size_t>(width) * scaleX * height * scaleY * 3);
+  present::RepeatPixels(rgb.data(), width, height, 3, scaleX, scaleY, scaled.data(),
+                        static_cast<size_t>(width) * scaleX * 3);
+  return scaled;
 }
 
 void ExpandPalette(const uint8_t* palette6, uint8_t table[3 * 256]) {
-  for (int i = 0; i < 3 * 256; ++i) table[i] = Expand6To8(palette6[i] & 63);
+  for (int i = 0; i < 3 * 256; ++i) table[i] = hw::ExpandComponent(palette6[i] & 63);
 }
 
 std::vector<uint8_t> ScaleIndices(int width, int height, const uint8_t* pixels, int scaleX,
                                   int scaleY) {
-  const int outW = width * scaleX, outH = height * scaleY;
-  std::vector<uint8_t> scaled(static_cast<size_t>(outW) * outH);
-  for (int y = 0; y < outH; ++y) {
-    const uint8_t* in = pixels + static_cast<size_t>(y / scaleY) * width;
-    uint8_t* out = &scaled[static_cast<size_t>(y) * outW];
-    for (int x = 0; x < outW; ++x) out[x] = in[x / scaleX];
-  }
+  std::vector<uint8_t> scaled(static_cast<size_t>(width) * scaleX * height * scaleY);
+  present::RepeatPixels(pixels, width, height, 1, scaleX, scaleY, scaled.data(),
+                        static_cast<size_t>(width) * scaleX);
   return scaled;
 }
 

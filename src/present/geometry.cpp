@@ -20,7 +20,7 @@ Rect LetterboxRect(int width, int height) {
 }
 
 int DefaultWindowScale(int usableWidth, int usableHeight) {
-  return std::max(1, std::min(usableWidth / 320, usableHeight / 240));
+  return std::max(1, std::min(usableWidth / kWindowUnitWidth, usableHeight / kWindowUnitHeight));
 }
 
 }  // namespace present

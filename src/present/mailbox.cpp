@@ -10,7 +10,7 @@ std::mutex Lock;
 hw::Picture Newest;                // guarded by Lock
 uint64_t NewestIndex = 0;      // guarded by Lock
 uint64_t Posted = 0;           // guarded by Lock
-uint64_t Taken = 0;            // guarded by Lock: Posted at the last take
+uint64_t Fetched = 0;          // guarded by Lock: Posted at the last fetch
 
 }  // namespace
 
@@ -21,18 +21,13 @@ void PostRefresh(uint64_t index, const hw::Picture& picture) {
   ++Posted;
 }
 
-bool TakeNewestRefresh(hw::Picture* picture, uint64_t* index) {
+bool FetchNewestRefresh(hw::Picture* picture, uint64_t* index) {
   std::lock_guard<std::mutex> guard(Lock);
-  if (Posted == Taken) return false;
+  if (Posted == Fetched) return false;
   hw::CopyPicture(Newest, picture);
   *index = NewestIndex;
-  Taken = Posted;
+  Fetched = Posted;
   return true;
-}
-
-uint64_t RefreshesPosted() {
-  std::lock_guard<std::mutex> guard(Lock);
-  return Posted;
 }
 
 }  // namespace present

@@ -1,7 +1,7 @@
 // The refresh mailbox between the show's thread and the presenter.
 //
-// The show's thread posts each refresh when it is due; the presenter takes
-// the newest one posted whenever it draws a frame. Refreshes the presenter
+// The show's thread posts each refresh when it is due; the presenter
+// fetches the newest one posted whenever it draws a frame. Refreshes the presenter
 // had no frame for are passed over, as a screen slower than the adapter
 // would pass them over; none is ever shown before it is due.
 #pragma once
@@ -16,9 +16,7 @@ namespace present {
 // yet taken.
 void PostRefresh(uint64_t index, const hw::Picture& picture);
 // Presenter: copies the newest refresh's picture into picture and returns
-// true when one was posted since the last take.
-bool TakeNewestRefresh(hw::Picture* picture, uint64_t* index);
-// Refreshes posted so far.
-uint64_t RefreshesPosted();
+// true when one was posted since the last fetch.
+bool FetchNewestRefresh(hw::Picture* picture, uint64_t* index);
 
 }  // namespace present

@@ -59,6 +59,23 @@ void ScalePicture(const uint32_t* picture, int sw, int sh, uint32_t* out, int pi
   }
 }
 
+namespace {
+
+// One row repeated across, for pixels of Bytes bytes (a constant, so that
+// each pixel's copy is one move).
+template <size_t Bytes>
+void RepeatAcross(const uint8_t* from, int width, int scaleX, uint8_t* to) {
+  for (int x = 0; x < width; ++x, from += Bytes)
+    for (int k = 0; k < scaleX; ++k, to += Bytes) std::memcpy(to, from, Bytes);
+}
+
+void RepeatAcrossAny(const uint8_t* from, int width, size_t bytes, int scaleX, uint8_t* to) {
+  for (int x = 0; x < width; ++x, from += bytes)
+    for (int k = 0; k < scaleX; ++k, to += bytes) std::memcpy(to, from, bytes);
+}
+
+}  // namespace
+
 void RepeatPixels(const uint8_t* in, int width, int height, int bytesPerPixel, int scaleX,
                   int scaleY, uint8_t* out, size_t outPitch) {
   const size_t pixel = static_cast<size_t>(bytesPerPixel);
@@ -66,9 +83,12 @@ void RepeatPixels(const uint8_t* in, int width, int height, int bytesPerPixel, i
   for (int y = 0; y < height; ++y) {
     const uint8_t* from = in + static_cast<size_t>(y) * width * pixel;
     uint8_t* first = out + static_cast<size_t>(y) * scaleY * outPitch;
-    uint8_t* to = first;
-    for (int x = 0; x < width; ++x, from += pixel)
-      for (int k = 0; k < scaleX; ++k, to += pixel) std::memcpy(to, from, pixel);
+    switch (bytesPerPixel) {
+      case 1: RepeatAcross<1>(from, width, scaleX, first); break;
+      case 3: RepeatAcross<3>(from, width, scaleX, first); break;
+      case 4: RepeatAcross<4>(from, width, scaleX, first); break;
+      default: RepeatAcrossAny(from, width, pixel, scaleX, first); break;
+    }
     for (int k = 1; k < scaleY; ++k) std::memcpy(first + k * outPitch, first, rowBytes);
   }
 }

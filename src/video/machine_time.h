@@ -18,13 +18,6 @@ inline void ChargeCycles(uint64_t cycles) { hw::Charge(cycles); }
 // Cycles from now to the next event of the clock (at least 1 between
 // operations; the largest value outside graphics mode).
 inline uint64_t CyclesToNextEvent() { return hw::CyclesToNextEvent(); }
-inline uint64_t CyclesToNextRetrace() { return hw::CyclesToNextEvent(); }  // the old name
-
-// How many of `count` operations of `costEach` cycles can take effect
-// before the next event falls due (hw::UnitsBeforeNextEvent).
-inline int64_t UnitsBeforeRefresh(int64_t count, uint64_t costEach) {
-  return hw::UnitsBeforeNextEvent(count, costEach);
-}
 
 // Runs `count` units of `costEach` cycles in pieces up to each event
 // (hw::RunInPieces): doUnits(first, n) makes units first ... first + n - 1

@@ -20,9 +20,10 @@
 #include <thread>
 #include <vector>
 
-#include "hw/backend.h"
 #include "backends/headless/headless.h"
 #include "files/png_frame.h"
+#include "hw/backend.h"
+#include "hw/picture.h"
 #include "show/show.h"
 #include "sinks.h"
 
@@ -120,7 +121,7 @@ std::vector<uint8_t> PlainRgb(const hw::Picture& p) {
   std::vector<uint8_t> rgb;
   for (int i = 0; i < hw::kDisplayBytes; ++i)
     for (int c = 0; c < 3; ++c)
-      rgb.push_back(pngframe::Expand6To8(p.palettes[p.paletteOfRow[i / 320]][p.pixels[i] * 3 + c]));
+      rgb.push_back(hw::ExpandComponent(p.palettes[p.paletteOfRow[i / 320]][p.pixels[i] * 3 + c]));
   return rgb;
 }
 
@@ -137,7 +138,7 @@ std::vector<uint8_t> PlainRgb(const Record& record) {
   std::vector<uint8_t> rgb;
   for (int i = 0; i < hw::kDisplayBytes; ++i)
     for (int c = 0; c < 3; ++c)
-      rgb.push_back(pngframe::Expand6To8(record[hw::kDisplayBytes + record[i] * 3 + c]));
+      rgb.push_back(hw::ExpandComponent(record[hw::kDisplayBytes + record[i] * 3 + c]));
   return rgb;
 }
 

@@ -22,7 +22,7 @@ std::string Brief(const cli::IntroOptions& o) {
   return (o.help ? "help " : "") + std::string(o.version ? "version " : "") +
          (o.fullscreen ? "full " : "") + std::to_string(o.windowWidth) + "x" +
          std::to_string(o.windowHeight) + " data=" + o.data + " machine=" + o.machine +
-         " present=" + present[static_cast<int>(o.present)];
+         " present=" + present[static_cast<int>(o.presentMode)];
 }
 
 std::string Brief(const cli::CaptureOptions& o) {

@@ -1,5 +1,7 @@
 #include "palette.h"
 
+#include "hw/picture.h"
+
 namespace art {
 namespace {
 
@@ -38,16 +40,14 @@ constexpr uint8_t Stored6(uint8_t v) {
   return v >= 30 ? 32 : static_cast<uint8_t>(v + 2);
 }
 
-constexpr uint8_t To8(uint8_t v6) { return static_cast<uint8_t>((v6 << 2) | (v6 >> 4)); }
-
 }  // namespace
 
 std::vector<uint8_t> MasterPalette() {
   std::vector<uint8_t> table(256 * 3, 0);
   for (const Entry& e : kColours) {
-    table[e.index * 3] = To8(Stored6(e.red));
-    table[e.index * 3 + 1] = To8(Stored6(e.green));
-    table[e.index * 3 + 2] = To8(Stored6(e.blue));
+    table[e.index * 3] = hw::ExpandComponent(Stored6(e.red));
+    table[e.index * 3 + 1] = hw::ExpandComponent(Stored6(e.green));
+    table[e.index * 3 + 2] = hw::ExpandComponent(Stored6(e.blue));
   }
   return table;
 }

@@ -146,7 +146,7 @@ void CheckBackdrop(PictureReport& r, const std::vector<uint8_t>& screen,
              " ... " + std::to_string(kMaskBand.x1) + ", the first at " +
              first);
 
-  const double text = Luminance(palette, kTextColour);
+  const double text = Luminance(palette, kTextColor);
   double worst = 99;
   std::string where;
   for (const TextLine& t : kTexts) {
@@ -162,11 +162,11 @@ void CheckBackdrop(PictureReport& r, const std::vector<uint8_t>& screen,
   }
   char line[160];
   std::snprintf(line, sizeof line,
-                "text colour %d differs from the backdrop by %.1f at %s, below %.0f", kTextColour,
+                "text colour %d differs from the backdrop by %.1f at %s, below %.0f", kTextColor,
                 worst, where.c_str(), kMinLuminanceDifference);
   Expect(r, worst >= kMinLuminanceDifference, line);
   std::snprintf(line, sizeof line, "text colour %d: least luminance difference %.1f, at %s",
-                kTextColour, worst, where.c_str());
+                kTextColor, worst, where.c_str());
   r.notes.push_back(line);
 
   // The crosshair's arms, and the pixels the lens enlarges onto them (all

@@ -37,7 +37,4 @@ constexpr int32_t SlotSize(int i) {
   return choreography::kPictures[i].slotBytes > 0 ? choreography::kPictures[i].slotBytes : -1;
 }
 
-// The colour of every text the show draws.
-inline constexpr uint8_t kTextColour = choreography::kTextColor;
-
 }  // namespace imagetool

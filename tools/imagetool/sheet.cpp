@@ -4,7 +4,6 @@
 // sprite sheets are shown on their background colour; the shot picture over
 // the backdrop, as it bursts over the scene.
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,9 +12,10 @@
 #include "commands.h"
 #include "effects/sprite.h"
 #include "files/output_file.h"
+#include "files/png_frame.h"
 #include "hw/picture.h"
 #include "image/load_image.h"
-#include "files/png_frame.h"
+#include "present/scaler.h"
 
 int SheetCommand(int argc, char** argv) {
   using namespace imagetool;
@@ -34,17 +34,18 @@ int SheetCommand(int argc, char** argv) {
   // The intro's own start-up check: a sheet of a file the show would not
   // start with would only show black.
   if (!ReadImagesDat("imagetool sheet", path.c_str())) return 1;
-  constexpr int kScale = 2, kGap = 8, kW = 320 * kScale, kH = 200 * kScale;
+  constexpr int kScale = 2, kGap = 8;
+  constexpr int kW = hw::kScreenWidth * kScale, kH = hw::kScreenHeight * kScale;
   constexpr int kOutW = 3 * kW + 4 * kGap, kOutH = 2 * kH + 3 * kGap;
   // The opening and second pictures are seen after one fade, the rest after two.
   const std::vector<uint8_t> once = ShowPalette(path, 1), twice = ShowPalette(path, 2);
   std::vector<uint8_t> rgb(static_cast<size_t>(kOutW) * kOutH * 3, 40);
-  std::vector<uint8_t> backdrop(320 * 200, 0);
+  std::vector<uint8_t> backdrop(hw::kDisplayBytes, 0);
   auto picture = std::make_unique<hw::Picture>();
   std::vector<uint8_t> frame(hw::kRgbFrameBytes);
   DecodePicture(path, kBackdrop, backdrop.data());
   for (int i = 0; i < kPictureCount; ++i) {
-    std::vector<uint8_t> screen(320 * 200, 0);
+    std::vector<uint8_t> screen(hw::kDisplayBytes, 0);
     if (i == kWalkerSheet || i == kFigureSheet) screen.assign(screen.size(), TransparentColor);
     if (i == kShot) screen = backdrop;
     DecodePicture(path, i, screen.data());
@@ -52,10 +53,9 @@ int SheetCommand(int argc, char** argv) {
     hw::PictureOfScreen(screen.data(), palette.data(), picture.get());
     hw::PictureToRgb(*picture, frame.data());
     const int ox = kGap + (i % 3) * (kW + kGap), oy = kGap + (i / 3) * (kH + kGap);
-    for (int y = 0; y < kH; ++y)
-      for (int x = 0; x < kW; ++x)
-        std::memcpy(&rgb[(static_cast<size_t>(oy + y) * kOutW + ox + x) * 3],
-                    &frame[((y / kScale) * 320 + x / kScale) * 3], 3);
+    present::RepeatPixels(frame.data(), hw::kScreenWidth, hw::kScreenHeight, 3, kScale, kScale,
+                          &rgb[(static_cast<size_t>(oy) * kOutW + ox) * 3],
+                          static_cast<size_t>(kOutW) * 3);
   }
   if (!pngframe::WriteRgb24Png(argv[1], kOutW, kOutH, rgb.data(), &error)) {
     std::fprintf(stderr, "imagetool sheet: %s\n", error.c_str());

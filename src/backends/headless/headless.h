@@ -50,8 +50,6 @@ void SetConsole(std::FILE* console);
 // Paces refreshes by the real 70 Hz clock instead of the virtual one.
 void SetRealtime(bool realtime);
 
-// Refreshes since graphics mode was set.
-uint64_t RefreshCount();
 // Lateness of each paced wake-up in nanoseconds (real-time runs only).
 const std::vector<int64_t>& RetraceLateness();
 // Nanoseconds from graphics mode to the key wait (real-time runs only).

@@ -15,14 +15,12 @@ std::function<void(uint8_t)> ModeHook;
 uint8_t KeyAnswer = ' ';
 std::FILE* Console = nullptr;
 bool Realtime = false;
-uint64_t Refreshes = 0;
 std::vector<int64_t> Lateness;
 Nanos RunStart = 0;
 Nanos RunDuration = 0;
 
 void ModeChanged(uint8_t mode) {
   if (mode == kModeGraphics) {
-    Refreshes = 0;
     if (Realtime) {
       StartRefreshPacing(MonotonicTime());
       RunStart = MonotonicTime().now();
@@ -33,7 +31,6 @@ void ModeChanged(uint8_t mode) {
 
 void Refresh(uint64_t index, const uint8_t* record, const Picture& picture) {
   if (Realtime) Lateness.push_back(PaceRefresh(index));
-  ++Refreshes;
   if (Sink) Sink(record, picture);
 }
 
@@ -72,7 +69,6 @@ void SetModeHook(std::function<void(uint8_t)> hook) { ModeHook = std::move(hook)
 void SetKeyAnswer(uint8_t key) { KeyAnswer = key; }
 void SetConsole(std::FILE* console) { Console = console; }
 void SetRealtime(bool realtime) { Realtime = realtime; }
-uint64_t RefreshCount() { return Refreshes; }
 const std::vector<int64_t>& RetraceLateness() { return Lateness; }
 int64_t RealtimeDuration() { return RunDuration; }
 
@@ -84,7 +80,6 @@ void Reset() {
   KeyAnswer = ' ';
   Console = nullptr;
   Realtime = false;
-  Refreshes = 0;
   Lateness.clear();
   RunStart = RunDuration = 0;
   Install();

@@ -20,8 +20,6 @@ namespace {
 
 constexpr int kWidth = kScreenWidth;
 constexpr int kHeight = kScreenHeight;
-// A screenshot shows the picture at 4:3, each pixel 5 wide and 6 tall.
-constexpr int kShotScaleX = 5, kShotScaleY = 6;
 
 // Where the picture goes: the window's own pixels (written here, sent to
 // the display as they are: the one pass of a software renderer), or a
@@ -207,14 +205,14 @@ bool OpenPresenter(const char* title, const WindowOptions& options, const char**
   SDL_Rect usable{0, 0, 640, 480};
   SDL_GetDisplayUsableBounds(0, &usable);
   const int scale = present::DefaultWindowScale(usable.w, usable.h);
-  const int width = options.width > 0 ? options.width : 320 * scale;
-  const int height = options.height > 0 ? options.height : 240 * scale;
+  const int width = options.width > 0 ? options.width : present::kWindowUnitWidth * scale;
+  const int height = options.height > 0 ? options.height : present::kWindowUnitHeight * scale;
   const Uint32 full = options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
   Window = SDL_CreateWindow(
       title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
       SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | full);
   if (Window) {
-    SDL_SetWindowMinimumSize(Window, 320, 240);
+    SDL_SetWindowMinimumSize(Window, present::kWindowUnitWidth, present::kWindowUnitHeight);
     if (options.fullscreen) SDL_ShowCursor(SDL_DISABLE);  // as ToggleFullscreen does
     SDL_DisplayMode mode;
     ScreenHz = SDL_GetWindowDisplayMode(Window, &mode) == 0 ? mode.refresh_rate : 0;
@@ -309,17 +307,11 @@ std::string SaveScreenshot(const std::string& folder, bool read_back, std::strin
       return "";
     }
   }
-  const uint8_t* rgb = Rgb;
-  std::vector<uint8_t> big(static_cast<size_t>(kWidth * kShotScaleX) * kHeight * kShotScaleY * 3);
-  uint8_t* out = big.data();
-  for (int y = 0; y < kHeight; ++y) {
-    uint8_t* row = out;
-    for (int x = 0; x < kWidth; ++x)
-      for (int k = 0; k < kShotScaleX; ++k, out += 3) std::memcpy(out, rgb + 3 * (y * kWidth + x), 3);
-    for (int k = 1; k < kShotScaleY; ++k, out += kWidth * kShotScaleX * 3)
-      std::memcpy(out, row, kWidth * kShotScaleX * 3);
-  }
-  if (!Writer(name + ".png", kWidth * kShotScaleX, kHeight * kShotScaleY, big.data(), error))
+  // A screenshot shows the picture at 4:3, each pixel 5 wide and 6 tall.
+  std::vector<uint8_t> big(static_cast<size_t>(present::kAspectWidth) * present::kAspectHeight * 3);
+  present::RepeatPixels(Rgb, kWidth, kHeight, 3, present::kAspectScaleX, present::kAspectScaleY,
+                        big.data(), static_cast<size_t>(present::kAspectWidth) * 3);
+  if (!Writer(name + ".png", present::kAspectWidth, present::kAspectHeight, big.data(), error))
     return "";
   if (read_back) {
     ReadBackPath = name + "-window.png";
@@ -334,7 +326,7 @@ std::string SaveScreenshot(const std::string& folder, bool read_back, std::strin
 
 void PresentFrame(bool force) {
   uint64_t index = 0;
-  if (present::TakeNewestRefresh(&Sample, &index)) {
+  if (present::FetchNewestRefresh(&Sample, &index)) {
     SampleIndex = index;
     HaveSample = true;
   } else if (!force) {

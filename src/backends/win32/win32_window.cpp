@@ -45,8 +45,8 @@ constexpr wchar_t kClassName[] = L"KrandoliteIntroWindow";
 constexpr char kTitle[] = "Krandolite intro";
 constexpr char kKeyWaitTitle[] = "Krandolite intro - press a key";
 constexpr char kPausedTitle[] = "Krandolite intro - paused (Pause goes on)";
-constexpr int kWidth = 320;
-constexpr int kHeight = 200;
+constexpr int kWidth = kScreenWidth;
+constexpr int kHeight = kScreenHeight;
 
 // Set by the console's control handler (130 or 143) and by Esc or the
 // window's closing (0); the main loop ends the run with it.
@@ -146,7 +146,7 @@ void Draw(HDC dc) {
 // one on screen.
 void PresentNewest() {
   uint64_t index = 0;
-  if (!present::TakeNewestRefresh(&Sample, &index)) return;
+  if (!present::FetchNewestRefresh(&Sample, &index)) return;
   ShownIndex = index;
   if (HaveShown && SamePicture(Sample, Shown)) return;
   CopyPicture(Sample, &Shown);
@@ -288,7 +288,7 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
       InvalidateRect(hwnd, nullptr, FALSE);
       return 0;
     case WM_GETMINMAXINFO: {
-      RECT r{0, 0, 320, 240};
+      RECT r{0, 0, present::kWindowUnitWidth, present::kWindowUnitHeight};
       AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
       auto* limits = reinterpret_cast<MINMAXINFO*>(lparam);
       limits->ptMinTrackSize = {r.right - r.left, r.bottom - r.top};
@@ -324,8 +324,8 @@ bool OpenWindow(const window::WindowOptions& options, const char** reason) {
   RECT work{0, 0, 640, 480};
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
   const int scale = present::DefaultWindowScale(work.right - work.left, work.bottom - work.top);
-  const int width = options.width > 0 ? options.width : 320 * scale;
-  const int height = options.height > 0 ? options.height : 240 * scale;
+  const int width = options.width > 0 ? options.width : present::kWindowUnitWidth * scale;
+  const int height = options.height > 0 ? options.height : present::kWindowUnitHeight * scale;
   RECT frame{0, 0, width, height};
   AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
   const int outerW = frame.right - frame.left, outerH = frame.bottom - frame.top;
