@@ -23,8 +23,8 @@ test-deps:
 configure: deps
 	cmake -S . -B $(BUILD) -DINTRO_WERROR=ON $(CMAKE_FLAGS)
 
-# The programs, images.dat and the rest of what `make install` installs;
-# the tests, tools and benchmarks are built by `make test`.
+# The programs, imagetool and drawpictures, images.dat and the rest of what
+# `make install` installs; the tests and benchmarks are built by `make test`.
 build: configure
 	cmake --build $(BUILD) -j $(JOBS) --target programs
 

@@ -2,7 +2,8 @@
 # build folder, which `make clean` deletes and which knows only the last
 # install made from it): INTRO_INSTALL_DATADIR/install-manifest.txt lists,
 # relative to the prefix, every file the install put there and every folder
-# it made; scripts/uninstall.sh removes exactly those.
+# it made, the prefix itself ("./") included; scripts/uninstall.sh removes
+# exactly those.
 #
 # At configure time this file defines the two functions below. At install
 # time it is included again by the install script (with INTRO_MANIFEST_STEP
@@ -55,6 +56,19 @@ if(INTRO_MANIFEST_STEP STREQUAL "begin")
       endforeach()
     endif()
   endforeach()
+  # The prefix itself ("."), when this install makes it or a previous one
+  # listed it as made.
+  if(NOT IS_DIRECTORY "${_root}")
+    list(APPEND INTRO_MANIFEST_MADE ".")
+  endif()
+  foreach(folder IN LISTS INTRO_MANIFEST_KNOWN)
+    if(EXISTS "${_root}/${folder}/install-manifest.txt")
+      file(STRINGS "${_root}/${folder}/install-manifest.txt" lines REGEX "^\\./$")
+      if(lines)
+        list(APPEND INTRO_MANIFEST_MADE ".")
+      endif()
+    endif()
+  endforeach()
   list(REMOVE_DUPLICATES INTRO_MANIFEST_MADE)
   return()
 endif()
@@ -86,7 +100,7 @@ list(SORT _files)
 foreach(folder IN LISTS INTRO_MANIFEST_MADE)
   list(APPEND _folders "${folder}/")
 endforeach()
-list(SORT _folders ORDER DESCENDING)  # a folder after everything inside it
+list(SORT _folders ORDER DESCENDING)  # a folder after everything inside it, "./" last
 string(REPLACE ";" "\n" _files "${_files}")
 string(REPLACE ";" "\n" _folders "${_folders}")
 message(STATUS "Installing: ${_root}/${_manifest}")

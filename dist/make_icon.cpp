@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "files/png_frame.h"
+#include "files/program.h"
 #include "hw/hw.h"
 #include "hw/picture.h"
 #include "image/load_image.h"
@@ -26,6 +27,7 @@ bool Number(std::string_view text, int low, int high, int* value) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  program::Start(argc, argv, "make_icon");
   int offset, x, y, w, h, size;
   constexpr int kW = hw::kScreenWidth, kH = hw::kScreenHeight;
   if (argc != 9 || !Number(argv[2], 0, 32767, &offset) || !Number(argv[3], 0, kW - 1, &x) ||
@@ -43,7 +45,8 @@ int main(int argc, char** argv) {
   bool drawn = false;
   for (uint8_t pixel : screen) drawn |= pixel != 0;
   if (!drawn) {
-    std::fprintf(stderr, "make_icon: no picture at offset %d of %s\n", offset, argv[1]);
+    std::fprintf(stderr, "make_icon: no picture at offset %d of %s\n", offset,
+                 program::Quoted(argv[1]).c_str());
     return 1;
   }
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Removes what the last install to a prefix put there, as the manifest that
 # install left in the prefix lists it (share/krandolite-intro/
-# install-manifest.txt): each file, then each folder the install made, if
-# nothing else has been put into it since. A file is removed as the entry
+# install-manifest.txt): each file, then each folder the install made (the
+# prefix itself last, when the install made it), if nothing else has been
+# put into it since. A file is removed as the entry
 # it is (a link, not what it points to); an entry that is not a regular
 # file or a link, or that names a path outside the prefix, is refused.
 #
@@ -21,6 +22,7 @@ files=()
 folders=()
 while IFS= read -r line || [[ -n "$line" ]]; do
   [[ -z "$line" || "$line" == \#* ]] && continue
+  if [[ "$line" == "./" ]]; then folders+=("."); continue; fi  # the prefix itself
   if [[ "$line" == /* || "/$line/" == */../* || "/$line/" == */./* ]]; then
     echo "uninstall: refusing manifest entry '$line' (not a path inside the prefix)" >&2
     exit 1
@@ -61,6 +63,7 @@ fi
 rm -f -- "$manifest" && echo "-- Removing: $manifest"
 for d in "${folders[@]}"; do
   path="$prefix/$d"
+  [[ "$d" == "." ]] && path=$prefix
   if [[ -d "$path" && ! -L "$path" ]] && ! through_link "$d"; then
     rmdir -- "$path" 2>/dev/null && echo "-- Removing: $path/" ||
       echo "-- Keeping: $path/ (not empty)"

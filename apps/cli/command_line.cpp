@@ -1,5 +1,6 @@
 #include "command_line.h"
 
+#include "files/program.h"
 #include "hw/hw.h"
 
 #include <algorithm>
@@ -13,13 +14,16 @@
 namespace cli {
 namespace {
 
-// The texts below name the machines where they say {machines} (the names as
-// a|b|c) and list them, one a line, where they say {list}; {unit} is the
-// window's unit size (320x240), {scales} the range of --scale and {aspect}
-// the size of a 4:3 picture (1600x1200), from the constants that rule them.
+using program::Quoted;
+
+// The texts below name the program where they say {program}, the machines
+// where they say {machines} (the names as a|b|c) and list them, one a line,
+// where they say {list}; {unit} is the window's unit size (320x240),
+// {scales} the range of --scale and {aspect} the size of a 4:3 picture
+// (1600x1200), from the constants that rule them.
 constexpr std::string_view kIntroUsage =
-    "usage: intro [--help] [--version] [--fullscreen] [--window WxH | --scale N] "
-    "[--data FILE] [--machine {machines}] [--present auto|dos|host]";
+    "usage: {program} [--help] [--version] [--fullscreen] [--window WxH | --scale N] "
+    "[--data FILE] [--machine {machines}] [--present auto|dos|host] [--look flat|crt]";
 
 // Where F12's pictures go and how a signal ends the window, as the
 // platform has them.
@@ -35,7 +39,7 @@ constexpr std::string_view kIntroUsage =
 #endif
 
 constexpr std::string_view kIntroHelp =
-    "usage: intro [OPTIONS]\n"
+    "usage: {program} [OPTIONS]\n"
     "Plays the intro in a window (74 to 160 seconds, by machine); then one key\n"
     "press ends it and the credit line goes to standard output.\n"
     "\n"
@@ -49,6 +53,9 @@ constexpr std::string_view kIntroHelp =
     "  --present MODE        how refreshes reach the screen: auto (default), dos\n"
     "                        (each at its own 70 Hz time), host (the newest at each\n"
     "                        vertical sync of the screen)\n"
+    "  --look LOOK           flat (default: square pixels at 4:3) or crt (the 400\n"
+    "                        scan lines of a VGA monitor inside the adapter's\n"
+    "                        border; INTRO_LOOK too, F9 toggles it)\n"
     "  --version             the program's version\n"
     "  --help                this text\n"
     "\n"
@@ -60,7 +67,9 @@ constexpr std::string_view kIntroHelp =
     "  Esc                 quit at once (no credit line)\n"
     "  Pause               pause the show; Pause again goes on where it was\n"
     "  Alt+Enter, F11      toggle full screen\n"
-    "  F12                 save the picture on screen as a PNG ({aspect}) in the\n"
+    "  F9                  toggle the look (flat, crt)\n"
+    "  F12                 save the picture on screen as a PNG ({aspect}; while\n"
+    "                      the window shows crt, {tube}) in the\n"
     INTRO_HELP_PICTURES_FOLDER
     "Any other key pressed during the show is kept for the end, as a keyboard\n"
     "buffer keeps it; the first one then ends the run.\n"
@@ -69,12 +78,13 @@ constexpr std::string_view kIntroHelp =
     INTRO_HELP_SIGNALS;
 
 constexpr std::string_view kCaptureUsage =
-    "usage: intro-capture [--help] [--version] [--raw FILE|-] [--rgb FILE|-] "
-    "[--png DIR [--every N] [--aspect]] [--sheet FILE] [--realtime] [--data FILE] "
+    "usage: {program} [--help] [--version] [--raw FILE|-] [--rgb FILE|-] "
+    "[--png DIR [--every N] [--aspect]] [--size WxH [--look flat|crt]] [--sheet FILE] "
+    "[--realtime] [--data FILE] "
     "[--machine {machines}]";
 
 constexpr std::string_view kCaptureHelp =
-    "usage: intro-capture [OPTIONS]\n"
+    "usage: {program} [OPTIONS]\n"
     "Runs the intro without a window and hands every display refresh (70 a second\n"
     "of show time, on the clock of the machine chosen) to the sinks below. The run\n"
     "ends at the show's final key wait, which the capture answers itself with a\n"
@@ -89,6 +99,11 @@ constexpr std::string_view kCaptureHelp =
     "  --png DIR        write refreshes as DIR/frame-NNNNN.png (numbered from 0)\n"
     "  --every N        with --png: only every Nth refresh (default 1)\n"
     "  --aspect         with --png: scale to {aspect} so pixels look as on a 4:3 screen\n"
+    "  --size WxH       with --png or --rgb: frames of W x H pixels ({unit} ...\n"
+    "                   {largest}), the picture in the look at that size\n"
+    "  --look LOOK      of the --size frames: flat (default; 4:3, black bars) or\n"
+    "                   crt (scan lines and border; at least {tubemin}); also\n"
+    "                   INTRO_LOOK\n"
     "  --sheet FILE     write one contact sheet of the show (PNG): the last refresh\n"
     "                   of every stretch of the timeline, labelled with its scene and step\n"
     "  --realtime       pace the run by the real 70 Hz clock and report the\n"
@@ -107,8 +122,6 @@ constexpr std::string_view kCaptureHelp =
     "echo and the credit line) goes to standard error. Every output is checked\n"
     "before the show starts. Exit status: 0 after the show, 1 when it cannot\n"
     "start or an output fails, 2 for a bad command line.\n";
-
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 // A whole number of plain decimal digits within [low, high].
 std::optional<long> ParseNumber(std::string_view text, long low, long high) {
@@ -138,12 +151,12 @@ bool IsMachine(std::string_view name) {
   return false;
 }
 
-// text with {machines} and {list} filled in; indent is the column of the list.
 std::string Size(int width, int height) {
   return std::to_string(width) + "x" + std::to_string(height);
 }
 
-std::string WithMachines(std::string_view text, size_t indent) {
+// text with the names above filled in; indent is the column of the list.
+std::string Filled(std::string_view text, std::string_view program, size_t indent) {
   std::string list;
   for (const hw::MachinePreset& preset : hw::MachinePresets()) {
     std::string line = std::string(indent, ' ') + std::string(preset.name);
@@ -154,11 +167,15 @@ std::string WithMachines(std::string_view text, size_t indent) {
   }
   std::string filled(text);
   const std::pair<std::string_view, std::string> fills[] = {
+      {"{program}", std::string(program)},
       {"{machines}", std::string(hw::MachineChoices())},
       {"{list}", list},
       {"{unit}", Size(kMinWindowWidth, kMinWindowHeight)},
       {"{scales}", "1 ... " + std::to_string(kMaxScale)},
       {"{aspect}", Size(present::kAspectWidth, present::kAspectHeight)},
+      {"{largest}", Size(kMaxWindowSide, kMaxWindowSide)},
+      {"{tube}", Size(present::ScreenshotTube().width, present::ScreenshotTube().height)},
+      {"{tubemin}", Size(present::SmallestTube().width, present::SmallestTube().height)},
   };
   for (const auto& [name, value] : fills)
     for (size_t at; (at = filled.find(name)) != std::string::npos;)
@@ -228,7 +245,7 @@ std::string Walk(std::span<const std::string_view> args, const std::array<Option
 std::string ResolveMachine(const char* machineEnv, std::string* machine) {
   if (machine->empty() && machineEnv && *machineEnv) {
     if (!IsMachine(machineEnv))
-      return "INTRO_MACHINE=" + std::string(machineEnv) + " is not a machine (choose " +
+      return "INTRO_MACHINE=" + Quoted(machineEnv) + " is not a machine (choose " +
              MachinesInWords() + ")";
     *machine = machineEnv;
   }
@@ -262,7 +279,40 @@ std::string SinkPath(std::string_view name, std::string_view value, bool stdoutA
   return "";
 }
 
-const std::array<Option<IntroOptions>, 8> kIntroOptions = {{
+// A size WxH within the window's bounds.
+std::string ParseSize(std::string_view name, std::string_view v, int* width, int* height) {
+  const size_t x = v.find_first_of("xX");
+  const auto w = x == std::string_view::npos
+                     ? std::nullopt
+                     : ParseNumber(v.substr(0, x), kMinWindowWidth, kMaxWindowSide);
+  const auto h = x == std::string_view::npos
+                     ? std::nullopt
+                     : ParseNumber(v.substr(x + 1), kMinWindowHeight, kMaxWindowSide);
+  if (!w || !h)
+    return std::string(name) + " " + Quoted(v) + " is not a size WxH from " +
+           Size(kMinWindowWidth, kMinWindowHeight) + " to " + Size(kMaxWindowSide, kMaxWindowSide);
+  *width = static_cast<int>(*w);
+  *height = static_cast<int>(*h);
+  return "";
+}
+
+template <class Options>
+std::string SetLook(std::string_view value, Options* options) {
+  if (!present::ParseLook(value, &options->look))
+    return "--look " + Quoted(value) + " is not a look (choose flat or crt)";
+  return "";
+}
+
+// The look from the flag (met), else the environment, else flat.
+template <class Options>
+std::string ResolveLook(bool met, const char* lookEnv, Options* options) {
+  if (met || !lookEnv || !*lookEnv) return "";
+  if (!present::ParseLook(lookEnv, &options->look))
+    return "INTRO_LOOK=" + Quoted(lookEnv) + " is not a look (choose flat or crt)";
+  return "";
+}
+
+const std::array<Option<IntroOptions>, 9> kIntroOptions = {{
     {"--help", false, [](std::string_view, IntroOptions* o) { o->help = true; return std::string(); }},
     {"--version", false,
      [](std::string_view, IntroOptions* o) { o->version = true; return std::string(); }},
@@ -270,20 +320,7 @@ const std::array<Option<IntroOptions>, 8> kIntroOptions = {{
      [](std::string_view, IntroOptions* o) { o->fullscreen = true; return std::string(); }},
     {"--window", true,
      [](std::string_view v, IntroOptions* o) {
-       const size_t x = v.find_first_of("xX");
-       const auto width = x == std::string_view::npos
-                              ? std::nullopt
-                              : ParseNumber(v.substr(0, x), kMinWindowWidth, kMaxWindowSide);
-       const auto height = x == std::string_view::npos
-                               ? std::nullopt
-                               : ParseNumber(v.substr(x + 1), kMinWindowHeight, kMaxWindowSide);
-       if (!width || !height)
-         return "--window " + Quoted(v) + " is not a size WxH from " +
-                Size(kMinWindowWidth, kMinWindowHeight) + " to " +
-                Size(kMaxWindowSide, kMaxWindowSide);
-       o->windowWidth = static_cast<int>(*width);
-       o->windowHeight = static_cast<int>(*height);
-       return std::string();
+       return ParseSize("--window", v, &o->windowWidth, &o->windowHeight);
      }},
     {"--scale", true,
      [](std::string_view v, IntroOptions* o) {
@@ -305,9 +342,10 @@ const std::array<Option<IntroOptions>, 8> kIntroOptions = {{
        else return "--present " + Quoted(v) + " is not a mode (choose auto, dos or host)";
        return std::string();
      }},
+    {"--look", true, SetLook<IntroOptions>},
 }};
 
-const std::array<Option<CaptureOptions>, 11> kCaptureOptions = {{
+const std::array<Option<CaptureOptions>, 13> kCaptureOptions = {{
     {"--help", false,
      [](std::string_view, CaptureOptions* o) { o->help = true; return std::string(); }},
     {"--version", false,
@@ -333,6 +371,9 @@ const std::array<Option<CaptureOptions>, 11> kCaptureOptions = {{
      }},
     {"--aspect", false,
      [](std::string_view, CaptureOptions* o) { o->aspect = true; return std::string(); }},
+    {"--size", true,
+     [](std::string_view v, CaptureOptions* o) { return ParseSize("--size", v, &o->width, &o->height); }},
+    {"--look", true, SetLook<CaptureOptions>},
     {"--realtime", false,
      [](std::string_view, CaptureOptions* o) { o->realtime = true; return std::string(); }},
     {"--data", true, SetData<CaptureOptions>},
@@ -342,7 +383,7 @@ const std::array<Option<CaptureOptions>, 11> kCaptureOptions = {{
 }  // namespace
 
 std::string ParseIntro(std::span<const std::string_view> args, const char* machineEnv,
-                       IntroOptions* options) {
+                       IntroOptions* options, const char* lookEnv) {
   *options = IntroOptions{};
   Seen seen;
   bool stopped = false;
@@ -350,11 +391,13 @@ std::string ParseIntro(std::span<const std::string_view> args, const char* machi
     return error;
   if (stopped) return "";
   if (Met(seen, "--window") && Met(seen, "--scale")) return "--window and --scale both set the window size; give one";
+  if (std::string error = ResolveLook(Met(seen, "--look"), lookEnv, options); !error.empty())
+    return error;
   return ResolveMachine(machineEnv, &options->machine);
 }
 
 std::string ParseCapture(std::span<const std::string_view> args, const char* machineEnv,
-                         CaptureOptions* options) {
+                         CaptureOptions* options, const char* lookEnv) {
   *options = CaptureOptions{};
   Seen seen;
   bool stopped = false;
@@ -366,27 +409,30 @@ std::string ParseCapture(std::span<const std::string_view> args, const char* mac
     return std::string(every ? "--every" : "--aspect") + " applies to --png frames; give --png DIR";
   if (options->raw == "-" && options->rgb == "-")
     return "--raw and --rgb cannot both go to standard output";
+  const bool sized = Met(seen, "--size");
+  if (sized && options->png.empty() && options->rgb.empty())
+    return "--size applies to --png and --rgb frames; give one of them";
+  if (sized && options->aspect) return "--aspect is --size 1600x1200; give one";
+  if (Met(seen, "--look") && !sized) return "--look applies to --size frames; give --size WxH";
+  if (std::string error = ResolveLook(Met(seen, "--look"), lookEnv, options); !error.empty())
+    return error;
+  if (!sized) options->look = present::Look::kFlat;
+  if (sized && options->look == present::Look::kCrt &&
+      present::TubeRowsPerLine(options->width, options->height) == 0) {
+    const present::TubeLayout least = present::SmallestTube();
+    return "--size " + std::to_string(options->width) + "x" + std::to_string(options->height) +
+           " has no room for the crt look's scan lines (at least " + Size(least.width, least.height) +
+           ")";
+  }
   // Outputs that lead to the same file are told by what they lead to, not
   // by their spelling, when the program checks them (outfile::FindClash).
   return ResolveMachine(machineEnv, &options->machine);
 }
 
-std::string_view IntroUsage() {
-  static const std::string text = WithMachines(kIntroUsage, 0);
-  return text;
-}
-std::string_view IntroHelp() {
-  static const std::string text = WithMachines(kIntroHelp, 24);
-  return text;
-}
-std::string_view CaptureUsage() {
-  static const std::string text = WithMachines(kCaptureUsage, 0);
-  return text;
-}
-std::string_view CaptureHelp() {
-  static const std::string text = WithMachines(kCaptureHelp, 19);
-  return text;
-}
+std::string IntroUsage(std::string_view program) { return Filled(kIntroUsage, program, 0); }
+std::string IntroHelp(std::string_view program) { return Filled(kIntroHelp, program, 24); }
+std::string CaptureUsage(std::string_view program) { return Filled(kCaptureUsage, program, 0); }
+std::string CaptureHelp(std::string_view program) { return Filled(kCaptureHelp, program, 19); }
 
 std::string VersionLine(std::string_view program) {
   return std::string(program) + " " + INTRO_VERSION;

@@ -18,6 +18,11 @@
 // - intro-capture: --every and --aspect modify the --png sink and are errors
 //   without it; only one stream may go to standard output ("-"), and two
 //   outputs may not name the same file.
+// - The look comes from --look, else INTRO_LOOK (empty counts as unset),
+//   else flat. In intro-capture it applies to the --size frames of --png and
+//   --rgb (--look without --size is an error; INTRO_LOOK then changes
+//   nothing), and a --size too small for the crt look's scan lines is an
+//   error; --aspect is --size 1600x1200 in the flat look, whatever the look.
 #pragma once
 
 #include <span>
@@ -25,6 +30,7 @@
 #include <string_view>
 
 #include "present/geometry.h"
+#include "present/look.h"
 #include "present/present_mode.h"
 
 namespace cli {
@@ -38,6 +44,7 @@ struct IntroOptions {
   std::string data;     // --data FILE; empty: search for images.dat
   std::string machine;  // always a known machine name after a good parse
   present::PresentMode presentMode = present::PresentMode::kAuto;  // --present
+  present::Look look = present::Look::kFlat;
 };
 
 struct CaptureOptions {
@@ -46,23 +53,27 @@ struct CaptureOptions {
   std::string raw, rgb, png, sheet;  // empty: sink not chosen; "-" (raw, rgb): standard output
   long every = 1;                    // with --png: every Nth refresh
   bool aspect = false;               // with --png: 1600x1200 frames
+  int width = 0, height = 0;         // --size: --png and --rgb frames of that size; 0: 320x200
+  present::Look look = present::Look::kFlat;  // of the --size frames
   bool realtime = false;
   std::string data;
   std::string machine;
 };
 
-// Parses the arguments after the program name. machineEnv is INTRO_MACHINE
-// (null when unset). Returns "" on success, otherwise the problem in one line.
+// Parses the arguments after the program name. machineEnv is INTRO_MACHINE,
+// lookEnv INTRO_LOOK (null when unset). Returns "" on success, otherwise the
+// problem in one line.
 std::string ParseIntro(std::span<const std::string_view> args, const char* machineEnv,
-                       IntroOptions* options);
+                       IntroOptions* options, const char* lookEnv = nullptr);
 std::string ParseCapture(std::span<const std::string_view> args, const char* machineEnv,
-                         CaptureOptions* options);
+                         CaptureOptions* options, const char* lookEnv = nullptr);
 
-// The one-line synopsis ("usage: intro [--help] ...") and the --help text.
-std::string_view IntroUsage();
-std::string_view IntroHelp();
-std::string_view CaptureUsage();
-std::string_view CaptureHelp();
+// The one-line synopsis ("usage: PROGRAM [--help] ...") and the --help text
+// of each program, as run under the name program.
+std::string IntroUsage(std::string_view program);
+std::string IntroHelp(std::string_view program);
+std::string CaptureUsage(std::string_view program);
+std::string CaptureHelp(std::string_view program);
 
 // "PROGRAM VERSION" with the project's version.
 std::string VersionLine(std::string_view program);

@@ -1,6 +1,5 @@
 // intro-capture: the show rendered headlessly, refresh by refresh.
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,10 +11,11 @@
 #include <io.h>
 #endif
 
+#include "backends/headless/headless.h"
 #include "cli/command_line.h"
 #include "cli/files.h"
 #include "files/output_file.h"
-#include "backends/headless/headless.h"
+#include "files/program.h"
 #include "hw/hw.h"
 #include "image/load_image.h"
 #include "show/show.h"
@@ -25,8 +25,11 @@ namespace {
 
 using Options = cli::CaptureOptions;
 
+// The program's name at the head of its lines.
+const char* Name() { return program::Name().data(); }
+
 [[noreturn]] void Fail(const std::string& message) {
-  std::fprintf(stderr, "intro-capture: %s\n", message.c_str());
+  std::fprintf(stderr, "%s: %s\n", Name(), message.c_str());
   std::exit(1);
 }
 
@@ -34,21 +37,22 @@ using Options = cli::CaptureOptions;
 int Print(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
   if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
-  std::fprintf(stderr, "intro-capture: cannot write to standard output\n");
+  std::fprintf(stderr, "%s: cannot write to standard output\n", Name());
   return 1;
 }
 
 // Parses the command line; a bad one ends the run with status 2.
 Options ParseOptions(int argc, char** argv) {
-  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  const std::vector<std::string_view> args(argv + std::min(argc, 1), argv + argc);
   Options options;
-  const std::string problem = cli::ParseCapture(args, std::getenv("INTRO_MACHINE"), &options);
+  const std::string problem =
+      cli::ParseCapture(args, std::getenv("INTRO_MACHINE"), &options, std::getenv("INTRO_LOOK"));
   if (!problem.empty()) {
-    std::fprintf(stderr, "intro-capture: %s; %s\n", problem.c_str(), cli::CaptureUsage().data());
+    std::fprintf(stderr, "%s: %s; %s\n", Name(), problem.c_str(), cli::CaptureUsage(Name()).c_str());
     std::exit(2);
   }
-  if (options.help) std::exit(Print(cli::CaptureHelp()));
-  if (options.version) std::exit(Print(cli::VersionLine("intro-capture") + "\n"));
+  if (options.help) std::exit(Print(cli::CaptureHelp(Name())));
+  if (options.version) std::exit(Print(cli::VersionLine(Name()) + "\n"));
   if (!hw::SelectMachine(options.machine)) Fail("no machine " + options.machine);
   return options;
 }
@@ -67,10 +71,10 @@ bool PrepareRun(const Options& options) {
   for (const std::string* output : {&options.raw, &options.rgb, &options.png, &options.sheet})
     if (!output->empty()) outputs.push_back(*output);
   if (const std::string clash = outfile::FindClash({data}, outputs); !clash.empty()) {
-    std::fprintf(stderr, "intro-capture: %s\n", clash.c_str());
+    std::fprintf(stderr, "%s: %s\n", Name(), clash.c_str());
     std::exit(2);
   }
-  if (!ReadImagesDat("intro-capture", data.c_str())) std::exit(1);
+  if (!ReadImagesDat(Name(), data.c_str())) std::exit(1);
   bool streamOnStandardOutput = false;
   for (const std::string* file : {&options.raw, &options.rgb, &options.sheet}) {
     outfile::Target target;
@@ -88,8 +92,8 @@ bool PrepareRun(const Options& options) {
     if (!options.png.empty() && !file->empty() && folder.known && folder.name.empty() &&
         id.known && id.device == folder.device && id.inode == folder.inode &&
         id.name.starts_with("frame-") && id.name.ends_with(".png")) {
-      std::fprintf(stderr, "intro-capture: %s would be one of the frames of --png %s\n",
-                   file->c_str(), options.png.c_str());
+      std::fprintf(stderr, "%s: %s would be one of the frames of --png %s\n", Name(),
+                   program::Quoted(*file).c_str(), program::Quoted(options.png).c_str());
       std::exit(2);
     }
   }
@@ -97,7 +101,7 @@ bool PrepareRun(const Options& options) {
   if (!streamOnStandardOutput) {
     outputs.push_back("-");
     if (const std::string clash = outfile::FindClash({data}, outputs); !clash.empty()) {
-      std::fprintf(stderr, "intro-capture: %s\n", clash.c_str());
+      std::fprintf(stderr, "%s: %s\n", Name(), clash.c_str());
       std::exit(2);
     }
   }
@@ -114,18 +118,17 @@ double Percentile(std::vector<int64_t> values, double p) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  program::Start(argc, argv, "intro-capture");
   const Options options = ParseOptions(argc, argv);
   const bool streamOnStandardOutput = PrepareRun(options);
-#ifdef SIGPIPE
-  std::signal(SIGPIPE, SIG_IGN);  // a closed pipe is reported as a write error
-#endif
 #ifdef _WIN32
   // A stream on standard output goes out byte for byte, not as text.
   if (streamOnStandardOutput) _setmode(_fileno(stdout), _O_BINARY);
 #endif
 
   capture::OpenSinks({options.raw, options.rgb, options.png,
-                       static_cast<uint64_t>(options.every), options.aspect, options.sheet});
+                       static_cast<uint64_t>(options.every), options.aspect, options.sheet,
+                       options.width, options.height, options.look});
   if (streamOnStandardOutput) hw::headless::SetConsole(stderr);
   hw::headless::Install();
   hw::headless::SetRealtime(options.realtime);
@@ -142,22 +145,22 @@ int main(int argc, char** argv) {
   if (options.realtime) {
     const auto& late = hw::headless::RetraceLateness();
     std::fprintf(stderr,
-                 "intro-capture: machine %s, %llu refreshes in %.3f s at 70 Hz pacing; refresh "
+                 "%s: machine %s, %llu refreshes in %.3f s at 70 Hz pacing; refresh "
                  "lateness median %.3f ms, p99 %.3f ms, max %.3f ms\n",
-                 std::string(hw::SelectedMachine().name).c_str(),
+                 Name(), std::string(hw::SelectedMachine().name).c_str(),
                  static_cast<unsigned long long>(count),
                  static_cast<double>(hw::headless::RealtimeDuration()) / 1e9,
                  Percentile(late, 0.5) / 1e6, Percentile(late, 0.99) / 1e6,
                  Percentile(late, 1.0) / 1e6);
   } else {
-    std::fprintf(stderr, "intro-capture: machine %s, %llu refreshes\n",
+    std::fprintf(stderr, "%s: machine %s, %llu refreshes\n", Name(),
                  std::string(hw::SelectedMachine().name).c_str(),
                  static_cast<unsigned long long>(count));
   }
   // The credit line is the program's own output: a run that lost it failed.
   std::string error;
   if (!streamOnStandardOutput && !outfile::CloseStandardOutput(&error)) {
-    std::fprintf(stderr, "intro-capture: the credit line was lost: %s\n", error.c_str());
+    std::fprintf(stderr, "%s: the credit line was lost: %s\n", Name(), error.c_str());
     return 1;
   }
   return code;

@@ -1,4 +1,5 @@
 #include "sinks.h"
+#include "files/program.h"
 
 #include <malloc.h>
 #include <sched.h>
@@ -47,7 +48,7 @@ std::FILE* OpenStream(const std::string& path, outfile::OpenedOutput* out) {
 
 void WriteOrFail(std::FILE* out, const void* data, size_t bytes, const std::string& name) {
   if (std::fwrite(data, 1, bytes, out) != bytes)
-    Fail("cannot write " + name + ": " + std::strerror(errno));
+    Fail(outfile::CannotWrite(name, std::strerror(errno)));
 }
 
 void CloseStream(outfile::OpenedOutput* out) {
@@ -62,8 +63,14 @@ void CloseStream(outfile::OpenedOutput* out) {
 std::vector<uint8_t> RgbFrame;
 std::unique_ptr<hw::Picture> RgbSource;
 bool RgbValid = false;
+present::LookFrame RgbLook;  // --size: the frames in their look
 
 void WriteRgbFrame(const hw::Picture& picture) {
+  if (Choice.width) {
+    present::DrawLookRgb(picture, RgbFrame.data(), &RgbLook);
+    WriteOrFail(RgbOut, RgbFrame.data(), RgbFrame.size(), Choice.rgb);
+    return;
+  }
   if (RgbValid) {
     hw::UpdatePictureRgb(picture, RgbSource.get(), RgbFrame.data());
   } else {
@@ -157,6 +164,38 @@ bool EncodePicture(const hw::Picture& picture, int scaleX, int scaleY,
                                      rgb.data(), png);
 }
 
+// With --size, whether a flat frame is the picture's pixels repeated (a
+// whole multiple of 320x200 that the 4:3 letterbox fills), and how often.
+bool Repeats(int* scaleX, int* scaleY) {
+  if (Choice.look != present::Look::kFlat || Choice.width % hw::kScreenWidth ||
+      Choice.height % hw::kScreenHeight ||
+      Choice.width * 3 != Choice.height * 4)
+    return false;
+  *scaleX = Choice.width / hw::kScreenWidth;
+  *scaleY = Choice.height / hw::kScreenHeight;
+  return true;
+}
+
+// A picture of --size in its look; a flat one that repeats pixels as a
+// scaled picture (a palette PNG where it can be).
+bool EncodeSized(const hw::Picture& picture, std::vector<uint8_t>* png) {
+  int sx = 1, sy = 1;
+  if (Repeats(&sx, &sy)) return EncodePicture(picture, sx, sy, png);
+  present::LookFrame frame;
+  frame.look = Choice.look;
+  frame.width = Choice.width;
+  frame.height = Choice.height;
+  std::vector<uint8_t> rgb(static_cast<size_t>(Choice.width) * Choice.height * 3);
+  present::DrawLookRgb(picture, rgb.data(), &frame);
+  return pngframe::EncodeRgbFramePng(Choice.width, Choice.height, rgb.data(), png);
+}
+
+// The PNG of one refresh's picture, as the options ask for it.
+bool EncodeFrame(const hw::Picture& picture, std::vector<uint8_t>* png) {
+  return Choice.width ? EncodeSized(picture, png)
+                      : EncodePicture(picture, ScaleX(), ScaleY(), png);
+}
+
 void EncodePictures() {
   std::unique_lock<std::mutex> lock(PngLock);
   for (;;) {
@@ -167,7 +206,7 @@ void EncodePictures() {
     lock.unlock();
     auto unpacked = std::make_unique<hw::Picture>();
     hw::UnpackPicture(picture->picture, unpacked.get());
-    const bool ok = EncodePicture(*unpacked, ScaleX(), ScaleY(), &picture->png);
+    const bool ok = EncodeFrame(*unpacked, &picture->png);
     std::vector<uint8_t>().swap(picture->picture);
     lock.lock();
     picture->encoded = true;
@@ -230,7 +269,7 @@ void WritePictures() {
     std::string error;
     for (const std::unique_ptr<PngPicture>& picture : ready) {
       if (picture->failed) {
-        error = "cannot encode " + PngPath(picture->refresh);
+        error = "cannot encode " + program::Quoted(PngPath(picture->refresh));
       } else {
         if (!picture->png.empty()) PngBytesBefore = std::move(picture->png);
         WritePng(picture->refresh, &error);
@@ -265,8 +304,8 @@ void WritePictureNow(const hw::Picture& shown) {
   if (!PngShownValid || !hw::SamePicture(shown, *PngShownBefore)) {
     hw::CopyPicture(shown, PngShownBefore.get());
     PngShownValid = true;
-    if (!EncodePicture(shown, ScaleX(), ScaleY(), &PngBytesBefore))
-      Fail("cannot encode " + PngPath(Refresh));
+    if (!EncodeFrame(shown, &PngBytesBefore))
+      Fail("cannot encode " + program::Quoted(PngPath(Refresh)));
   }
   sigset_t before;
   outfile::HoldSignals(&before);
@@ -337,7 +376,7 @@ void Fail(const std::string& message) {
   outfile::AbandonOutput(&Raw);
   outfile::AbandonOutput(&Rgb);
   RawOut = RgbOut = nullptr;
-  std::fprintf(stderr, "intro-capture: %s\n", message.c_str());
+  std::fprintf(stderr, "%s: %s\n", program::Name().data(), message.c_str());
   std::exit(1);
 }
 
@@ -352,7 +391,13 @@ void OpenSinks(const SinkChoice& choice) {
   if (!Choice.raw.empty()) RawOut = OpenStream(Choice.raw, &Raw);
   if (!Choice.rgb.empty()) {
     RgbOut = OpenStream(Choice.rgb, &Rgb);
-    RgbFrame.assign(hw::kRgbFrameBytes, 0);
+    RgbFrame.assign(Choice.width ? static_cast<size_t>(Choice.width) * Choice.height * 3
+                                 : hw::kRgbFrameBytes,
+                    0);
+    RgbLook.look = Choice.look;
+    RgbLook.width = Choice.width;
+    RgbLook.height = Choice.height;
+    RgbLook.drawn = false;
     if (!RgbSource) RgbSource = std::make_unique<hw::Picture>();
   }
 }

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "hw/picture.h"
+#include "present/look.h"
 
 namespace capture {
 
@@ -23,6 +24,8 @@ struct SinkChoice {
   uint64_t every = 1; // with png: only refreshes whose number is a multiple of it
   bool aspect = false;  // with png: 1600x1200 pictures (each pixel 5 x 6)
   std::string sheet;  // --sheet: the contact sheet's file name, empty for none
+  int width = 0, height = 0;  // --size: --rgb and --png frames of that size; 0: 320x200
+  present::Look look = present::Look::kFlat;  // of the sized frames
 };
 
 // Opens the streams and the PNG directory, and starts the PNG encoders.

@@ -2,6 +2,7 @@
 //   --machine NAME   the machine preset (?machine=NAME)
 //   --stop-at N      the deterministic mode: stop once refresh N is taken
 //                    (?stopAt=N)
+//   --look LOOK      flat or crt (?look=crt)
 // What goes wrong is told in the page's terms: the address and its
 // parameters, the pictures the page carries.
 #include <cerrno>
@@ -34,6 +35,7 @@ std::string Choices(std::string_view list) {
 
 int Run(int argc, char** argv) {
   std::optional<uint64_t> stopAt;
+  present::Look look = present::Look::kFlat;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string option = argv[i];
     const char* value = argv[i + 1];
@@ -42,6 +44,13 @@ int Run(int argc, char** argv) {
         hw::web::ExplainFailure("The address asks for the machine '" + std::string(value) +
                                 "' (?machine=" + value + "), which the intro does not know: " +
                                 "choose " + Choices(hw::MachineChoices()) + ".");
+        return 2;
+      }
+    } else if (option == "--look") {
+      if (!present::ParseLook(value, &look)) {
+        hw::web::ExplainFailure("The address asks for the look '" + std::string(value) +
+                                "' (?look=" + value + "), which the intro does not have: " +
+                                "choose flat or crt.");
         return 2;
       }
     } else if (option == "--stop-at") {
@@ -62,7 +71,7 @@ int Run(int argc, char** argv) {
                             "start. The page was built from a damaged images.dat; build it again.");
     return 1;
   }
-  return hw::web::RunInPage(RunProgram, stopAt);
+  return hw::web::RunInPage(RunProgram, stopAt, look);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "files/output_file.h"
 
+#include "files/program.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
@@ -20,7 +22,7 @@ namespace outfile {
 namespace {
 
 bool Fail(std::string* error, const std::string& path, const std::string& reason) {
-  if (error) *error = "cannot write " + path + ": " + reason;
+  if (error) *error = CannotWrite(path, reason);
   return false;
 }
 
@@ -70,6 +72,16 @@ bool SameNode(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// A file its owner protected: no write permission for this user, or no
+// write bit at all (which holds for a user who may write anything too). The
+// rename would replace it all the same, so it is refused as a choice the
+// user made.
+bool IsReadOnly(const std::string& path, const struct stat& info) {
+  return (info.st_mode & 0222) == 0 || access(path.c_str(), W_OK) != 0;
+}
+
+const char* const kReadOnly = "the file is read-only (make it writable to replace it)";
+
 const char* const kTerminal =
     "standard output is a terminal (send this binary output to a file or a pipe)";
 
@@ -82,7 +94,8 @@ bool CheckFolderOf(const std::string& path, std::string* error) {
   if (stat(dir.c_str(), &folder) != 0) return Fail(error, path, std::strerror(errno));
   if (!S_ISDIR(folder.st_mode)) return Fail(error, path, std::strerror(ENOTDIR));
   if (access(dir.c_str(), W_OK | X_OK) != 0)
-    return Fail(error, path, "cannot create files in " + dir + ": " + std::strerror(errno));
+    return Fail(error, path,
+                "cannot create files in " + program::Quoted(dir) + ": " + std::strerror(errno));
   return true;
 }
 
@@ -245,6 +258,15 @@ bool OpenStream(const std::string& path, bool binary, OpenedOutput* out, std::st
 
 // ---- The rule --------------------------------------------------------------
 
+std::string Shown(const std::string& path) {
+  return path == "-" ? "standard output" : program::Quoted(path);
+}
+
+std::string CannotWrite(const std::string& path, const std::string& reason) {
+  return (path == "-" ? "cannot write to standard output" : "cannot write " + Shown(path)) + ": " +
+         reason;
+}
+
 bool CheckOutput(const std::string& path, bool binary, Target* target, std::string* error) {
   if (path.empty()) {
     if (error) *error = "an output file name is empty";
@@ -278,6 +300,8 @@ bool CheckOutput(const std::string& path, bool binary, Target* target, std::stri
     kind = Target::kStream;
   } else if (!S_ISREG(info.st_mode)) {
     return Fail(error, path, KindOf(info.st_mode));
+  } else if (IsReadOnly(path, info)) {
+    return Fail(error, path, kReadOnly);
   } else if (!CheckFolderOf(path, error)) {
     return false;
   }
@@ -361,8 +385,6 @@ bool Same(const Identity& a, const Identity& b) {
   return a.known && b.known && a.device == b.device && a.inode == b.inode && a.name == b.name;
 }
 
-std::string Shown(const std::string& path) { return path == "-" ? "standard output" : path; }
-
 }  // namespace
 
 std::string FindClash(const std::vector<std::string>& inputs,
@@ -372,7 +394,7 @@ std::string FindClash(const std::vector<std::string>& inputs,
     const Identity id = IdentityOf(outputs[i]);
     for (const std::string& input : inputs)
       if (Same(id, IdentityOf(input)))
-        return Shown(outputs[i]) + " would overwrite the input " + input;
+        return Shown(outputs[i]) + " would overwrite the input " + program::Quoted(input);
     for (size_t j = 0; j < i; ++j)
       if (Same(id, seen[j]) && !(id.characterDevice && seen[j].characterDevice))
         return Shown(outputs[j]) + " and " + Shown(outputs[i]) + " are the same file";

@@ -10,8 +10,9 @@
 //   exclusively, so nothing planted there is followed) and renamed over the
 //   name when complete, so an interrupted or failed run never leaves a half
 //   file under the name and an old file stays as it was. A name that holds
-//   a directory, a link (to anything but a stream), a socket or a block
-//   device is refused.
+//   a directory, a link (to anything but a stream), a socket, a block
+//   device or a read-only file (one the user may not write, or with no
+//   write permission at all) is refused.
 // - The fresh names of files being written are removed when the program
 //   ends on an error (exit) or on SIGINT, SIGTERM, SIGHUP or SIGPIPE.
 //
@@ -38,6 +39,13 @@ enum class Target {
   kStream,          // a FIFO or character device: opened and written in place
   kFile,            // written under a fresh name and renamed into place
 };
+
+// An output's name as messages show it: quoted (program::Quoted), and "-"
+// as "standard output".
+std::string Shown(const std::string& path);
+// The line of a failed output: "cannot write 'PATH': REASON", or "cannot
+// write to standard output: REASON".
+std::string CannotWrite(const std::string& path, const std::string& reason);
 
 // What an output name leads to, by the rule above; false with a one-line
 // reason ("cannot write PATH: ...") when it cannot take one. binary: the

@@ -9,6 +9,7 @@
 
 #include "files/output_file.h"
 #include "files/png_pixels.h"
+#include "files/program.h"
 #include "files/regular_file.h"
 
 namespace pngframe {
@@ -32,13 +33,24 @@ void AppendToMemory(png_structp png, png_bytep data, size_t length) {
 
 void FlushNothing(png_structp) {}
 
+// libpng's errors and warnings come here rather than to standard error: a
+// failed encode or decode is reported once, by the caller (with the reason
+// a failed write left in errno, or what the decode was at). An error ends
+// the work (libpng's jump back).
+[[noreturn]] void OnPngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void OnPngWarning(png_structp, png_const_charp) {}
+
+png_structp CreateWriter() {
+  return png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
+}
+
 // Encodes height rows of rowBytes each as a PNG of the given colour type;
 // palette pictures carry their table and are compressed hardest, since they
 // are source files that stay in the repository. The bytes do not depend on
 // where they go.
 bool EncodePng(const Output& output, int width, int height, int colorType,
                const png_color* table, int colours, const uint8_t* rows, size_t rowBytes) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png = CreateWriter();
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info || setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
@@ -69,7 +81,7 @@ bool EncodePng(const Output& output, int width, int height, int colorType,
 bool EncodeFrame(const Output& output, int width, int height, const png_color* table, int colours,
                  const uint8_t* rows) {
   static_assert(kFrameStrategy == Z_RLE && kFrameFilter == 2);
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png = CreateWriter();
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info || setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
@@ -174,10 +186,11 @@ bool ReadIndexedPng(const std::string& path, IndexedPicture* picture, std::strin
   std::string why;
   std::FILE* file = OpenRegularFile(path.c_str(), &why);
   if (!file) {
-    if (error) *error = "cannot read " + path + ": " + why;
+    if (error) *error = "cannot read " + program::Quoted(path) + ": " + why;
     return false;
   }
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png =
+      png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   // Everything the error path touches lives outside the setjmp frame.
   static thread_local std::string reason;
@@ -186,7 +199,7 @@ bool ReadIndexedPng(const std::string& path, IndexedPicture* picture, std::strin
   if (!png || !info || setjmp(png_jmpbuf(png))) {
     png_destroy_read_struct(&png, &info, nullptr);
     std::fclose(file);
-    if (error) *error = path + ": " + reason;
+    if (error) *error = program::Quoted(path) + ": " + reason;
     return false;
   }
   png_init_io(png, file);
@@ -232,7 +245,7 @@ bool WriteIndexedPng(const std::string& path, const IndexedPicture& picture, std
   const size_t colours = picture.palette.size() / 3;
   if (picture.width < 1 || picture.height < 1 || colours < 1 || colours > 256 ||
       picture.pixels.size() != static_cast<size_t>(picture.width) * picture.height) {
-    if (error) *error = "cannot write " + path + ": not a valid indexed picture";
+    if (error) *error = "cannot write " + program::Quoted(path) + ": not a valid indexed picture";
     return false;
   }
   png_color table[256];

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "files/output_file.h"
+#include "files/program.h"
 #include "files/png_encode_zlib.h"
 #include "files/png_frame.h"
 #include "files/png_pixels.h"
@@ -18,7 +19,7 @@ namespace {
 bool WriteEncoded(const std::string& path, const std::vector<uint8_t>& png, bool encoded,
                   std::string* error) {
   if (!encoded) {
-    if (error) *error = "cannot write " + path + ": the PNG encoder failed";
+    if (error) *error = "cannot write " + program::Quoted(path) + ": the PNG encoder failed";
     return false;
   }
   return outfile::WriteOutput(path, png.data(), png.size(), error);
@@ -100,7 +101,7 @@ bool WriteIndexedPng(const std::string& path, const IndexedPicture& picture, std
   const size_t colours = picture.palette.size() / 3;
   if (picture.width < 1 || picture.height < 1 || colours < 1 || colours > 256 ||
       picture.pixels.size() != static_cast<size_t>(picture.width) * picture.height) {
-    if (error) *error = "cannot write " + path + ": not a valid indexed picture";
+    if (error) *error = "cannot write " + program::Quoted(path) + ": not a valid indexed picture";
     return false;
   }
   PngLayout layout;
@@ -117,7 +118,7 @@ bool WriteIndexedPng(const std::string& path, const IndexedPicture& picture, std
 }
 
 bool ReadIndexedPng(const std::string& path, IndexedPicture*, std::string* error) {
-  if (error) *error = "cannot read " + path + ": this build reads no PNG files";
+  if (error) *error = "cannot read " + program::Quoted(path) + ": this build reads no PNG files";
   return false;
 }
 

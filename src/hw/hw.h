@@ -65,24 +65,17 @@ inline constexpr int kLinesPerRow = 2;
 inline constexpr uint8_t kModeGraphics = 0x13;  // 320x200, 256 colours
 inline constexpr uint8_t kModeText = 0x03;      // 80x25 colour text
 
-// The adapter's memory: the Display, then the DAC, back to back, which is
-// the layout of a refresh's record (backend.h), so that a refresh hands it
-// over as it is, without a copy.
-struct alignas(64) AdapterMemory {
-  uint8_t display[kDisplayBytes];
-  uint8_t dac[3 * kPaletteEntries];
-};
-extern AdapterMemory Adapter;
-
 // Video memory at A000h in mode 13h: pixel (x, y) at y*320 + x. Aligned so
-// that 32-bit moves stay whole.
-inline constexpr auto& DisplayMemory = Adapter.display;
+// that 32-bit moves stay whole. The Display and the DAC lie back to back,
+// in the layout of a refresh's record (backend.h), so that a refresh hands
+// them over as they are, without a copy.
+extern uint8_t (&DisplayMemory)[kDisplayBytes];
 
 // The DAC as a refresh shows it: 256 entries of red, green, blue, 6 bits
-// each (stored as bytes 0 ... 63). Entry i's red is DacMemory[3*i]. Written
-// only through DacWrite and the mode switch, which count every change for
-// the scan-out (a test outside graphics mode may set it directly).
-inline constexpr auto& DacMemory = Adapter.dac;
+// each (stored as bytes 0 ... 63). Entry i's red is DacMemory[3*i]. Read
+// only: it changes through DacWrite and the mode switch alone, which count
+// every change for the scan-out.
+extern const uint8_t (&DacMemory)[3 * kPaletteEntries];
 
 // ---- The machine clock ----------------------------------------------------
 

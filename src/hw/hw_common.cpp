@@ -12,8 +12,18 @@
 
 namespace hw {
 
-AdapterMemory Adapter;
+namespace {
+// The Display and the DAC, back to back as a record holds them.
+struct alignas(64) AdapterMemory {
+  uint8_t display[kDisplayBytes];
+  uint8_t dac[3 * kPaletteEntries];  // written by WriteEntry alone
+};
 static_assert(sizeof(AdapterMemory) == kRecordBytes && offsetof(AdapterMemory, dac) == kDisplayBytes);
+AdapterMemory Adapter;
+uint8_t (&Dac)[3 * kPaletteEntries] = Adapter.dac;
+}  // namespace
+uint8_t (&DisplayMemory)[kDisplayBytes] = Adapter.display;
+const uint8_t (&DacMemory)[3 * kPaletteEntries] = Adapter.dac;
 
 namespace {
 constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();
@@ -103,18 +113,18 @@ int LatchPalette() {
   const bool changed = DacChanges != DacChangesLatched;
   DacChangesLatched = DacChanges;
   if (NextRow == 0) {
-    if (changed && std::memcmp(Drawn.palettes[0], DacMemory, sizeof DacMemory) != 0)
-      std::memcpy(Drawn.palettes[0], DacMemory, sizeof DacMemory);
+    if (changed && std::memcmp(Drawn.palettes[0], Dac, sizeof Dac) != 0)
+      std::memcpy(Drawn.palettes[0], Dac, sizeof Dac);
     Drawn.paletteCount = 1;
     return LatchedPalette = 0;
   }
   if (!changed) return LatchedPalette;
   const int count = Drawn.paletteCount;
-  if (std::memcmp(Drawn.palettes[LatchedPalette], DacMemory, sizeof DacMemory) == 0)
+  if (std::memcmp(Drawn.palettes[LatchedPalette], Dac, sizeof Dac) == 0)
     return LatchedPalette;
   for (int i = 0; i < count; ++i)
-    if (std::memcmp(Drawn.palettes[i], DacMemory, sizeof DacMemory) == 0) return LatchedPalette = i;
-  std::memcpy(Drawn.palettes[count], DacMemory, sizeof DacMemory);
+    if (std::memcmp(Drawn.palettes[i], Dac, sizeof Dac) == 0) return LatchedPalette = i;
+  std::memcpy(Drawn.palettes[count], Dac, sizeof Dac);
   Drawn.paletteCount = count + 1;
   return LatchedPalette = count;
 }
@@ -159,7 +169,7 @@ void TakeRefresh() {
   StartPicture();
   // Palette 0 of the next picture starts as this one's last palette.
   if (LatchedPalette != 0)
-    std::memcpy(Drawn.palettes[0], Drawn.palettes[LatchedPalette], sizeof DacMemory);
+    std::memcpy(Drawn.palettes[0], Drawn.palettes[LatchedPalette], sizeof Dac);
   LatchedPalette = 0;
 }
 
@@ -167,7 +177,7 @@ bool InGraphicsMode() { return MachineClockOwner::NextEvent() != kNever; }
 
 void WriteEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
   ++DacChanges;
-  uint8_t* entry = &DacMemory[3 * index];
+  uint8_t* entry = &Dac[3 * index];
   entry[0] = red & 63;
   entry[1] = green & 63;
   entry[2] = blue & 63;
@@ -237,7 +247,7 @@ void DacWrite(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
 }
 
 void DacRead(uint8_t index, uint8_t* red, uint8_t* green, uint8_t* blue) {
-  const uint8_t* entry = &DacMemory[3 * index];
+  const uint8_t* entry = &Dac[3 * index];
   *red = entry[0];
   Charge(Costs().dacComponent);
   *green = entry[1];

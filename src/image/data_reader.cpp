@@ -93,6 +93,10 @@ void StartData(uint8_t firstBlockLength) {
   DataEnded = firstBlockLength == 0;
 }
 
+void TakenUpTo(const uint8_t* next) {
+  BufferIndex = static_cast<uint16_t>(next - ReadBuffer - 1);
+}
+
 uint8_t NextDataByteSlow() {
   const int fastTaken = BufferIndex - FastStart;
   BufferLeft = static_cast<int16_t>(BufferLeft - fastTaken);

@@ -27,6 +27,7 @@
 #include "image/load_image.h"
 #include "image/loader_state.h"
 #include "image/pictures.h"
+#include "files/program.h"
 #include "files/regular_file.h"
 
 namespace {
@@ -50,8 +51,8 @@ std::string CurrentDirectory() {
 // The file as the message names it: a relative name with the directory it
 // was looked for in.
 std::string Describe(const char* path) {
-  if (path[0] == '/') return path;
-  return std::string(path) + " in " + CurrentDirectory();
+  if (path[0] == '/') return program::Quoted(path);
+  return program::Quoted(path) + " in " + program::Quoted(CurrentDirectory());
 }
 
 // Why the got bytes (of 13 asked for) are not the start of a GIF stream.

@@ -86,11 +86,17 @@ extern uint16_t FastEnd;
 // length byte may come next.
 uint8_t NextDataByteSlow();
 
-// The next byte of the image data, sub-block length bytes taken out.
+// The next byte of the image data, sub-block length bytes taken out. The
+// reader (data_reader.cpp, and this step of it) is the one writer of
+// BufferIndex.
 inline uint8_t NextDataByte() {
   if (BufferIndex < FastEnd) return ReadBuffer[++BufferIndex];
   return NextDataByteSlow();
 }
+
+// The bytes of ReadBuffer before next were taken at once (the decoder's
+// whole-byte reads, within FastEnd): the reader goes on at next.
+void TakenUpTo(const uint8_t* next);
 
 // ---- The decoder
 

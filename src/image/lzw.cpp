@@ -389,7 +389,7 @@ template <bool Charged>
       } else if (bitCount < width) {
         // Near a sub-block, a load or the end: a byte only when a bit of
         // it is needed, as the plain reader takes them.
-        BufferIndex = static_cast<uint16_t>(next - ReadBuffer - 1);
+        TakenUpTo(next);
         while (bitCount < width) {
           const uint8_t byte = NextDataByte();
           if (DataEnded) break;
@@ -582,7 +582,7 @@ template <bool Charged>
     Settle(decoded, owed);
   else
     PutRowPart(decoded);
-  BufferIndex = static_cast<uint16_t>(next - ReadBuffer - 1);
+  TakenUpTo(next);
   Column = ImageLeft + decoded;
   result.pixels = RowsDone * RowLength + (Column - ImageLeft);
   return result;

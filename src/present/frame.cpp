@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "geometry.h"
+#include "look.h"
 #include "scaler.h"
 
 namespace present {
@@ -15,6 +16,8 @@ struct FrameWork {
   uint8_t rgb[hw::kRgbFrameBytes];
   uint32_t packed[hw::kScreenWidth * hw::kScreenHeight];
   ScaleState scaling;
+  uint32_t border[hw::kScreenHeight];  // each row's overscan colour, as output pixels
+  TubeState tube;
 };
 
 FrameWork& Work() {
@@ -44,8 +47,29 @@ void MakePicturePixels(const hw::Picture& picture, int width, int height, uint32
                &work.scaling);
 }
 
-void MakeFrame(const hw::Picture& picture, int width, int height, uint32_t* out, int pitch) {
+// The tube at the frame's size, from the picture's pixels and each row's
+// overscan colour as output pixels.
+void MakeTube(const hw::Picture& picture, int width, int height, uint32_t* out, int pitch) {
+  FrameWork& work = Work();
+  hw::PictureToRgb(picture, work.rgb);
+  for (int i = 0; i < hw::kScreenWidth * hw::kScreenHeight; ++i)
+    work.packed[i] = OutputPixel(work.rgb[3 * i], work.rgb[3 * i + 1], work.rgb[3 * i + 2]);
+  uint8_t border[3 * hw::kScreenHeight];
+  OverscanRgb(picture, border);
+  for (int r = 0; r < hw::kScreenHeight; ++r)
+    work.border[r] = OutputPixel(border[3 * r], border[3 * r + 1], border[3 * r + 2]);
+  DrawTube({reinterpret_cast<const uint8_t*>(work.packed),
+            reinterpret_cast<const uint8_t*>(work.border), 4, kBarPixel},
+           0, hw::kScreenHeight, reinterpret_cast<uint8_t*>(out), pitch, width, height, &work.tube);
+}
+
+void MakeFrame(const hw::Picture& picture, int width, int height, uint32_t* out, int pitch,
+               Look look) {
   if (width <= 0 || height <= 0) return;
+  if (DrawsTube(look, width, height)) {
+    MakeTube(picture, width, height, out, pitch);
+    return;
+  }
   const Rect shown = LetterboxRect(width, height);
   FillRect(out, pitch, 0, 0, width, shown.y, kBarPixel);
   FillRect(out, pitch, 0, shown.y + shown.h, width, height - shown.y - shown.h, kBarPixel);

@@ -13,7 +13,10 @@
 // 5 x 6). The bars around it are black.
 //
 // The picture brings everything a look may need: its rows, each row's
-// palette, and so the overscan colour (DAC entry 0) of every row.
+// palette, and so the overscan colour (DAC entry 0) of every row. In the
+// crt look (look.h) the frame is the tube instead: scan lines, the border
+// in the overscan colour, black beyond; where the size has no room for its
+// scan lines (TubeRowsPerLine is 0) the frame is flat.
 //
 // Safe to call from several threads at once (each keeps its own scaling
 // state).
@@ -22,6 +25,7 @@
 #include <cstdint>
 
 #include "hw/picture.h"
+#include "look.h"
 
 namespace present {
 
@@ -34,8 +38,16 @@ constexpr uint32_t OutputPixel(uint8_t r, uint8_t g, uint8_t b) {
 }
 
 // Makes the frame: width x height pixels at out, rows pitch bytes apart
-// (pitch >= 4 * width), the picture in its letterbox, black bars around.
-void MakeFrame(const hw::Picture& picture, int width, int height, uint32_t* out, int pitch);
+// (pitch >= 4 * width), the picture in its letterbox, black bars around;
+// or in the crt look, the tube.
+void MakeFrame(const hw::Picture& picture, int width, int height, uint32_t* out, int pitch,
+               Look look = Look::kFlat);
+
+// Whether a frame of that size in that look is drawn as the tube (crt with
+// room for its scan lines) rather than flat.
+inline bool DrawsTube(Look look, int width, int height) {
+  return look == Look::kCrt && TubeRowsPerLine(width, height) > 0;
+}
 
 // The picture alone scaled to width x height (no letterbox, no bars): for
 // an output that places the letterbox itself (a texture of the letterbox's

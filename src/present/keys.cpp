@@ -9,6 +9,7 @@ KeyMeaning KeyRule(const KeyPress& press) {
   switch (press.name) {
     case KeyName::kFullscreenKey: return own(KeyMeaning::kFullscreen);
     case KeyName::kScreenshotKey: return own(KeyMeaning::kScreenshot);
+    case KeyName::kLookKey: return own(KeyMeaning::kLook);
     case KeyName::kEscape: return {KeyMeaning::kQuit, 0};  // held or not: the run ends
     case KeyName::kPause: return own(KeyMeaning::kPause);
     case KeyName::kEnter:

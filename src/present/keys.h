@@ -7,7 +7,7 @@
 // (arrows, function keys, Delete, Alt+key, a character outside ASCII), the
 // first byte of the two-part codes. Modifier keys alone yield nothing. The
 // party's keys never reach the program: F11 and Alt+Enter toggle full
-// screen, F12 takes a screenshot, Esc ends the run at once, Pause pauses
+// screen, F12 takes a screenshot, F9 toggles the look, Esc ends the run at once, Pause pauses
 // and resumes the show; an automatic repeat of one of them asks nothing
 // (but a held Esc still ends the run: its first press may have gone to
 // another window), while a held key that types repeats as the keyboard
@@ -25,7 +25,7 @@ namespace present {
 // What a key is, as far as the rule cares.
 enum class KeyName : uint8_t {
   kCharacter,    // a key that types a character (KeyPress::typed)
-  kNoCharacter,  // arrows, function keys other than F11 and F12, Delete, ...
+  kNoCharacter,  // arrows, function keys other than F9, F11 and F12, Delete, ...
   kModifier,     // Shift, Ctrl, Alt, the system keys, the locks
   kEnter,
   kBackspace,
@@ -34,6 +34,7 @@ enum class KeyName : uint8_t {
   kPause,
   kFullscreenKey,  // F11
   kScreenshotKey,  // F12
+  kLookKey,        // F9
 };
 
 // The typed character of a press whose text comes in a later event.
@@ -62,6 +63,7 @@ struct KeyMeaning {
     kNothing,  // a modifier on its own, or a repeat of the party's keys
     kFullscreen,  // the party's keys
     kScreenshot,
+    kLook,  // the look toggled (look.h)
     kQuit,
     kPause,
     kKey,      // yields code at once

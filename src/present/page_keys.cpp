@@ -29,6 +29,7 @@ KeyPress PagePress(std::string_view key, uint8_t modifiers, bool repeat) {
   p.ctrl = (modifiers & kCtrl) && !altGraph;
   p.repeat = repeat;
   if (key == "F11") p.name = KeyName::kFullscreenKey;
+  else if (key == "F9") p.name = KeyName::kLookKey;
   else if (key == "Escape") p.name = KeyName::kEscape;
   else if (key == "Pause") p.name = KeyName::kPause;
   else if (key == "Enter") p.name = KeyName::kEnter;

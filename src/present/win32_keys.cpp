@@ -7,6 +7,7 @@ KeyName NameOf(unsigned key) {
   switch (key) {
     case vk::kF11: return KeyName::kFullscreenKey;
     case vk::kF12: return KeyName::kScreenshotKey;
+    case vk::kF9: return KeyName::kLookKey;
     case vk::kEscape: return KeyName::kEscape;
     case vk::kPause: return KeyName::kPause;
     case vk::kReturn: return KeyName::kEnter;

@@ -31,7 +31,7 @@ KeyMeaning TranslateWin32Key(const Win32KeyPress& press);
 namespace vk {
 inline constexpr unsigned kBack = 0x08, kTab = 0x09, kReturn = 0x0D, kShift = 0x10,
                           kControl = 0x11, kMenu = 0x12, kPause = 0x13, kCapital = 0x14,
-                          kEscape = 0x1B, kLWin = 0x5B, kRWin = 0x5C, kF11 = 0x7A, kF12 = 0x7B,
+                          kEscape = 0x1B, kLWin = 0x5B, kRWin = 0x5C, kF9 = 0x78, kF11 = 0x7A, kF12 = 0x7B,
                           kNumLock = 0x90, kScroll = 0x91, kLShift = 0xA0, kRMenu = 0xA5;
 }  // namespace vk
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "look.h"
 #include "present_mode.h"
 
 namespace hw::window {
@@ -14,6 +15,7 @@ struct WindowOptions {
   present::PresentMode presentMode = present::PresentMode::kAuto;
   bool fullscreen = false;    // start in full screen (desktop size)
   int width = 0, height = 0;  // window size; 0: the largest n x (320x240) that fits
+  present::Look look = present::Look::kFlat;  // the look it starts in (F9 toggles it)
 };
 
 // Opens the (hidden) window, then runs show() on its own thread while the

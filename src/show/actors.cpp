@@ -35,6 +35,16 @@ void FreeSpriteSlots() {
   }
 }
 
+void ShowLeftActor() {
+  LeftActorShown = true;
+  LeftActorY = choreography::kLeftActorStartY;
+}
+
+void ShowRightActor() {
+  RightActorShown = true;
+  RightActorY = choreography::kRightActorStartY;
+}
+
 void DriftLeftActor() { Drift(LeftActorY, choreography::kLeftActorLowestY); }
 void DriftRightActor() { Drift(RightActorY, choreography::kRightActorLowestY); }
 void DriftMiddleActor() { Drift(MiddleActorY, choreography::kMiddleActorLowestY); }

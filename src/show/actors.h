@@ -14,6 +14,7 @@ inline constexpr int kSpriteSlotCount = 7;
 extern SpriteFrame SpriteSlots[kSpriteSlotCount + 1];
 
 // The actors' slots, columns, first and lowest rows: show/choreography.h.
+// Written here alone; the scenes read them.
 extern bool LeftActorShown;   // after the first shot
 extern bool RightActorShown;  // after the second shot
 extern int16_t LeftActorY;
@@ -24,6 +25,10 @@ extern int16_t MiddleActorY;  // final tableau only
 // and switches both actors off; releases the slots again.
 void AllocSpriteSlots();
 void FreeSpriteSlots();
+
+// Switches an actor on at its first row (after its shot).
+void ShowLeftActor();
+void ShowRightActor();
 
 // One row down, unless the actor is at its lowest row already.
 void DriftLeftActor();

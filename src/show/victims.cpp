@@ -55,8 +55,7 @@ void RunVictimScenes() {
 
   // Second victim.
   CopyScreen(BackgroundScreen, WorkScreen);
-  LeftActorShown = true;
-  LeftActorY = kLeftActorStartY;
+  ShowLeftActor();
   DrawVictim(1, WorkScreen);
   CopyScreen(WorkScreen, Display);
   WaitRetraces(20);
@@ -69,8 +68,7 @@ void RunVictimScenes() {
   CopyScreen(BackgroundScreen, WorkScreen);
   DrawVictim(1, WorkScreen);
   DrawVictim(2, WorkScreen);
-  RightActorShown = true;
-  RightActorY = kRightActorStartY;
+  ShowRightActor();
   CopyScreen(WorkScreen, Display);
   WaitRetraces(20);
   DrawTextLine(kThirdVictimName[0], Display);

@@ -254,6 +254,50 @@ TEST(CaptureSinks, PngFilesHoldTheOneAtATimeWritersPixels) {
   }
 }
 
+// Sized frames: each refresh's picture in its look at the size, as a fresh
+// drawing of that picture alone makes it, however little changed since the
+// frame before; in --rgb frames of the size and in --png files alike.
+TEST(CaptureSinks, SizedFramesAreEachPictureInItsLookAfresh) {
+  const std::vector<Record> refreshes = Refreshes();
+  struct Case {
+    present::Look look;
+    int width, height;
+  };
+  for (const Case c : {Case{present::Look::kCrt, 1100, 830}, Case{present::Look::kFlat, 1000, 700}}) {
+    SCOPED_TRACE(std::string(present::LookName(c.look)) + " " + std::to_string(c.width));
+    TempDir dir;
+    capture::SinkChoice choice;
+    choice.rgb = dir.path() + "/show.rgb";
+    choice.png = dir.path() + "/frames";
+    choice.every = 3;
+    choice.width = c.width;
+    choice.height = c.height;
+    choice.look = c.look;
+    Capture(choice, refreshes);
+
+    const size_t bytes = static_cast<size_t>(c.width) * c.height * 3;
+    const std::vector<uint8_t> written = ReadAll(choice.rgb);
+    ASSERT_EQ(written.size(), bytes * refreshes.size());
+    auto picture = std::make_unique<hw::Picture>();
+    for (size_t i = 0; i < refreshes.size(); ++i) {
+      hw::PictureOfScreen(refreshes[i].data(), refreshes[i].data() + hw::kDisplayBytes,
+                          picture.get());
+      present::LookFrame fresh;
+      fresh.look = c.look;
+      fresh.width = c.width;
+      fresh.height = c.height;
+      std::vector<uint8_t> expected(bytes);
+      present::DrawLookRgb(*picture, expected.data(), &fresh);
+      EXPECT_TRUE(std::equal(expected.begin(), expected.end(), written.begin() + i * bytes))
+          << "refresh " << i;
+      if (i % 3) continue;
+      const Decoded png = DecodePng(ReadAll(choice.png + "/" + FrameName(i)));
+      EXPECT_EQ(png.width, c.width);
+      EXPECT_TRUE(png.rgb == expected) << FrameName(i);
+    }
+  }
+}
+
 // A picture of several palettes is a palette PNG when it shows at most 256
 // colours, else RGB; either way its pixels are the picture's.
 TEST(CaptureSinks, PicturesOfSeveralPalettesKeepTheirColours) {
@@ -412,8 +456,7 @@ TEST(CaptureSinksDeathTest, StopsAtTheFirstFrameThatCannotBeWritten) {
           if (c.oneProcessor) sched_setaffinity(0, sizeof one, &one);
           Capture(choice, refreshes);
         },
-        testing::ExitedWithCode(1),
-                "^intro-capture: cannot write .*/frame-00004\\.png: [^\n]+\n$");
+        testing::ExitedWithCode(1), "^[a-z-]+: cannot write '.*/frame-00004\\.png': [^\n]+\n$");
     for (size_t i = 0; i < refreshes.size(); ++i) {
       const bool exists = fs::exists(fs::symlink_status(frames + "/" + FrameName(i)));
       EXPECT_EQ(exists, i <= 4) << FrameName(i);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "present/look.h"
 
 namespace {
 
@@ -15,6 +16,7 @@ struct Case {
   std::vector<std::string_view> args;
   const char* env;       // INTRO_MACHINE, null: unset
   std::string expected;  // the options in brief, or "error: " and the problem
+  const char* look = nullptr;  // INTRO_LOOK, null: unset
 };
 
 std::string Brief(const cli::IntroOptions& o) {
@@ -22,14 +24,17 @@ std::string Brief(const cli::IntroOptions& o) {
   return (o.help ? "help " : "") + std::string(o.version ? "version " : "") +
          (o.fullscreen ? "full " : "") + std::to_string(o.windowWidth) + "x" +
          std::to_string(o.windowHeight) + " data=" + o.data + " machine=" + o.machine +
-         " present=" + present[static_cast<int>(o.presentMode)];
+         " present=" + present[static_cast<int>(o.presentMode)] +
+         (o.look == present::Look::kCrt ? " crt" : "");
 }
 
 std::string Brief(const cli::CaptureOptions& o) {
   return (o.help ? "help " : "") + std::string(o.version ? "version " : "") + "raw=" + o.raw +
          " rgb=" + o.rgb + " png=" + o.png + " every=" + std::to_string(o.every) +
          (o.aspect ? " aspect" : "") + " sheet=" + o.sheet + (o.realtime ? " realtime" : "") +
-         " data=" + o.data + " machine=" + o.machine;
+         " data=" + o.data + " machine=" + o.machine +
+         (o.width ? " size=" + std::to_string(o.width) + "x" + std::to_string(o.height) : "") +
+         (o.look == present::Look::kCrt ? " crt" : "");
 }
 
 template <class Options, class Parse>
@@ -37,9 +42,10 @@ void RunTable(const std::vector<Case>& cases, Parse parse) {
   for (const Case& c : cases) {
     std::string line;
     for (std::string_view arg : c.args) line += "[" + std::string(arg) + "]";
-    SCOPED_TRACE(line + (c.env ? " INTRO_MACHINE=" + std::string(c.env) : ""));
+    SCOPED_TRACE(line + (c.env ? " INTRO_MACHINE=" + std::string(c.env) : "") +
+                 (c.look ? " INTRO_LOOK=" + std::string(c.look) : ""));
     Options options;
-    const std::string error = parse(c.args, c.env, &options);
+    const std::string error = parse(c.args, c.env, &options, c.look);
     EXPECT_EQ(error.empty() ? Brief(options) : "error: " + error, c.expected);
   }
 }
@@ -113,9 +119,15 @@ TEST(CommandLine, Intro) {
            "error: --machine '586' is not a machine (choose host, pentium, 486 or 386)"},
           {{"--machine", "Pentium"}, nullptr,
            "error: --machine 'Pentium' is not a machine (choose host, pentium, 486 or 386)"},
-          {{}, "486dx", "error: INTRO_MACHINE=486dx is not a machine (choose host, pentium, 486 or 386)"},
+          {{}, "486dx", "error: INTRO_MACHINE='486dx' is not a machine (choose host, pentium, 486 or 386)"},
           {{"--present", "vsync"}, nullptr,
            "error: --present 'vsync' is not a mode (choose auto, dos or host)"},
+          {{"--look", "crt"}, nullptr, plain + " crt"},
+          {{}, nullptr, plain + " crt", "crt"},
+          {{"--look", "flat"}, nullptr, plain, "crt"},  // the flag wins
+          {{}, nullptr, plain, ""},
+          {{"--look", "tube"}, nullptr, "error: --look 'tube' is not a look (choose flat or crt)"},
+          {{}, nullptr, "error: INTRO_LOOK='CRT' is not a look (choose flat or crt)", "CRT"},
       },
       cli::ParseIntro);
 }
@@ -167,17 +179,48 @@ TEST(CommandLine, Capture) {
           {{"frames"}, nullptr, "error: unexpected argument 'frames'"},
           {{"--machine", "8086"}, nullptr,
            "error: --machine '8086' is not a machine (choose host, pentium, 486 or 386)"},
-          {{"--raw", "-"}, "fast", "error: INTRO_MACHINE=fast is not a machine (choose host, pentium, 486 or 386)"},
+          {{"--raw", "-"}, "fast", "error: INTRO_MACHINE='fast' is not a machine (choose host, pentium, 486 or 386)"},
+
+          // Sized frames and their look.
+          {{"--rgb", "-", "--size", "1920x1440", "--look", "crt"}, nullptr,
+           "raw= rgb=- png= every=1 sheet= data= machine=pentium size=1920x1440 crt"},
+          {{"--png", "f", "--size=3840x2160"}, nullptr,
+           "raw= rgb= png=f every=1 sheet= data= machine=pentium size=3840x2160 crt", "crt"},
+          {{"--png", "f", "--size=1094x828", "--look=crt"}, nullptr,
+           "raw= rgb= png=f every=1 sheet= data= machine=pentium size=1094x828 crt"},
+          {{"--png", "f", "--size=640x480"}, nullptr,
+           "raw= rgb= png=f every=1 sheet= data= machine=pentium size=640x480"},
+          {{"--png", "f", "--aspect"}, nullptr,  // always flat
+           "raw= rgb= png=f every=1 aspect sheet= data= machine=pentium", "crt"},
+          {{"--rgb", "-"}, nullptr, "raw= rgb=- png= every=1 sheet= data= machine=pentium", "crt"},
+          {{"--png", "f", "--size=1093x828", "--look=crt"}, nullptr,
+           "error: --size 1093x828 has no room for the crt look's scan lines (at least 1094x828)"},
+          {{"--png", "f", "--size=1600x827"}, nullptr,
+           "error: --size 1600x827 has no room for the crt look's scan lines (at least 1094x828)",
+           "crt"},
+          {{"--rgb", "-", "--size", "320x239"}, nullptr,
+           "error: --size '320x239' is not a size WxH from 320x240 to 16384x16384"},
+          {{"--size", "640x480", "--raw", "-"}, nullptr,
+           "error: --size applies to --png and --rgb frames; give one of them"},
+          {{"--png", "f", "--size", "1600x1200", "--aspect"}, nullptr,
+           "error: --aspect is --size 1600x1200; give one"},
+          {{"--rgb", "-", "--look", "crt"}, nullptr,
+           "error: --look applies to --size frames; give --size WxH"},
+          {{"--rgb", "-", "--size", "1920x1440"}, nullptr,
+           "error: INTRO_LOOK='old' is not a look (choose flat or crt)", "old"},
       },
       cli::ParseCapture);
 }
 
-// A bad command line is reported on one line: problem, then usage.
+// A bad command line is reported on one line: problem, then usage, which
+// names the program as it was run.
 TEST(CommandLine, UsageIsOneLine) {
-  for (std::string_view usage : {cli::IntroUsage(), cli::CaptureUsage()}) {
-    EXPECT_TRUE(usage.starts_with("usage: intro"));
-    EXPECT_EQ(usage.find('\n'), std::string_view::npos);
+  for (const std::string& usage : {cli::IntroUsage("krandolite-intro"), cli::CaptureUsage("cap")}) {
+    EXPECT_TRUE(usage.starts_with("usage: krandolite-intro [") || usage.starts_with("usage: cap ["))
+        << usage;
+    EXPECT_EQ(usage.find('\n'), std::string::npos);
   }
+  EXPECT_TRUE(cli::IntroHelp("x").starts_with("usage: x [OPTIONS]\n"));
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 """Runs the windowed intro on a private X server and checks how it ends.
 
 usage: run_intro.py CASE --intro PROGRAM --capture PROGRAM --close-window PROGRAM
-                      --show-header show.h
 
 CASE is one of the names in CASES. Every case but no-display starts its own
 Xvfb (it picks a free display number itself) and runs the intro in the
@@ -31,9 +30,12 @@ REFRESH_LINE = re.compile(rb"^intro: refresh (\d+) crc ([0-9a-f]{8})$")
 PRESENT_LINE = re.compile(rb"^intro: presenting at (dos|host)-rate \(screen \d+ Hz\)$")
 SCREENSHOT_LINE = re.compile(rb"^intro: screenshot saved to (.*/intro-refresh-(\d{5})(?:-\d+)?\.png)$")
 PRESENTED_LINE = re.compile(rb"^intro: presented refresh (\d+) as (.*-window\.png)$")
+NO_ROOM_LINE = re.compile(rb"^intro: the crt look needs a window of at least 1094x828 pixels for "
+                          rb"its scan lines; at (\d+)x(\d+) the picture is shown flat$")
 LOST_LINE = re.compile(rb"^intro: lost the connection to the display$")
 # The intro's own debug lines, expected on standard error.
-DEBUG_LINES = [WAIT_LINE, REFRESH_LINE, PRESENT_LINE, SCREENSHOT_LINE, PRESENTED_LINE]
+DEBUG_LINES = [WAIT_LINE, REFRESH_LINE, PRESENT_LINE, SCREENSHOT_LINE, PRESENTED_LINE,
+               NO_ROOM_LINE]
 RETRACES_PER_SECOND = 70
 # The paced waits of the whole show, from its first picture to the key wait:
 # on the host machine, one refresh each.
@@ -50,11 +52,8 @@ def check(condition, message):
         raise Failure(message)
 
 
-def credit_line(show_header):
-    with open(show_header, encoding="ascii") as f:
-        match = re.search(r'CreditLine\[\] = "([^"]*)";', f.read())
-    check(match, "no CreditLine in " + show_header)
-    return match.group(1).encode("ascii") + b"\r\n"
+# What the intro writes to standard output as it ends, after the key's echo.
+CREDIT = b"Krandolite at the Vrask compo. Bye!! \r\n"
 
 
 class XServer:
@@ -597,18 +596,22 @@ def png_pixels(path):
     return width, height, pixels
 
 
-def captured_rgb(capture, machine, index):
-    """The RGB frame of refresh index, as intro-capture --rgb writes it."""
-    process = subprocess.Popen([capture, "--machine", machine, "--rgb", "-"],
+def captured_rgb(capture, machine, index, look=None):
+    """The RGB frame of refresh index, as intro-capture --rgb writes it (with
+    look, (name, width, height): in that look at that size)."""
+    extra, size = [], RGB_FRAME
+    if look:
+        extra, size = ["--look", look[0], "--size", "%dx%d" % look[1:]], look[1] * look[2] * 3
+    process = subprocess.Popen([capture, "--machine", machine, "--rgb", "-"] + extra,
                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     try:
-        left = index * RGB_FRAME
+        left = index * size
         while left > 0:
-            chunk = process.stdout.read(min(left, 1 << 20))
+            chunk = process.stdout.read(min(left, 1 << 22))
             check(chunk, "the capture ended before refresh %d" % index)
             left -= len(chunk)
-        frame = process.stdout.read(RGB_FRAME)
-        check(len(frame) == RGB_FRAME, "no refresh %d in the capture" % index)
+        frame = process.stdout.read(size)
+        check(len(frame) == size, "no refresh %d in the capture" % index)
         return frame
     finally:
         process.kill()
@@ -672,10 +675,11 @@ def first_difference(a, b, width):
     return "sizes %d and %d" % (len(a), len(b))
 
 
-def screenshot_run(args, display, tmp, env_extra=None, flags=(), home=None, later=False):
-    """Runs the intro to refresh 300, presses F12 and ends the run; returns
-    the intro, the screenshot's line and the window's title just after (with
-    later, also the title 2.5 s after)."""
+def screenshot_run(args, display, tmp, env_extra=None, flags=(), home=None, later=False,
+                   keys=()):
+    """Runs the intro to refresh 300, presses the keys given and F12 and
+    ends the run; returns the intro, the screenshot's line and the window's
+    title just after (with later, also the title 2.5 s after)."""
     env = intro_env(display, debug="refreshes")
     env.pop("INTRO_SCREENSHOTS", None)
     env.pop("XDG_CONFIG_HOME", None)
@@ -687,7 +691,7 @@ def screenshot_run(args, display, tmp, env_extra=None, flags=(), home=None, late
     try:
         window = find_window(display)
         intro.wait_for_line(re.compile(rb"^intro: refresh 300 crc "), 30)
-        send_keys(display, window, "F12")
+        send_keys(display, window, *keys, "F12")
         _, match = intro.wait_for_line(SCREENSHOT_LINE, 20)
         # The title follows the line from the window's own loop: on a slow
         # or loaded machine it can take a moment to reach the X server.
@@ -776,6 +780,52 @@ def case_presented(args, display):
             check(pixels == expected, "%s: refresh %d presented differs at %s"
                   % (what, index, first_difference(pixels, expected, width)))
             os.remove(path)
+
+
+def case_look(args, display):
+    # In the crt look the window's pixels, read back as in case_presented,
+    # are the capture's crt look at the window's size (flat where the
+    # window has no room for the scan lines, said once); F9 toggles the
+    # look, and F12 writes the tube at three rows a scan line.
+    rows = [("1700x1300", [], {"INTRO_LOOK": "crt", "SDL_RENDER_DRIVER": "opengl"}, (), "crt"),
+            ("1200x900", [], {}, ("F9",), "crt"),
+            ("1300x900", ["--look", "crt"], {}, ("F9",), "flat"),
+            ("1000x750", ["--look", "crt"], {}, (), "flat")]
+    with tempfile.TemporaryDirectory() as tmp:
+        shutil.copy("images.dat", tmp)
+        for size, flags, extra, keys, look in rows:
+            what = "%s %s %s %s" % (size, " ".join(flags), extra, " ".join(keys))
+            env = dict(extra, INTRO_SCREENSHOTS=tmp)
+            intro, screenshot, _ = screenshot_run(args, display, tmp, env,
+                                                  ["--window", size] + flags, keys=keys)
+            shot = screenshot.group(1).decode()
+            shown = [PRESENTED_LINE.match(line) for _, line in intro.lines
+                     if PRESENTED_LINE.match(line)]
+            check(len(shown) == 1, "%s: no read-back: %r" % (what, intro.stderr()))
+            index, path = int(shown[0].group(1)), shown[0].group(2).decode()
+            width, height, pixels = png_pixels(path)
+            check("%dx%d" % (width, height) == size, "%s: window %dx%d" % (what, width, height))
+            no_room = [line for _, line in intro.lines if NO_ROOM_LINE.match(line)]
+            check(len(no_room) == (1 if size == "1000x750" else 0),
+                  "%s: the look's notice %r" % (what, no_room))
+            if look == "crt":
+                expected = captured_rgb(args.capture, "host", index, ("crt", width, height))
+            else:
+                expected = presented_window(captured_rgb(args.capture, "host", index), width,
+                                            height)
+            check(pixels == expected, "%s: refresh %d presented differs at %s"
+                  % (what, index, first_difference(pixels, expected, width)))
+            shot_width, shot_height, shot_pixels = png_pixels(shot)
+            if look == "crt":
+                check((shot_width, shot_height) == (1640, 1242),
+                      "%s: screenshot %dx%d" % (what, shot_width, shot_height))
+                check(shot_pixels == captured_rgb(args.capture, "host", index, ("crt", 1640, 1242)),
+                      "%s: the screenshot is not the capture's tube" % what)
+            else:
+                check((shot_width, shot_height) == (1600, 1200),
+                      "%s: screenshot %dx%d" % (what, shot_width, shot_height))
+            os.remove(path)
+            os.remove(shot)
 
 
 def in_parallel(*runs):
@@ -939,6 +989,7 @@ CASES = {
     "key": case_key,
     "screenshot": case_screenshot,
     "presented": case_presented,
+    "look": case_look,
     "period": case_period,
     "close": case_close,
     "signal": case_signal,
@@ -967,10 +1018,9 @@ def main():
     parser.add_argument("--intro", required=True)
     parser.add_argument("--capture", required=True)
     parser.add_argument("--close-window", required=True)
-    parser.add_argument("--show-header", required=True)
     args = parser.parse_args()
-    args.credit = credit_line(args.show_header)
-    sizes = {"window-options": "1000x700", "presented": "1700x1300"}
+    args.credit = CREDIT
+    sizes = {"window-options": "1000x700", "presented": "1700x1300", "look": "1700x1300"}
     server = None if args.case in OWN_SERVERS else XServer(sizes.get(args.case, "640x480"))
     try:
         CASES[args.case](args, server.display if server else None)

@@ -31,6 +31,9 @@ std::string Contents(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// A name as the messages quote it.
+std::string Q(const std::string& name) { return "'" + name + "'"; }
+
 std::set<std::string> Names(const std::string& dir) {
   std::set<std::string> names;
   for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename());
@@ -83,7 +86,7 @@ TEST(OutputFile, WritesFilesAndStreamsAndRefusesTheRest) {
       expected.insert("out");
       EXPECT_EQ(Names(dir.path()), expected) << "a temporary file was left behind";
     } else {
-      EXPECT_EQ(error, "cannot write " + out + ": " + c.error);
+      EXPECT_EQ(error, "cannot write " + Q(out) + ": " + c.error);
       EXPECT_EQ(Names(dir.path()), before);
       EXPECT_FALSE(fs::exists(dir.path() + "/target"));
     }
@@ -137,7 +140,7 @@ TEST(OutputFile, ChecksNamesBeforeAnyWork) {
                              : outfile::CheckOutput(c.path, &error);
     EXPECT_EQ(ok, c.expected.empty());
     if (!ok) {
-      EXPECT_EQ(error, "cannot write " + c.path + ": " + c.expected);
+      EXPECT_EQ(error, "cannot write " + Q(c.path) + ": " + c.expected);
     }
   }
   EXPECT_FALSE(fs::exists(d + "/new.png"));
@@ -157,11 +160,11 @@ TEST(OutputFile, ClashesAreToldByIdentity) {
     std::string expected;  // "" none
   };
   const std::vector<Case> cases = {
-      {{d + "/in.dat"}, d + "/in.dat would overwrite the input " + input},
-      {{d + "/./in.dat"}, d + "/./in.dat would overwrite the input " + input},
-      {{d + "/link"}, d + "/link would overwrite the input " + input},
-      {{d + "/hard"}, d + "/hard would overwrite the input " + input},
-      {{d + "/a", d + "/sub/../a"}, d + "/a and " + d + "/sub/../a are the same file"},
+      {{d + "/in.dat"}, Q(d + "/in.dat") + " would overwrite the input " + Q(input)},
+      {{d + "/./in.dat"}, Q(d + "/./in.dat") + " would overwrite the input " + Q(input)},
+      {{d + "/link"}, Q(d + "/link") + " would overwrite the input " + Q(input)},
+      {{d + "/hard"}, Q(d + "/hard") + " would overwrite the input " + Q(input)},
+      {{d + "/a", d + "/sub/../a"}, Q(d + "/a") + " and " + Q(d + "/sub/../a") + " are the same file"},
       {{d + "/a", d + "/b"}, ""},
       {{"/dev/null", "/dev/null"}, ""},
       {{d + "/missing/a", d + "/missing/a"}, ""},  // refused later: no folder
@@ -211,7 +214,7 @@ TEST(OutputFile, AFailedWriteLeavesTheOldFile) {
   std::string error;
   const auto failing = [](std::FILE* f) { return std::fputs("ha", f) < 0; };
   EXPECT_FALSE(outfile::WriteOutput(out, failing, &error));
-  EXPECT_THAT(error, HasSubstr("cannot write " + out));
+  EXPECT_THAT(error, HasSubstr("cannot write " + Q(out)));
   EXPECT_EQ(Contents(out), "old");
   EXPECT_EQ(Names(dir.path()), std::set<std::string>{"out"});
 }

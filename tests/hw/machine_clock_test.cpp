@@ -1,9 +1,8 @@
 // The machine clock on its own: when refreshes fall among the drawing, what
 // they show, the DAC's latch, and the scan-out that latches each picture
 // row by row. The expected figures are worked out here from each machine's
-// clock rate and costs as published in README.md, and from the scan-out
-// rule: a frame of 449 lines, line n at cycle floor(n * f / (70 * 449)), row
-// r of refresh k latched when the clock first reaches line 449k - 412 + 2r.
+// clock rate and costs (the table in src/hw/machine.cpp, restated where
+// used) and from the scan-out rule (tests/support/scan_out.h).
 #include <gtest/gtest.h>
 
 #include <array>
@@ -11,10 +10,11 @@
 #include <memory>
 #include <vector>
 
-#include "effects/fader.h"
 #include "backends/headless/headless.h"
+#include "effects/fader.h"
 #include "hw/hw.h"
 #include "hw/picture.h"
+#include "scan_out.h"
 #include "video/palette.h"
 #include "video/screens.h"
 
@@ -66,14 +66,12 @@ bool PictureIsRecord(const hw::Picture& p, const Record& record) {
   return true;
 }
 
-// The cycle at which row r of refresh k is latched on a machine of f Hz.
-uint64_t RowTime(uint64_t f, uint64_t k, int r) {
-  return (449 * k - 412 + 2 * static_cast<uint64_t>(r)) * f / (70 * 449);
-}
+using scanout::RowTime;
 
 // Retrace 1 begins at cycle floor(f / 70).
-constexpr uint64_t kFirstRetrace386 = 33'333'333 / 70;       // 476190
-constexpr uint64_t kFirstRetracePentium = 90'000'000 / 70;   // 1285714
+constexpr uint64_t kFirstRetrace386 = scanout::RetraceStart(33'333'333, 1);      // 476190
+constexpr uint64_t kFirstRetracePentium = scanout::RetraceStart(90'000'000, 1);  // 1285714
+static_assert(kFirstRetrace386 == 476190 && kFirstRetracePentium == 1285714);
 
 TEST_F(MachineClockTest, ARefreshFallsRightAfterThePixelThatReachesTheRetrace) {
   Start("pentium");
@@ -129,6 +127,49 @@ TEST_F(MachineClockTest, TheDacChangesAnEntryWhenItsBlueArrives) {
       SetPaletteEntry(5, static_cast<uint8_t>(write), 0, 0);
     }
     EXPECT_EQ(shown[0][64000 + 15], c.shownRed) << c.idleCalls;
+  }
+}
+
+TEST_F(MachineClockTest, ARowLatchedWhileAnEntryIsWrittenShowsTheWholeOldEntry) {
+  // Entry 5 goes from the power-on magenta (42, 0, 42) to (10, 20, 30); its
+  // red, green and blue reach the DAC one after another (30 cycles each on
+  // the 386), the entry changing when its blue arrives. Rows 50 and 51 of
+  // refresh 1 show colour 5; row 50 is latched when the clock first reaches
+  // its time: with the write's red, or red and green, there but not its
+  // blue, the row shows the whole old entry; with its blue, the new one.
+  constexpr uint64_t kF = 33'333'333, kComponent = 30, kIdle = 100;
+  constexpr int kRow = 50;
+  const uint64_t rowTime = RowTime(kF, 1, kRow);
+  const std::array<uint8_t, 3> old = {42, 0, 42}, fresh = {10, 20, 30};
+  struct Case {
+    uint64_t arrived;  // components of the write there when the clock passes the row's time
+    std::array<uint8_t, 3> shown;
+  } cases[] = {{1, old}, {2, old}, {3, fresh}};
+  for (const Case& c : cases) {
+    shown.clear();
+    pictures.clear();
+    Start("386");
+    for (int x = 0; x < 2 * 320; ++x) PokeScreen(Display, kRow * 320 + x, 5);  // rows 50, 51
+    // The write must start at a cycle in [rowTime - arrived * 30,
+    // rowTime - (arrived - 1) * 30): idle calls and writes of another
+    // entry (3 * 30 cycles) bring the clock there.
+    const uint64_t from = hw::MachineCycles();
+    const uint64_t earliest = rowTime - c.arrived * kComponent - from;
+    uint64_t idles = 0, writes = 0;
+    while ((earliest - writes * 3 * kComponent + kIdle - 1) / kIdle * kIdle >=
+           earliest - writes * 3 * kComponent + kComponent)
+      ++writes;
+    idles = (earliest - writes * 3 * kComponent + kIdle - 1) / kIdle;
+    for (uint64_t i = 0; i < idles; ++i) IdleCall();
+    for (uint64_t i = 0; i < writes; ++i) SetPaletteEntry(200, 0, 0, 0);
+    const uint64_t start = hw::MachineCycles();
+    ASSERT_GE(start, rowTime - c.arrived * kComponent) << c.arrived;
+    ASSERT_LT(start, rowTime - (c.arrived - 1) * kComponent) << c.arrived;
+    SetPaletteEntry(5, fresh[0], fresh[1], fresh[2]);
+    WaitRetrace();
+    ASSERT_FALSE(pictures.empty());
+    EXPECT_EQ(Shown(*pictures[0], 0, kRow), c.shown) << c.arrived << " components there";
+    EXPECT_EQ(Shown(*pictures[0], 0, kRow + 1), fresh) << "the next row";
   }
 }
 

@@ -1,7 +1,8 @@
 // The picture of a refresh as 8-bit RGB: every form (whole, updated from the
 // picture before, its CRC, packed) against the plain rule written here:
 // pixel (x, r) is entry Display[r][x] of row r's palette, each 6-bit
-// component c as (c << 2) | (c >> 4).
+// component expanded to 8 bits as a display shows it (0 black, 63 full, the
+// values between evenly spread: fixed values below).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -36,7 +37,7 @@ Rgb PlainRgb(const hw::Picture& p) {
     for (int x = 0; x < 320; ++x)
       for (int c = 0; c < 3; ++c) {
         const uint8_t v = p.palettes[p.paletteOfRow[row]][3 * p.pixels[row * 320 + x] + c];
-        rgb.push_back(static_cast<uint8_t>((v << 2) | (v >> 4)));
+        rgb.push_back(hw::ExpandComponent(v));
       }
   return rgb;
 }
@@ -55,6 +56,23 @@ Rgb ToRgb(const hw::Picture& p) {
   Rgb rgb(hw::kRgbFrameBytes);
   hw::PictureToRgb(p, rgb.data());
   return rgb;
+}
+
+TEST(PictureTest, SixBitComponentsBecomeTheirEightBitLevels) {
+  struct Case {
+    uint8_t six, eight;
+  } cases[] = {{0, 0}, {1, 4}, {32, 130}, {62, 251}, {63, 255}};
+  const auto p = std::make_unique<hw::Picture>();  // zeroed
+  p->paletteCount = 1;
+  for (int i = 0; i < 5; ++i) {
+    p->pixels[i] = static_cast<uint8_t>(i);
+    for (int c = 0; c < 3; ++c) p->palettes[0][3 * i + c] = cases[i].six;
+  }
+  const Rgb rgb = ToRgb(*p);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(hw::ExpandComponent(cases[i].six), cases[i].eight) << int{cases[i].six};
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(rgb[3 * i + c], cases[i].eight) << int{cases[i].six};
+  }
 }
 
 TEST(PictureTest, EveryFormIsThePlainExpansion) {

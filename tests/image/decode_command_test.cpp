@@ -85,7 +85,7 @@ TEST(DecodeCommand, ExitCodes) {
       {{in, "ten", out}, 1, "OFFSET must be a byte position"},
       {{in, "", out}, 1, "OFFSET must be a byte position"},
       // No GIF stream where the offset points.
-      {{zeros, "0", out}, 1, "no GIF stream at byte 0 of " + zeros + ": no GIF signature"},
+      {{zeros, "0", out}, 1, "no GIF stream at byte 0 of '" + zeros + "': no GIF signature"},
       {{cut, "0", out}, 1, "the file ends inside its screen descriptor"},
       // Inputs that are not regular files are refused without blocking.
       {{dir.path() + "/missing.dat", "0", out}, 1, "No such file or directory"},

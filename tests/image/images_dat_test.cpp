@@ -180,7 +180,7 @@ TEST(ImagesDat, StartUpCheck) {
     }
     const size_t colon = c.message.find(':');
     EXPECT_EQ(printed,
-              "intro: " + c.message.substr(0, colon) + " " + path + c.message.substr(colon) + "\n");
+              "intro: " + c.message.substr(0, colon) + " '" + path + "'" + c.message.substr(colon) + "\n");
   }
 }
 
@@ -197,7 +197,7 @@ TEST(ImagesDat, ARelativeNameSaysWhereItWasLookedFor) {
   EXPECT_FALSE(ReadImagesDat("intro", "images.dat"));
   const std::string printed = testing::internal::GetCapturedStderr();
   ASSERT_EQ(chdir(previous), 0);
-  EXPECT_EQ(printed, "intro: cannot read images.dat in " + std::string(here) +
+  EXPECT_EQ(printed, "intro: cannot read 'images.dat' in '" + std::string(here) + "'" +
                          ": No such file or directory\n");
 }
 
@@ -209,7 +209,7 @@ TEST(ImagesDat, AFileNamedByPathIsNamedAsGiven) {
   EXPECT_TRUE(ReadImagesDat("imagetool sheet", good.c_str()));
   EXPECT_FALSE(ReadImagesDat("imagetool sheet", bad.c_str()));
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "imagetool sheet: cannot use " + bad +
+            "imagetool sheet: cannot use '" + bad + "'" +
                 ": no opening picture at byte 0: no GIF signature\n");
 }
 
@@ -237,7 +237,7 @@ TEST(ImagesDat, TheShowsFileDamaged) {
   // The last picture cut, as `head -c 23000 images.dat` leaves it.
   const std::string cut =
       dir.Write("images.dat", std::vector<uint8_t>(show.begin(), show.begin() + 23000));
-  EXPECT_EQ(Refusal(cut), "intro: cannot use " + cut +
+  EXPECT_EQ(Refusal(cut), "intro: cannot use '" + cut + "'" +
                               ": figure sheet at byte 20671: its data end without an end code\n");
 
   // Random bodies behind valid headers: each picture's data (from byte 793,
@@ -252,7 +252,7 @@ TEST(ImagesDat, TheShowsFileDamaged) {
     std::mt19937 random(static_cast<uint32_t>(i + 1));
     for (size_t at = from; at < to; ++at) file[at] = static_cast<uint8_t>(random());
     const std::string path = dir.Write("images.dat", file);
-    const std::string expected = "intro: cannot use " + path + ": " +
+    const std::string expected = "intro: cannot use '" + path + "': " +
                                  std::string(kPictures[i].name) + " at byte " +
                                  std::to_string(kPictures[i].offset) + ": ";
     EXPECT_EQ(Refusal(path).substr(0, expected.size()), expected);
@@ -376,7 +376,7 @@ TEST(ImagesDat, TheCaptureDoesNotStartOnADamagedFile) {
     const CaptureRun run = Capture(data);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.bytes, 0u);
-    const std::string expected = "intro-capture: cannot use " + data + ": " + d.line;
+    const std::string expected = "intro-capture: cannot use '" + data + "': " + d.line;
     EXPECT_EQ(run.error.substr(0, expected.size()), expected);
     EXPECT_EQ(std::count(run.error.begin(), run.error.end(), '\n'), 1);
   }

@@ -5,8 +5,9 @@ krandolite-capture run from another folder (so it finds images.dat in the
 data folder), again after the whole tree was moved, the desktop files and
 manual pages checked with the validators where they are installed and the
 pages naming the prefix's own data folder. Then the uninstall: it leaves
-the prefix as it was before the install (empty, or holding only what was
-there before), after a second install over the first too.
+the prefix as it was before the install (gone when the install made it, or
+holding only what was there before), after a second install over the
+first too.
 
 The build's own install script is run (what `cmake --install` runs), with
 its install manifest written into the temporary folder instead of the
@@ -160,7 +161,7 @@ def main():
                   "installed krandolite-capture: exit %d, %r" % (r.returncode, r.stderr))
             check(png_size(sheet)[0] == 1600, "sheet: %r" % (png_size(sheet),))
             r = run_capture(capture, elsewhere, "--version")
-            check(r.returncode == 0 and re.match(rb"^intro-capture \d+(\.\d+)+\n$", r.stdout),
+            check(r.returncode == 0 and re.match(rb"^krandolite-capture \d+(\.\d+)+\n$", r.stdout),
                   "--version: %r" % r.stdout)
 
             # The tree moved as a whole: the data is still found beside it,
@@ -171,16 +172,19 @@ def main():
                             "--machine", "host")
             check(r.returncode == 0, "moved tree: exit %d, %r" % (r.returncode, r.stderr))
             uninstall(args, moved)
-            check(tree(moved) == [], "after the uninstall of the moved tree: %r" % tree(moved))
+            # The prefix was made by the install: it goes too, left empty.
+            check(not os.path.exists(moved), "after the uninstall of the moved tree: %r"
+                  % tree(moved))
 
-            # Installed twice over, then uninstalled: the prefix is empty again.
+            # Installed twice over, then uninstalled: the prefix is gone again.
             # Into a prefix that already held a page and an empty bin folder:
             # those stay, nothing else does.
             again = os.path.join(tmp, "again")
             install(args, tmp, again)
             install(args, tmp, again)
             uninstall(args, again)
-            check(tree(again) == [], "after two installs and the uninstall: %r" % tree(again))
+            check(not os.path.exists(again), "after two installs and the uninstall: %r"
+                  % tree(again))
             shared = os.path.join(tmp, "shared")
             before = os.path.join(shared, args.man_dir, "man6", "other.6")
             os.makedirs(os.path.dirname(before))

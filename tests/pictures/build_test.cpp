@@ -173,14 +173,14 @@ TEST(BuildImagesDat, RefusesSourcesTheShowCouldNotUse) {
          p.palette[3 * 11] ^= 0xFF;
          Write(dir + "/5-shot.png", p);
        },
-       "5-shot.png: colour table differs from the master palette of 1-opening.png"},
+       "5-shot.png': colour table differs from the master palette of '1-opening.png'"},
       {"a picture that is not indexed",
        [](const std::string& dir) {
          const std::vector<uint8_t> rgb(4 * 4 * 3, 200);
          std::string error;
          EXPECT_TRUE(pngframe::WriteRgb24Png(dir + "/2-second.png", 4, 4, rgb.data(), &error));
        },
-       "2-second.png: not an indexed \\(palette\\) PNG"},
+       "2-second.png': not an indexed \\(palette\\) PNG"},
       {"a missing picture",
        [](const std::string& dir) { std::filesystem::remove(dir + "/3-backdrop.png"); },
        "cannot read"},
@@ -192,25 +192,25 @@ TEST(BuildImagesDat, RefusesSourcesTheShowCouldNotUse) {
          std::filesystem::remove(dir + "/layout");
          mkfifo((dir + "/layout").c_str(), 0600);
        },
-       "cannot read .*/layout: Not a regular file \\(a FIFO\\)"},
+       "cannot read '.*/layout': Not a regular file \\(a FIFO\\)"},
       {"the layout a directory",
        [](const std::string& dir) {
          std::filesystem::remove(dir + "/layout");
          std::filesystem::create_directory(dir + "/layout");
        },
-       "cannot read .*/layout: Is a directory"},
+       "cannot read '.*/layout': Is a directory"},
       {"a picture a FIFO",
        [](const std::string& dir) {
          std::filesystem::remove(dir + "/3-backdrop.png");
          mkfifo((dir + "/3-backdrop.png").c_str(), 0600);
        },
-       "3-backdrop.png: Not a regular file \\(a FIFO\\)"},
+       "3-backdrop.png': Not a regular file \\(a FIFO\\)"},
       {"a picture a link to a device",
        [](const std::string& dir) {
          std::filesystem::remove(dir + "/5-shot.png");
          std::filesystem::create_symlink("/dev/zero", dir + "/5-shot.png");
        },
-       "5-shot.png: Not a regular file \\(a character device\\)"},
+       "5-shot.png': Not a regular file \\(a character device\\)"},
   };
   for (const Case& c : cases) {
     const fixtures::TempDir temp;

@@ -238,10 +238,10 @@ TEST(CheckImages, RefusesWhatIsNoFileOfPictures) {
     std::string path;
     std::string error;
   } cases[] = {
-      {dir.Folder("folder"), "cannot read " + dir.path() + "/folder: Is a directory"},
-      {dir.Fifo("fifo"), "cannot read " + dir.path() + "/fifo: Not a regular file (a FIFO)"},
-      {"/dev/zero", "cannot read /dev/zero: Not a regular file (a character device)"},
-      {huge, huge + " is larger than 4194304 bytes, far more than six pictures take"},
+      {dir.Folder("folder"), "cannot read '" + dir.path() + "/folder': Is a directory"},
+      {dir.Fifo("fifo"), "cannot read '" + dir.path() + "/fifo': Not a regular file (a FIFO)"},
+      {"/dev/zero", "cannot read '/dev/zero': Not a regular file (a character device)"},
+      {huge, "'" + huge + "' is larger than 4194304 bytes, far more than six pictures take"},
   };
   for (const Case& c : cases) {
     std::vector<PictureReport> reports;

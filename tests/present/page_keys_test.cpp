@@ -28,6 +28,7 @@ TEST(PageKeysTest, EveryKeyValueMeansOneThing) {
   constexpr auto kFullscreen = PageKeyMeaning::kFullscreen;
   constexpr auto kQuit = PageKeyMeaning::kQuit;
   constexpr auto kPause = PageKeyMeaning::kPause;
+  constexpr auto kLook = PageKeyMeaning::kLook;
   struct Case {
     std::string_view key;
     uint8_t modifiers;
@@ -72,6 +73,7 @@ TEST(PageKeysTest, EveryKeyValueMeansOneThing) {
       {"Enter", kAlt, kFullscreen, 0},
       {"Enter", kAltGraph, kKey, 13},
       {"F12", 0, kKey, 0},  // no screenshot on the page
+      {"F9", 0, kLook, 0},
   };
   for (const Case& c : cases) {
     const PageKeyMeaning meaning = present::TranslatePageKey(c.key, c.modifiers);
@@ -97,6 +99,8 @@ TEST(PageKeysTest, PressesReachTheBufferAsTheyMean) {
       {"Escape", 0, true, PageKeyMeaning::kQuit},  // held, it still ends the run
       {"Pause", 0, false, PageKeyMeaning::kPause},
       {"Pause", 0, true, PageKeyMeaning::kNothing},
+      {"F9", 0, false, PageKeyMeaning::kLook},
+      {"F9", 0, true, PageKeyMeaning::kNothing},  // a held F9 toggles once
   };
   for (const Own& c : own)
     EXPECT_EQ(present::PageKeyDown(c.key, c.modifiers, c.repeat), c.kind)

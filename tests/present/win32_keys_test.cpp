@@ -66,6 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"F11", {vk::kF11, false, false, false, kNone}, KeyMeaning::kFullscreen, 0},
         Case{"alt+Enter", {vk::kReturn, true, false, false, '\r'}, KeyMeaning::kFullscreen, 0},
         Case{"F12", {vk::kF12, false, false, false, kNone}, KeyMeaning::kScreenshot, 0},
+        Case{"F9", {vk::kF9, false, false, false, kNone}, KeyMeaning::kLook, 0},
         Case{"Esc", {vk::kEscape, false, false, false, 27}, KeyMeaning::kQuit, 0},
         Case{"Pause", {vk::kPause, false, false, false, kNone}, KeyMeaning::kPause, 0},
         // Their auto repeats ask nothing; a held letter still types.

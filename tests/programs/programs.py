@@ -5,7 +5,7 @@ every kind of output name, and the arguments every tool must take.
 usage: programs.py CASE --intro P --capture P --imagetool P --drawpictures P
                    --images images.dat --pictures ASSETS_DIR
 
-CASE is inputs, outputs, clashes, failures or arguments. Every run happens
+CASE is inputs, outputs, clashes, failures, descriptors or arguments. Every run happens
 in a temporary directory of its own and has a time limit: a program that
 blocks (on a FIFO, say) fails the test. The only device node written is
 /dev/null (and /dev/full, which keeps nothing).
@@ -190,6 +190,11 @@ def make_output(kind, directory):
         os.symlink("pipe", out)
     elif kind == "/dev/null":
         out = "/dev/null"
+    elif kind == "read-only file":
+        # Protected by its owner: kept, though the folder would let a rename
+        # replace it.
+        open(out, "wb").write(b"old")
+        os.chmod(out, 0o444)
     elif kind == "read-only folder":
         os.mkdir(os.path.join(directory, "locked"), 0o555)
         out = os.path.join(directory, "locked", "out")
@@ -217,11 +222,12 @@ OUTPUT_REFUSALS = {
     "FIFO with a reader": None,
     "link to a FIFO with a reader": None,
     "/dev/null": None,
-    "read-only folder": r"cannot write .*locked/out: cannot create files in .*: Permission denied",
-    "directory": r"cannot write .*out: Is a directory",
-    "symlink": r"cannot write .*out: a symbolic link",
-    "dangling link": r"cannot write .*out: a symbolic link",
-    "missing folder": r"cannot write .*missing/out: No such file or directory",
+    "read-only folder": r"cannot write '.*locked/out': cannot create files in '.*': Permission denied",
+    "read-only file": r"cannot write '.*out': the file is read-only",
+    "directory": r"cannot write '.*out': Is a directory",
+    "symlink": r"cannot write '.*out': a symbolic link",
+    "dangling link": r"cannot write '.*out': a symbolic link",
+    "missing folder": r"cannot write '.*missing/out': No such file or directory",
 }
 
 
@@ -385,7 +391,8 @@ def case_outputs(args):
 
     # drawpictures writes seven files into OUT_DIR; all are checked before
     # the first is drawn.
-    for kind in ("folder", "link among the files", "missing folder", "a file"):
+    for kind in ("folder", "link among the files", "read-only file among the files",
+                 "missing folder", "a file"):
         with tempfile.TemporaryDirectory() as d:
             target = os.path.join(d, "pictures")
             if kind != "missing folder":
@@ -396,6 +403,9 @@ def case_outputs(args):
             if kind == "link among the files":
                 open(os.path.join(d, "victim"), "wb").write(b"victim")
                 os.symlink("../victim", os.path.join(target, "layout"))
+            if kind == "read-only file among the files":
+                open(os.path.join(target, "5-shot.png"), "wb").write(b"kept")
+                os.chmod(os.path.join(target, "5-shot.png"), 0o444)
             before = snapshot(d)
             code, _, err = run([args.drawpictures, target], d)
             after = snapshot(d)
@@ -583,6 +593,119 @@ def case_failures(args):
 
 
 # ---------------------------------------------------------------------------
+# Descriptors: standard output closed, a pipe nobody reads any more, or a
+# full device, for every program and option that writes there: exit 1 with
+# one line. Standard input, output or error closed never puts a file of the
+# program on them: its outputs come out as they do with all three open.
+
+def run_with(argv, cwd, stdout_kind, closed=()):
+    """Runs argv with standard output of the given kind ("file", "closed",
+    "closed pipe", "full") and the descriptors in closed closed; returns
+    (exit status, standard error)."""
+    err = tempfile.TemporaryFile()
+    read_end = write_end = None
+    if stdout_kind == "closed pipe":
+        read_end, write_end = os.pipe()
+        os.close(read_end)
+        stdout = write_end
+    elif stdout_kind == "full":
+        stdout = open("/dev/full", "wb")
+    else:
+        stdout = tempfile.TemporaryFile()
+    shut = set(closed) | ({1} if stdout_kind == "closed" else set())
+
+    def close_them():
+        for fd in shut:
+            os.close(fd)
+    try:
+        # A shell's child: SIGPIPE as the default (restore_signals).
+        r = subprocess.run(argv, cwd=cwd, stdin=subprocess.DEVNULL, stdout=stdout, stderr=err,
+                           timeout=TIME_LIMIT, preexec_fn=close_them)
+        code = r.returncode
+    except subprocess.TimeoutExpired:
+        code = None
+    finally:
+        if write_end is not None:
+            os.close(write_end)
+        elif stdout_kind == "full":
+            stdout.close()
+    err.seek(0)
+    return code, err.read().decode(errors="replace")
+
+
+def case_descriptors(args):
+    failures = []
+    with tempfile.TemporaryDirectory() as d:
+        data = os.path.join(d, "images.dat")
+        shutil.copy(args.images, data)
+        before = digest(data)
+        capture = [args.capture, "--machine", "host", "--data", data]
+        writers = [
+            ("intro --help", [args.intro, "--help"]),
+            ("intro --version", [args.intro, "--version"]),
+            ("intro-capture --help", [args.capture, "--help"]),
+            ("intro-capture --version", [args.capture, "--version"]),
+            ("intro-capture's credit line", capture),
+            ("intro-capture --raw -", capture + ["--raw", "-"]),
+            ("imagetool --help", [args.imagetool, "--help"]),
+            ("imagetool sheet --help", [args.imagetool, "sheet", "--help"]),
+            ("imagetool check", [args.imagetool, "check", data]),
+            ("imagetool decode -", [args.imagetool, "decode", data, "0", "-"]),
+            ("imagetool sheet -", [args.imagetool, "sheet", data, "-"]),
+            ("drawpictures --help", [args.drawpictures, "--help"]),
+        ]
+        for name, argv in writers:
+            for kind in ("closed", "closed pipe", "full"):
+                with tempfile.TemporaryDirectory() as work:
+                    code, err = run_with(argv, work, kind)
+                    said = [l for l in err.splitlines() if "refreshes" not in l]
+                    program = os.path.basename(argv[0])
+                    if not (code == 1 and len(said) == 1 and re.match(re.escape(program) + "[ :]", said[0])):
+                        failures.append("%s, standard output %s: exit %s, %r"
+                                        % (name, kind, code, err))
+                    if os.listdir(work):
+                        failures.append("%s, standard output %s: wrote %r"
+                                        % (name, kind, os.listdir(work)))
+
+        # Files written with descriptors closed are those written with all
+        # open; a closed standard output still loses the credit line.
+        made = [
+            ("intro-capture --sheet", capture + ["--sheet", "out.png"], ["out.png"], True),
+            ("intro-capture --raw", capture + ["--raw", "out.raw"], ["out.raw"], True),
+            ("imagetool sheet", [args.imagetool, "sheet", data, "out.png"], ["out.png"], False),
+            ("imagetool decode", [args.imagetool, "decode", data, "0", "out.png"], ["out.png"],
+             False),
+            ("drawpictures", [args.drawpictures, "."], sorted(
+                n for n in os.listdir(args.pictures) if n != "README.md"), False),
+        ]
+        for name, argv, outputs, credit in made:
+            with tempfile.TemporaryDirectory() as work:
+                code, err = run_with(argv, work, "file")
+                if code != 0:
+                    failures.append("%s: exit %s, %r" % (name, code, err))
+                    continue
+                expected = {n: digest(os.path.join(work, n)) for n in outputs}
+            for closed in ((0,), (2,), (0, 1, 2)):
+                with tempfile.TemporaryDirectory() as work:
+                    code, err = run_with(argv, work, "closed" if 1 in closed else "file",
+                                         [fd for fd in closed if fd != 1])
+                    what = "%s with descriptors %s closed" % (name, closed)
+                    # The credit line lost on a closed standard output is
+                    # a failure, said on standard error when that is open.
+                    want = 1 if credit and 1 in closed else 0
+                    if code != want:
+                        failures.append("%s: exit %s, %r" % (what, code, err))
+                    got = {n: digest(os.path.join(work, n)) for n in outputs
+                           if os.path.exists(os.path.join(work, n))}
+                    if got != expected or sorted(os.listdir(work)) != sorted(outputs):
+                        failures.append("%s: outputs %r differ from a run with all open"
+                                        % (what, sorted(os.listdir(work))))
+        if digest(data) != before:
+            failures.append("images.dat changed")
+    check(not failures, "\n".join(failures))
+
+
+# ---------------------------------------------------------------------------
 # Arguments: help for every tool, empty names refused.
 
 def case_arguments(args):
@@ -614,6 +737,54 @@ def case_arguments(args):
         ([args.drawpictures, "a", "b"], 2, "usage"),
     ]
     failures = []
+    # Run under another name (as installed), a program calls itself by it.
+    with tempfile.TemporaryDirectory() as d:
+        for program, argv, out_starts in [
+                (args.intro, ["--bogus"], None), (args.intro, ["--version"], "renamed "),
+                (args.capture, ["--bogus"], None), (args.capture, ["--version"], "renamed "),
+                (args.capture, ["--help"], "usage: renamed "),
+                (args.imagetool, ["bogus"], None), (args.imagetool, ["sheet", "--help"],
+                                                     "usage: renamed sheet "),
+                (args.drawpictures, [], None), (args.drawpictures, ["--help"],
+                                                "usage: renamed ")]:
+            renamed = os.path.join(d, "renamed")
+            if os.path.lexists(renamed):
+                os.unlink(renamed)
+            os.symlink(program, renamed)
+            code, out, err = run([renamed] + argv, d, no_display_env(d))
+            what = "%s %s run as renamed" % (os.path.basename(program), " ".join(argv))
+            built = r"^(usage: )?(intro|intro-capture|imagetool|drawpictures)\b"
+            if out_starts:
+                ok = code == 0 and out.startswith(out_starts)
+            else:
+                ok = code == 2 and re.match(r"(usage: )?renamed\b", err)
+            if not ok or re.search(built, out + err, re.M):
+                failures.append("%s: exit %s, stdout %r, stderr %r" % (what, code, out[:80], err))
+    # No display and no XDG_RUNTIME_DIR: the libraries' own complaints stay
+    # unsaid, the intro's one line is all (INTRO_DEBUG lets them through).
+    with tempfile.TemporaryDirectory() as d:
+        env = no_display_env(d)
+        del env["XDG_RUNTIME_DIR"]
+        code, out, err = run([args.intro, "--data", args.images], d, env)
+        if not (code == 1 and len(err.splitlines()) == 1 and err.startswith("intro: ")):
+            failures.append("intro without XDG_RUNTIME_DIR: exit %s, %r" % (code, err))
+    # A file name with a newline and terminal controls: one line, the name
+    # spelt out.
+    odd = "odd\nname\x1b[2J"
+    shown = "'odd\\nname\\e[2J"
+    for argv in ([args.intro, "--data", odd], [args.capture, "--data", odd],
+                 [args.imagetool, "check", odd], [args.imagetool, "sheet", odd, "out.png"],
+                 [args.imagetool, "decode", args.images, "0", odd + "/out"],
+                 [args.drawpictures, odd]):
+        with tempfile.TemporaryDirectory() as d:
+            runtime = os.path.join(d, "runtime")
+            os.mkdir(runtime, 0o700)
+            code, out, err = run(argv, d, no_display_env(runtime))
+            what = "%s with a name holding controls" % " ".join(
+                os.path.basename(a) for a in argv[:2])
+            if not (code == 1 and len(err.splitlines()) == 1 and shown in err
+                    and "\x1b" not in err):
+                failures.append("%s: exit %s, %r" % (what, code, err))
     for argv in helps:
         with tempfile.TemporaryDirectory() as d:
             code, out, err = run(argv, d)
@@ -634,7 +805,8 @@ def case_arguments(args):
 
 
 CASES = {"inputs": case_inputs, "outputs": case_outputs, "clashes": case_clashes,
-         "failures": case_failures, "arguments": case_arguments}
+         "failures": case_failures, "descriptors": case_descriptors,
+         "arguments": case_arguments}
 
 
 def main():

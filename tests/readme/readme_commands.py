@@ -108,21 +108,21 @@ def run(root, folder, command):
     return r
 
 
-def frame_md5s(*ffmpeg_input, capture=None, cwd=None, filters=None):
-    """The per-frame MD5s of a video as RGB24 frames (the capture's stream
-    piped in when capture is given)."""
+def frame_md5s(*ffmpeg_input, capture=None, cwd=None, filters=None, capture_args=()):
+    """The per-frame MD5s of a video as RGB24 frames (the capture's stream,
+    with capture_args, piped in when capture is given)."""
     args = ["ffmpeg", "-v", "error", *ffmpeg_input]
     if filters:
         args += ["-vf", filters]
     args += ["-f", "framemd5", "-pix_fmt", "rgb24", "-"]
     if capture:
-        feed = subprocess.Popen([capture, "--rgb", "-"], stdout=subprocess.PIPE,
+        feed = subprocess.Popen([capture, "--rgb", "-", *capture_args], stdout=subprocess.PIPE,
                                 stderr=subprocess.DEVNULL, cwd=cwd, env=environment())
-        r = subprocess.run(args, stdin=feed.stdout, capture_output=True, timeout=600)
+        r = subprocess.run(args, stdin=feed.stdout, capture_output=True, timeout=1800)
         feed.stdout.close()
         check(feed.wait() == 0, "capture for the reference frames failed")
     else:
-        r = subprocess.run(args, capture_output=True, timeout=600, cwd=cwd)
+        r = subprocess.run(args, capture_output=True, timeout=1800, cwd=cwd)
     check(r.returncode == 0, "framemd5: %r" % r.stderr)
     return [line.split(",")[-1].strip() for line in r.stdout.decode().splitlines()
             if line and not line.startswith("#")]
@@ -223,6 +223,24 @@ def check_video(root, path):
         check(made == frame_md5s(*raw, capture=capture, cwd=build),
               "archive: the frames differ from the capture's")
         print("ok archive: %d frames exactly as captured" % len(made))
+    elif path.endswith("-crt.mp4"):
+        info = probe(path)
+        check((info["codec_name"], info["pix_fmt"], info["width"], info["height"],
+               info["r_frame_rate"]) == ("h264", "yuv420p", "3840", "2160", "60/1"),
+              "crt upload: %r" % info)
+        atoms = top_atoms(path)
+        check("moov" in atoms and "mdat" in atoms and atoms.index("moov") < atoms.index("mdat"),
+              "crt upload: index not at the front: %r" % atoms)
+        # Lossless: the decoded frames are the capture's in the look, put
+        # through the same 4:2:0 conversion.
+        made = frame_md5s("-i", path, cwd=build)
+        want = frame_md5s("-f", "rawvideo", "-pix_fmt", "rgb24", "-s", "3840x2160", "-framerate",
+                          "70", "-i", "-", capture=capture, cwd=build,
+                          filters="fps=60,format=yuv420p",
+                          capture_args=["--look", "crt", "--size", "3840x2160"])
+        check(made == want, "crt upload: %d frames, %d of them as captured at 60 a second"
+              % (len(made), sum(a == b for a, b in zip(made, want))))
+        print("ok crt upload: %r; all %d frames the capture's in 4:2:0" % (info, len(made)))
     elif path.endswith(".mp4"):
         info = probe(path)
         check((info["codec_name"], info["pix_fmt"], info["width"], info["height"],
@@ -265,6 +283,19 @@ def check_paths(text, build):
     return checked
 
 
+def check_pictures(source, root):
+    """The pictures under docs/ are what the commands that write them made
+    in the copy, byte for byte."""
+    checked = 0
+    for path in sorted(glob.glob(os.path.join(source, "docs", "*.png"))):
+        made = os.path.join(root, "docs", os.path.basename(path))
+        with open(path, "rb") as a, open(made, "rb") as b:
+            check(a.read() == b.read(), "docs/%s is not what README's command makes of it"
+                  % os.path.basename(path))
+        checked += 1
+    return checked
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("part", choices=["commands", "videos"])
@@ -302,6 +333,8 @@ def main():
                 ran += 1
             if args.part == "commands":
                 print("ok: %d build/ paths named in the text exist" % check_paths(text, args.build))
+                print("ok: %d pictures of docs/ as committed after the commands" %
+                      check_pictures(args.source, root))
         except (Failure, subprocess.SubprocessError, OSError) as error:
             print("FAIL readme: %s" % error)
             return 1

@@ -1,12 +1,13 @@
 // The whole show on period machines: the unpaced stretches take refreshes
 // of their own, and what those refreshes show follows from the machine's
-// clock rate and costs (worked out here independently, from the figures
-// README.md publishes) and from the pictures in the built images.dat.
+// clock rate and costs (worked out here independently, from the table in
+// src/hw/machine.cpp) and from the pictures in the built images.dat.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "image/load_image.h"
 #include "show/show.h"
 #include "show/timeline.h"
+#include "scan_out.h"
 #include "slide_expectation.h"
 
 namespace {
@@ -38,6 +40,7 @@ struct ShowRun {
   size_t picturesAsRecords = 0;
   size_t quietFrames = 0;
   size_t quietFramesNotAsRecords = 0;
+  std::set<uint64_t> quietWaits;  // the waits that took a frame of waiting
 };
 
 // Whether picture p is the record expanded: every row the record's Display
@@ -84,6 +87,7 @@ ShowRun RunShow(const char* machine, uint64_t firstWaits, uint64_t lastWaits) {
                        waits == run.refreshes.back().waits + 1 &&
                        std::equal(before.begin(), before.end(), record);
     run.quietFrames += quiet;
+    if (quiet) run.quietWaits.insert(waits);
     run.quietFramesNotAsRecords += quiet && !asRecord;
     before.assign(record, record + 64768);
     run.refreshes.push_back({waits, waited});
@@ -123,7 +127,18 @@ TEST(MachineTimeTest, OnTheHostEveryPictureIsItsRecord) {
 TEST(MachineTimeTest, OnPeriodMachinesAFrameOfWaitingShowsItsRecord) {
   for (const char* machine : {"pentium", "486", "386"}) {
     const ShowRun run = RunShow(machine, 0, 0);
-    EXPECT_GT(run.quietFrames, 3000u) << machine;  // the held pictures and cards
+    // In a stretch that holds a picture, every wait after the first takes
+    // a frame of waiting: nothing is drawn between them.
+    uint64_t before = 0;
+    for (const TimelineStretch& stretch : ShowTimeline) {
+      if (stretch.step.find("held") != std::string_view::npos) {
+        for (uint64_t wait = before + 2; wait <= before + stretch.waits; ++wait) {
+          ASSERT_TRUE(run.quietWaits.count(wait)) << machine << ", " << stretch.step << ", wait "
+                                                  << wait - before << " of " << stretch.waits;
+        }
+      }
+      before += stretch.waits;
+    }
     EXPECT_EQ(run.quietFramesNotAsRecords, 0u) << machine;
     EXPECT_LT(run.picturesAsRecords, run.refreshes.size()) << machine;
   }
@@ -132,7 +147,7 @@ TEST(MachineTimeTest, OnPeriodMachinesAFrameOfWaitingShowsItsRecord) {
 TEST(MachineTimeTest, ThePentiumShowsTheSlideAsItsTimingPredicts) {
   // Pentium 90: retrace j begins at cycle floor(j * 90e6 / 70); a slide
   // pixel (PutPixel onto the Display) costs 35 + 8 cycles, 20,544,000 of them.
-  auto retrace = [](uint64_t j) { return j * 90'000'000ull / 70; };
+  auto retrace = [](uint64_t j) { return scanout::RetraceStart(90'000'000, j); };
   constexpr uint64_t kPixelCost = 43, kPixels = 20'544'000;
   const uint64_t before = WaitsThrough("opening picture held");
   const ShowRun run = RunShow("pentium", before, before);
@@ -156,12 +171,9 @@ TEST(MachineTimeTest, ThePentiumShowsTheSlideAsItsTimingPredicts) {
     const int shift = p < within ? 320 - step : 321 - step;
     return shift > 320 ? oldPicture[p] : SlidePixel(oldPicture, newPicture, shift, p / 320, p % 320);
   };
-  // Row r of refresh k is latched at line 449k - 412 + 2r, line n beginning
-  // at cycle floor(n * 90e6 / (70 * 449)); the pixel that first reaches it
-  // is the last one the row shows.
-  auto rowTime = [](uint64_t k, int r) {
-    return (449 * k - 412 + 2 * static_cast<uint64_t>(r)) * 90'000'000ull / (70 * 449);
-  };
+  // The pixel that first reaches a row's latch is the last one the row
+  // shows.
+  auto rowTime = [](uint64_t k, int r) { return scanout::RowTime(90'000'000, k, r); };
   for (uint64_t m : {1u, 2u, 300u, 687u}) {
     hw::Picture picture;
     hw::UnpackPicture(run.keptPictures.at(start + m), &picture);
@@ -184,20 +196,13 @@ TEST(MachineTimeTest, ThePentiumShowsTheSlideAsItsTimingPredicts) {
     }
   }
   for (uint64_t m : {1u, 2u, 300u, 687u}) {
-    // The pixel that first reaches retrace k0 + m is the last one shown.
+    // The pixel that first reaches retrace k0 + m is the last one the
+    // record holds.
     const uint64_t drawn = (retrace(k0 + m) - retrace(k0) + kPixelCost - 1) / kPixelCost;
-    const int step = static_cast<int>(drawn / 64000), within = static_cast<int>(drawn % 64000);
     const Record& shown = run.kept.at(start + m);
-    for (int p = 0; p < 64000; ++p) {
-      const int row = p / 320, x = p % 320;
-      // Pixels drawn in this step show its shift; the rest still the last
-      // step's (the old picture before the first).
-      const int shift = p < within ? 320 - step : 321 - step;
-      const uint8_t expected =
-          shift > 320 ? oldPicture[p] : SlidePixel(oldPicture, newPicture, shift, row, x);
-      ASSERT_EQ(shown[p], expected) << "refresh " << m << " of the slide (step " << step
-                                    << ", row " << within / 320 << "), pixel " << p;
-    }
+    for (int p = 0; p < 64000; ++p)
+      ASSERT_EQ(shown[p], displayAfter(drawn, p))
+          << "refresh " << m << " of the slide (" << drawn << " pixels drawn), pixel " << p;
   }
 }
 

@@ -250,7 +250,9 @@ Outcome Run(Decoder decoder, const std::vector<uint8_t>& file, int64_t offset, i
   } else {
     hw::SetVideoMode(hw::kModeText);
     hw::UseCostsForTest({});
-    for (int i = 0; i < 3 * hw::kPaletteEntries; ++i) hw::DacMemory[i] = static_cast<uint8_t>(i & 63);
+    for (int i = 0; i < hw::kPaletteEntries; ++i)
+      hw::DacWrite(static_cast<uint8_t>(i), static_cast<uint8_t>(3 * i & 63),
+                   static_cast<uint8_t>((3 * i + 1) & 63), static_cast<uint8_t>((3 * i + 2) & 63));
   }
   std::vector<uint8_t> screen(kScreenBytes, kFill);
   Screen target = screen.data();

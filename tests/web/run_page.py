@@ -4,7 +4,6 @@ native capture.
 
 usage: run_page.py CASE --page intro.html --site SITE_FOLDER
                    --capture intro-capture --images-dat images.dat
-                   --show-header show.h
 
 CASE is one of:
   exact       the deterministic mode (?stopAt=N) at several refreshes and
@@ -108,11 +107,8 @@ def expand_rgb(record):
     return b"".join(palette[3 * p:3 * p + 3] for p in record[:64000])
 
 
-def credit_line(show_header):
-    with open(show_header, encoding="ascii") as f:
-        match = re.search(r'CreditLine\[\] = "([^"]*)";', f.read())
-    check(match, "no CreditLine in " + show_header)
-    return match.group(1) + "\r\n"
+# What the program writes to the console as it ends, after the key's echo.
+CREDIT = "Krandolite at the Vrask compo. Bye!! \r\n"
 
 
 # ---- Looking at the page -------------------------------------------------------
@@ -262,7 +258,7 @@ def case_show(args, browser):
     check(page.evaluate("intro.state") == "ended", "after the key: " + page.state())
     check(page.evaluate("intro.exitCode") == 0, "exit code %r" % page.evaluate("intro.exitCode"))
     console = page.evaluate("intro.console")
-    check(console == "k" + credit_line(args.show_header), "the console holds %r" % console)
+    check(console == "k" + CREDIT, "the console holds %r" % console)
     # The text screen: light grey glyphs on black, at the top left.
     page.wait_for("""(() => {
       const c = document.querySelector('canvas');
@@ -289,7 +285,7 @@ def case_type_ahead(args, browser):
     check(page.evaluate("intro.keyWaitAfter") == 5168,
           "key wait after %r refreshes" % page.evaluate("intro.keyWaitAfter"))
     console = page.evaluate("intro.console")
-    check(console == "x" + credit_line(args.show_header), "the console holds %r" % console)
+    check(console == "x" + CREDIT, "the console holds %r" % console)
     print("type-ahead: the key wait took 'x' at once; F11 toggled full screen twice")
 
 
@@ -535,7 +531,7 @@ def case_tap(args, browser):
     wait_for_state(page, ["ended", "failed"], 5)
     check(page.evaluate("[intro.state, intro.exitCode]") == ["ended", 0], "after the tap: " + page.state())
     console = page.evaluate("intro.console")
-    check(console == credit_line(args.show_header), "the console holds %r" % console)
+    check(console == CREDIT, "the console holds %r" % console)
     print("tap: double taps toggled full screen and typed nothing; a tap ended the key wait")
 
 
@@ -585,7 +581,6 @@ def main():
     parser.add_argument("--site", required=True, help="the folder of split files")
     parser.add_argument("--capture", required=True, help="the native intro-capture")
     parser.add_argument("--images-dat", required=True)
-    parser.add_argument("--show-header", required=True)
     args = parser.parse_args()
 
     browser = Browser(find_chromium())

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "files/output_file.h"
+#include "files/program.h"
 
 #include "palette.h"
 #include "drawings.h"
@@ -20,7 +21,7 @@ bool Save(const std::string& dir, const char* name, const art::Canvas& canvas) {
                                    art::MasterPalette()};
   std::string error;
   if (!pngframe::WriteIndexedPng(dir + "/" + name, picture, &error)) {
-    std::fprintf(stderr, "drawpictures: %s\n", error.c_str());
+    std::fprintf(stderr, "%s: %s\n", program::Name().data(), error.c_str());
     return false;
   }
   return true;
@@ -29,7 +30,7 @@ bool Save(const std::string& dir, const char* name, const art::Canvas& canvas) {
 }  // namespace
 
 constexpr char kUsage[] =
-    "usage: drawpictures OUT_DIR\n"
+    "usage: %s OUT_DIR\n"
     "Draws the six source pictures of the show into the existing folder\n"
     "OUT_DIR as indexed PNGs with the master palette, with their layout file.\n"
     "Each file is written under a fresh name and renamed into place; a name\n"
@@ -42,22 +43,23 @@ constexpr const char* kOutputs[] = {"1-opening.png", "2-second.png",      "3-bac
                                     "layout"};
 
 int main(int argc, char** argv) {
+  program::Start(argc, argv, "drawpictures");
   if (argc == 2 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
-    std::fputs(kUsage, stdout);
+    std::printf(kUsage, program::Name().data());
     std::string error;
     if (outfile::CloseStandardOutput(&error)) return 0;
-    std::fprintf(stderr, "drawpictures: %s\n", error.c_str());
+    std::fprintf(stderr, "%s: %s\n", program::Name().data(), error.c_str());
     return 1;
   }
   if (argc != 2 || !*argv[1]) {
-    std::fputs(kUsage, stderr);
+    std::fprintf(stderr, kUsage, program::Name().data());
     return 2;
   }
   const std::string dir = argv[1];
   for (const char* name : kOutputs) {
     std::string error;
     if (!outfile::CheckOutput(dir + "/" + name, &error)) {
-      std::fprintf(stderr, "drawpictures: %s\n", error.c_str());
+      std::fprintf(stderr, "%s: %s\n", program::Name().data(), error.c_str());
       return 1;
     }
   }
@@ -85,7 +87,7 @@ int main(int argc, char** argv) {
                 kVictimRect.x0, kVictimRect.y0);
   std::string error;
   if (!outfile::WriteOutput(dir + "/" + kOutputs[6], layout, std::strlen(layout), &error)) {
-    std::fprintf(stderr, "drawpictures: %s\n", error.c_str());
+    std::fprintf(stderr, "%s: %s\n", program::Name().data(), error.c_str());
     ok = false;
   }
   return ok ? 0 : 1;

@@ -1,4 +1,5 @@
 #include "build.h"
+#include "files/program.h"
 
 #include <gif_lib.h>
 
@@ -30,15 +31,15 @@ bool ReadText(const std::string& path, std::string* text, std::string* error) {
   std::string why;
   std::FILE* in = OpenRegularFile(path.c_str(), &why);
   if (!in) {
-    *error = "cannot read " + path + ": " + why;
+    *error = "cannot read " + program::Quoted(path) + ": " + why;
     return false;
   }
   text->assign(kMaxLayoutBytes + 1, '\0');
   text->resize(std::fread(text->data(), 1, text->size(), in));
   const bool failed = std::ferror(in) != 0;
   std::fclose(in);
-  if (failed) *error = "cannot read " + path + ": read error";
-  if (!failed && text->size() > kMaxLayoutBytes) *error = path + " is too long for a layout file";
+  if (failed) *error = "cannot read " + program::Quoted(path) + ": read error";
+  if (!failed && text->size() > kMaxLayoutBytes) *error = program::Quoted(path) + " is too long for a layout file";
   return !failed && text->size() <= kMaxLayoutBytes;
 }
 
@@ -176,12 +177,13 @@ bool BuildImagesDat(const std::string& assetsDir, std::vector<uint8_t>* file, st
     picture.palette.resize(256 * 3, 0);
     if (i == 0) master = picture.palette;
     if (picture.palette != master) {
-      *error = path + ": colour table differs from the master palette of " + layout[0].file;
+      *error = program::Quoted(path) + ": colour table differs from the master palette of " +
+               program::Quoted(layout[0].file);
       return false;
     }
     std::string why;
     if (!EncodeGif(picture, layout[i].left, layout[i].top, &streams[i], &why)) {
-      *error = path + ": " + why;
+      *error = program::Quoted(path) + ": " + why;
       return false;
     }
   }
@@ -192,7 +194,7 @@ bool BuildImagesDat(const std::string& assetsDir, std::vector<uint8_t>* file, st
 
 int BuildCommand(int argc, char** argv) {
   if (argc != 2) {
-    std::fputs("usage: imagetool build ASSETS_DIR OUT\n", stderr);
+    std::fprintf(stderr, "usage: %s build ASSETS_DIR OUT\n", program::Name().data());
     return 2;
   }
   if (!Given("build", "ASSETS_DIR", argv[0]) || !Given("build", "OUT", argv[1])) return 2;
@@ -205,18 +207,18 @@ int BuildCommand(int argc, char** argv) {
   if (!NoClash("build", inputs, {out})) return 2;
   std::string error;
   if (!outfile::CheckOutput(out, &error)) {
-    std::fprintf(stderr, "imagetool build: %s\n", error.c_str());
+    std::fprintf(stderr, "%s: %s\n", Who("build").c_str(), error.c_str());
     return 1;
   }
   std::vector<uint8_t> file;
   if (!imagetool::BuildImagesDat(argv[0], &file, &error)) {
-    std::fprintf(stderr, "imagetool build: %s\n", error.c_str());
+    std::fprintf(stderr, "%s: %s\n", Who("build").c_str(), error.c_str());
     return 1;
   }
   // Written whole under a fresh name and renamed, so a failed write never
   // leaves a half file that a later build step would take as current.
   if (!outfile::WriteOutput(out, file.data(), file.size(), &error)) {
-    std::fprintf(stderr, "imagetool build: %s\n", error.c_str());
+    std::fprintf(stderr, "%s: %s\n", Who("build").c_str(), error.c_str());
     return 1;
   }
   return 0;

@@ -1,4 +1,5 @@
 #include "check.h"
+#include "files/program.h"
 
 #include <algorithm>
 #include <cmath>
@@ -218,9 +219,9 @@ bool ReadImagesFile(const std::string& path, std::vector<uint8_t>* file, std::st
   std::string why;
   if (ReadInputFile(path.c_str(), file, &why)) return true;
   if (why.starts_with("larger than"))
-    *error = path + " is " + why + ", far more than six pictures take";
+    *error = program::Quoted(path) + " is " + why + ", far more than six pictures take";
   else
-    *error = "cannot read " + path + ": " + why;
+    *error = "cannot read " + program::Quoted(path) + ": " + why;
   return false;
 }
 
@@ -314,7 +315,7 @@ std::string FormatReport(const std::vector<PictureReport>& reports) {
 
 int CheckCommand(int argc, char** argv) {
   if (argc != 1) {
-    std::fputs("usage: imagetool check FILE\n", stderr);
+    std::fprintf(stderr, "usage: %s check FILE\n", program::Name().data());
     return 2;
   }
   if (!Given("check", "FILE", argv[0])) return 2;
@@ -322,7 +323,7 @@ int CheckCommand(int argc, char** argv) {
   std::vector<imagetool::PictureReport> reports;
   std::string error;
   if (!imagetool::CheckImagesFile(argv[0], &reports, &error)) {
-    std::fprintf(stderr, "imagetool check: %s\n", error.c_str());
+    std::fprintf(stderr, "%s: %s\n", Who("check").c_str(), error.c_str());
     return 1;
   }
   std::fputs(imagetool::FormatReport(reports).c_str(), stdout);

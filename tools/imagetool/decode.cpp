@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "files/program.h"
 #include "files/output_file.h"
 #include "hw/hw.h"
 #include "image/load_image.h"
@@ -24,7 +25,7 @@
 namespace {
 
 int Fail(const std::string& message) {
-  std::fprintf(stderr, "imagetool decode: %s\n", message.c_str());
+  std::fprintf(stderr, "%s: %s\n", Who("decode").c_str(), message.c_str());
   return 1;
 }
 
@@ -51,7 +52,7 @@ bool ParseOffset(const char* text, long long* offset) {
 
 int DecodeCommand(int argc, char** argv) {
   if (argc != 3) {
-    std::fputs("usage: imagetool decode FILE OFFSET OUT\n", stderr);
+    std::fprintf(stderr, "usage: %s decode FILE OFFSET OUT\n", program::Name().data());
     return 2;
   }
   if (!Given("decode", "FILE", argv[0]) || !Given("decode", "OUT", argv[2])) return 2;
@@ -64,16 +65,16 @@ int DecodeCommand(int argc, char** argv) {
   if (!outfile::CheckOutput(out, &error)) return Fail(error);
 
   std::FILE* file = OpenRegularFile(path.c_str(), &error);
-  if (!file) return Fail("cannot read " + path + ": " + error);
+  if (!file) return Fail("cannot read " + program::Quoted(path) + ": " + error);
   std::fseek(file, 0, SEEK_END);
   const long long size = std::ftell(file);
   const char* problem = offset < size ? GifStartProblem(file, offset) : nullptr;
   std::fclose(file);
   if (offset >= size || offset > INT32_MAX)
-    return Fail("offset " + std::to_string(offset) + " lies outside " + path + " (" +
+    return Fail("offset " + std::to_string(offset) + " lies outside " + program::Quoted(path) + " (" +
                 std::to_string(size) + " bytes)");
   if (problem)
-    return Fail("no GIF stream at byte " + std::to_string(offset) + " of " + path + ": " + problem);
+    return Fail("no GIF stream at byte " + std::to_string(offset) + " of " + program::Quoted(path) + ": " + problem);
 
   std::vector<uint8_t> screen(hw::kDisplayBytes, 0);
   for (int i = 0; i < hw::kPaletteEntries; ++i) hw::DacWrite(static_cast<uint8_t>(i), 0, 0, 0);

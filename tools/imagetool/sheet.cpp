@@ -20,7 +20,7 @@
 int SheetCommand(int argc, char** argv) {
   using namespace imagetool;
   if (argc != 2) {
-    std::fputs("usage: imagetool sheet FILE OUT.png\n", stderr);
+    std::fprintf(stderr, "usage: %s sheet FILE OUT.png\n", program::Name().data());
     return 2;
   }
   if (!Given("sheet", "FILE", argv[0]) || !Given("sheet", "OUT.png", argv[1])) return 2;
@@ -28,12 +28,12 @@ int SheetCommand(int argc, char** argv) {
   if (!NoClash("sheet", {path}, {argv[1]})) return 2;
   std::string error;
   if (!outfile::CheckOutput(argv[1], &error)) {
-    std::fprintf(stderr, "imagetool sheet: %s\n", error.c_str());
+    std::fprintf(stderr, "%s: %s\n", Who("sheet").c_str(), error.c_str());
     return 1;
   }
   // The intro's own start-up check: a sheet of a file the show would not
   // start with would only show black.
-  if (!ReadImagesDat("imagetool sheet", path.c_str())) return 1;
+  if (!ReadImagesDat(Who("sheet").c_str(), path.c_str())) return 1;
   constexpr int kScale = 2, kGap = 8;
   constexpr int kW = hw::kScreenWidth * kScale, kH = hw::kScreenHeight * kScale;
   constexpr int kOutW = 3 * kW + 4 * kGap, kOutH = 2 * kH + 3 * kGap;
@@ -58,7 +58,7 @@ int SheetCommand(int argc, char** argv) {
                           static_cast<size_t>(kOutW) * 3);
   }
   if (!pngframe::WriteRgb24Png(argv[1], kOutW, kOutH, rgb.data(), &error)) {
-    std::fprintf(stderr, "imagetool sheet: %s\n", error.c_str());
+    std::fprintf(stderr, "%s: %s\n", Who("sheet").c_str(), error.c_str());
     return 1;
   }
   return 0;

@@ -231,6 +231,9 @@ bool HandleEvent(const SDL_Event& event, bool* redraw, bool* posted) {
         case window::WindowKey::kScreenshot:
           TakeScreenshot();
           break;
+        case window::WindowKey::kLook:
+          window::ToggleLook();
+          break;
         case window::WindowKey::kQuit:
           return true;
         case window::WindowKey::kPause:
@@ -365,7 +368,7 @@ int RunWithWindow(const char* program, int (*show)(), const WindowOptions& optio
   DebugLines = DebugRefreshes || (debug && std::strcmp(debug, "1") == 0);
   CatchQuitSignals();  // held while SDL starts, in case main did not
   const char* reason = "";
-  if (!OpenPresenter(kTitle, options, &reason)) {
+  if (!OpenPresenter(kTitle, options, DebugLines, &reason)) {
     std::fprintf(stderr, "%s: cannot open a window: %s\n", program, reason);
     return 1;
   }

@@ -61,6 +61,7 @@ present::KeyPress SdlKeyPress(SDL_Keycode key, uint16_t modifiers, bool repeat) 
   switch (key) {
     case SDLK_F11: p.name = KeyName::kFullscreenKey; return p;
     case SDLK_F12: p.name = KeyName::kScreenshotKey; return p;
+    case SDLK_F9: p.name = KeyName::kLookKey; return p;
     case SDLK_ESCAPE: p.name = KeyName::kEscape; return p;
     case SDLK_PAUSE: p.name = KeyName::kPause; return p;
     case SDLK_RETURN: case SDLK_KP_ENTER: p.name = KeyName::kEnter; return p;
@@ -106,6 +107,8 @@ WindowKey KeyDown(SDL_Keycode key, uint16_t modifiers, bool repeat, Nanos now) {
       return WindowKey::kFullscreen;
     case KeyMeaning::kScreenshot:
       return WindowKey::kScreenshot;
+    case KeyMeaning::kLook:
+      return WindowKey::kLook;
     case KeyMeaning::kQuit:
       return WindowKey::kQuit;
     case KeyMeaning::kPause:

@@ -25,7 +25,7 @@ present::KeyMeaning TranslateKeyDown(SDL_Keycode key, uint16_t modifiers, bool r
 inline constexpr Nanos kTextWait = 50'000'000;
 
 // What a key press asks of the window itself (auto repeats ask nothing).
-enum class WindowKey { kNone, kFullscreen, kScreenshot, kQuit, kPause };
+enum class WindowKey { kNone, kFullscreen, kScreenshot, kLook, kQuit, kPause };
 
 // Feed the events in the order they arrive; the codes go to the type-ahead
 // buffer.

@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -10,7 +12,9 @@
 
 #include "hw/picture.h"
 #include "no_display.h"
+#include "present/frame.h"
 #include "present/geometry.h"
+#include "present/look.h"
 #include "present/mailbox.h"
 #include "present/scaler.h"
 #include "x_errors.h"
@@ -44,6 +48,11 @@ present::PresentMode Presenting = present::PresentMode::kDosRate;
 int ScreenHz = 0;
 uint32_t Packed[kWidth * kHeight];
 uint8_t Rgb[kRgbFrameBytes];  // LastShown as 8-bit r, g, b
+
+present::Look CurrentLook = present::Look::kFlat;
+bool SaidNoRoom = false;
+bool ShowingTube = false;  // the frame last drawn was the tube
+std::vector<uint32_t> TubeFrame;  // the tube of an unusual surface format, drawn first here
 
 PictureWriter Writer = nullptr;
 std::string ReadBackPath;  // where the next presented frame goes (debug)
@@ -117,9 +126,53 @@ void FillBars(SDL_Surface* surface, const present::Rect& shown) {
     if (bar.w > 0 && bar.h > 0) SDL_FillRect(surface, &bar, black);
 }
 
+// Whether the frame of that size is drawn as the tube; says once when the
+// crt look has no room in the window.
+bool DrawTube(int width, int height) {
+  ShowingTube = present::DrawsTube(CurrentLook, width, height);
+  if (CurrentLook != present::Look::kCrt || ShowingTube) return ShowingTube;
+  if (!SaidNoRoom) {
+    const present::TubeLayout least = present::SmallestTube();
+    std::fprintf(stderr,
+                 "intro: the crt look needs a window of at least %dx%d pixels for its scan lines; "
+                 "at %dx%d the picture is shown flat\n",
+                 least.width, least.height, width, height);
+    SaidNoRoom = true;
+  }
+  return false;
+}
+
+// The tube into the window's own pixels: made there for the channel order
+// of the frame (ARGB8888), else made aside and converted.
+void DrawTubeToSurface(SDL_Surface* surface) {
+  const SDL_PixelFormat* f = surface->format;
+  auto* pixels = static_cast<uint8_t*>(surface->pixels);
+  if (f->BytesPerPixel == 4 && ByteChannels(f) && f->Rshift == 16 && f->Gshift == 8 &&
+      f->Bshift == 0) {
+    present::MakeFrame(LastShown, surface->w, surface->h, reinterpret_cast<uint32_t*>(pixels),
+                       surface->pitch, present::Look::kCrt);
+  } else {
+    TubeFrame.resize(static_cast<size_t>(surface->w) * surface->h);
+    present::MakeFrame(LastShown, surface->w, surface->h, TubeFrame.data(), surface->w * 4,
+                       present::Look::kCrt);
+    SDL_ConvertPixels(surface->w, surface->h, SDL_PIXELFORMAT_ARGB8888, TubeFrame.data(),
+                      surface->w * 4, f->format, pixels, surface->pitch);
+  }
+}
+
 void DrawToSurface() {
   SDL_Surface* surface = SDL_GetWindowSurface(Window);
   if (!surface) return;
+  if (DrawTube(surface->w, surface->h)) {
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    DrawTubeToSurface(surface);
+    if (!ReadBackPath.empty() && surface->format->BytesPerPixel == 4)
+      ReadBack(static_cast<uint8_t*>(surface->pixels), surface->pitch, surface->w, surface->h,
+               surface->format);
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    SDL_UpdateWindowSurface(Window);
+    return;
+  }
   const present::Rect shown = present::LetterboxRect(surface->w, surface->h);
   const SDL_PixelFormat* f = surface->format;
   const bool direct = ByteChannels(f);
@@ -152,7 +205,10 @@ void DrawToSurface() {
 void DrawWithRenderer() {
   int width = 0, height = 0;
   SDL_GetRendererOutputSize(Renderer, &width, &height);
-  const present::Rect shown = present::LetterboxRect(width, height);
+  const bool tube = DrawTube(width, height);
+  // The tube fills the window's texture; the flat picture its letterbox.
+  const present::Rect shown =
+      tube ? present::Rect{0, 0, width, height} : present::LetterboxRect(width, height);
   if (shown.w <= 0 || shown.h <= 0) return;
   if (!Scaled || ScaledWidth != shown.w || ScaledHeight != shown.h) {
     DestroyTextures();
@@ -166,9 +222,14 @@ void DrawWithRenderer() {
   void* pixels = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(Scaled, nullptr, &pixels, &pitch) != 0) return;
-  PackRgb(Rgb, 16, 8, 0, 0xff000000u);
-  present::ScalePicture(Packed, kWidth, kHeight, static_cast<uint32_t*>(pixels), pitch, shown.w,
-                        shown.h, &Scaling);
+  if (tube) {
+    present::MakeFrame(LastShown, width, height, static_cast<uint32_t*>(pixels), pitch,
+                       present::Look::kCrt);
+  } else {
+    PackRgb(Rgb, 16, 8, 0, 0xff000000u);
+    present::ScalePicture(Packed, kWidth, kHeight, static_cast<uint32_t*>(pixels), pitch,
+                          shown.w, shown.h, &Scaling);
+  }
   SDL_UnlockTexture(Scaled);
   const SDL_Rect target{shown.x, shown.y, shown.w, shown.h};
   SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
@@ -185,14 +246,47 @@ void DrawWithRenderer() {
   SDL_RenderPresent(Renderer);
 }
 
+bool ShowLibraryLines = false;
+
+void DropLogLine(void*, int, SDL_LogPriority, const char*) {}
+
+// Points standard error at the null device, unless the libraries' lines are
+// to be shown: what SDL, the display's client library and the graphics
+// driver say while they start (a display they do not find, a driver they
+// cannot load) is theirs to say, not the program's. Returns what
+// RestoreStandardError takes back (-1: nothing was moved). Only the main
+// thread runs while the window opens.
+int QuietenLibraries() {
+  if (ShowLibraryLines) return -1;
+  std::fflush(stderr);
+  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (null < 0) return -1;
+  const int saved = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+  if (saved >= 0) dup2(null, STDERR_FILENO);
+  close(null);
+  return saved;
+}
+
+void RestoreStandardError(int saved) {
+  if (saved < 0) return;
+  dup2(saved, STDERR_FILENO);
+  close(saved);
+}
+
 }  // namespace
 
 void SetPictureWriter(PictureWriter writer) { Writer = writer; }
 
-bool OpenPresenter(const char* title, const WindowOptions& options, const char** reason) {
+bool OpenPresenter(const char* title, const WindowOptions& options, bool libraryLines,
+                   const char** reason) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  ShowLibraryLines = libraryLines;
+  if (!libraryLines) SDL_LogSetOutputFunction(DropLogLine, nullptr);
   WatchDisplayConnection();  // before SDL opens the display, and again after
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+  const int quiet = QuietenLibraries();
+  const bool started = SDL_Init(SDL_INIT_VIDEO) == 0;
+  RestoreStandardError(quiet);
+  if (!started) {
     *reason = SDL_GetError();
     return false;
   }
@@ -217,6 +311,7 @@ bool OpenPresenter(const char* title, const WindowOptions& options, const char**
     SDL_DisplayMode mode;
     ScreenHz = SDL_GetWindowDisplayMode(Window, &mode) == 0 ? mode.refresh_rate : 0;
     Presenting = present::ResolvePresentMode(options.presentMode, ScreenHz);
+    CurrentLook = options.look;
     const Uint32 vsync =
         Presenting == present::PresentMode::kHostRate ? SDL_RENDERER_PRESENTVSYNC : 0;
     // A display connection lost by now ends the run here, with its line,
@@ -227,7 +322,11 @@ bool OpenPresenter(const char* title, const WindowOptions& options, const char**
     // display without a graphics card GL is not even started.
     const char* chosen = SDL_getenv("SDL_RENDER_DRIVER");
     const bool named = chosen && *chosen;
-    if (named || !NoGraphicsCard(Window)) Renderer = SDL_CreateRenderer(Window, -1, vsync);
+    if (named || !NoGraphicsCard(Window)) {
+      const int quietRenderer = QuietenLibraries();
+      Renderer = SDL_CreateRenderer(Window, -1, vsync);
+      RestoreStandardError(quietRenderer);
+    }
     if (!Renderer || (!named && DrawsOnTheCpu(Renderer))) {
       if (Renderer) SDL_DestroyRenderer(Renderer);
       Renderer = nullptr;
@@ -307,12 +406,22 @@ std::string SaveScreenshot(const std::string& folder, bool read_back, std::strin
       return "";
     }
   }
-  // A screenshot shows the picture at 4:3, each pixel 5 wide and 6 tall.
-  std::vector<uint8_t> big(static_cast<size_t>(present::kAspectWidth) * present::kAspectHeight * 3);
-  present::RepeatPixels(Rgb, kWidth, kHeight, 3, present::kAspectScaleX, present::kAspectScaleY,
-                        big.data(), static_cast<size_t>(present::kAspectWidth) * 3);
-  if (!Writer(name + ".png", present::kAspectWidth, present::kAspectHeight, big.data(), error))
-    return "";
+  if (ShowingTube) {
+    // The tube at three rows a scan line, with its border and nothing more.
+    const present::TubeLayout shot = present::ScreenshotTube();
+    std::vector<uint8_t> tube(static_cast<size_t>(shot.width) * shot.height * 3);
+    present::TubeState drawing;
+    present::TubeFrameRgb(LastShown, shot.width, shot.height, tube.data(), &drawing);
+    if (!Writer(name + ".png", shot.width, shot.height, tube.data(), error)) return "";
+  } else {
+    // A screenshot shows the picture at 4:3, each pixel 5 wide and 6 tall.
+    std::vector<uint8_t> big(static_cast<size_t>(present::kAspectWidth) * present::kAspectHeight *
+                             3);
+    present::RepeatPixels(Rgb, kWidth, kHeight, 3, present::kAspectScaleX, present::kAspectScaleY,
+                          big.data(), static_cast<size_t>(present::kAspectWidth) * 3);
+    if (!Writer(name + ".png", present::kAspectWidth, present::kAspectHeight, big.data(), error))
+      return "";
+  }
   if (read_back) {
     ReadBackPath = name + "-window.png";
     // The frame on screen again, its pixels read back before it is shown.
@@ -322,6 +431,11 @@ std::string SaveScreenshot(const std::string& folder, bool read_back, std::strin
       DrawWithRenderer();
   }
   return name + ".png";
+}
+
+void ToggleLook() {
+  CurrentLook = CurrentLook == present::Look::kCrt ? present::Look::kFlat : present::Look::kCrt;
+  PresentFrame(true);
 }
 
 void PresentFrame(bool force) {

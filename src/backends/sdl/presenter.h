@@ -23,7 +23,12 @@ namespace hw::window {
 // screen's vertical sync when the presentation mode (resolved for the
 // screen's refresh rate) is host-rate. On failure returns false with SDL's
 // reason in *reason.
-bool OpenPresenter(const char* title, const WindowOptions& options, const char** reason);
+// libraryLines: the lines SDL and the libraries under it (the display's
+// client library, the graphics driver) write to standard error while the
+// window opens are shown (INTRO_DEBUG); otherwise they are dropped, so that
+// a failure is told by the program's one line.
+bool OpenPresenter(const char* title, const WindowOptions& options, bool libraryLines,
+                   const char** reason);
 // The mode resolved when the window opened, and the screen's rate (0: not
 // known).
 present::PresentMode PresentingMode();
@@ -37,13 +42,21 @@ void SetWindowTitle(const char* title);
 // Full screen on the desktop's mode, the pointer hidden; or back.
 void ToggleFullscreen();
 // Writes the refresh on screen as a 4:3 PNG (1600x1200, each pixel 5 wide
-// and 6 tall) in folder, named after its refresh number and never over an
+// and 6 tall; when the window shows the crt look, the tube at 3 rows a scan
+// line, 1640x1242) in
+// folder, named after its refresh number and never over an
 // existing file. With read_back, the frame is drawn again and the window's
 // pixels, read back before they are shown, go to a second PNG beside it
 // (NAME-window.png, the whole window): what the window presents, for the
 // tests. Returns the path, or "" when nothing is shown yet or the file
 // could not be written (*error says why).
 std::string SaveScreenshot(const std::string& folder, bool read_back, std::string* error);
+
+// The look the frames are drawn in (starts as the options say); F9 toggles
+// it and the frame on screen is drawn again in the other one. Where the
+// window has no room for the crt look's scan lines it shows flat, and says
+// so once on standard error.
+void ToggleLook();
 
 // Takes the newest refresh posted; presents it when it differs from the
 // last presented frame or when force is set (the window was exposed,

@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <string>
+
+#include "files/program.h"
 #endif
 
 namespace hw::window {
@@ -27,6 +30,10 @@ int OnXError(Display*, XErrorEvent* error) {
   return 0;
 }
 
+// The line said when the connection is lost, made before it can be needed
+// (the handler only writes it).
+std::string LostLine;
+
 // Called by Xlib when the connection is gone; it must not return. More than
 // one thread (or connection) can find it gone at once: the first says so and
 // ends the process, any other waits for that end, so the line comes once.
@@ -35,12 +42,14 @@ int OnXIoError(Display*) {
   if (said.test_and_set()) {
     for (;;) pause();
   }
-  static constexpr char kLine[] = "intro: lost the connection to the display\n";
-  [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kLine, sizeof kLine - 1);
+  [[maybe_unused]] const ssize_t written =
+      write(STDERR_FILENO, LostLine.data(), LostLine.size());
   _exit(1);
 }
 
 void InstallHandlers() {
+  if (LostLine.empty())
+    LostLine = std::string(program::Name()) + ": lost the connection to the display\n";
   XSetErrorHandler(OnXError);
   XSetIOErrorHandler(OnXIoError);
 }

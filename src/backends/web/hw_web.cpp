@@ -10,11 +10,14 @@
 
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "hw/backend.h"
 #include "hw/hw.h"
 #include "hw/picture.h"
 #include "hw/refresh_pacing.h"
+#include "present/frame.h"
+#include "present/look.h"
 #include "present/page_clock.h"
 #include "present/page_keys.h"
 #include "present/text_screen.h"
@@ -53,6 +56,16 @@ EM_JS(void, PageKeyWait, (double refreshes), { IntroPage.keyWait(refreshes); });
 EM_JS(void, PageEnded, (int code), { IntroPage.ended(code); });
 EM_JS(void, PageQuit, (), { IntroPage.quit(); });
 EM_JS(void, PageExplain, (const char* text), { IntroPage.explain(UTF8ToString(text)); });
+// The crt look: the page's drawing area in device pixels; rows [top,
+// bottom) of the tube, width x height RGBA bytes, for the canvas; the
+// picture flat again (its 320x200 RGB); the deterministic mode's stop with
+// the tube on the canvas.
+EM_JS(int, PageAreaWidth, (), { return IntroPage.area().width; });
+EM_JS(int, PageAreaHeight, (), { return IntroPage.area().height; });
+EM_JS(void, PageTube, (const uint8_t* rgba, int width, int height, int top, int bottom),
+      { IntroPage.tube(rgba, width, height, top, bottom); });
+EM_JS(void, PageFlat, (const uint8_t* rgb), { IntroPage.flat(rgb); });
+EM_JS(void, PageStoppedTube, (double index), { IntroPage.stoppedTube(index); });
 
 // ---- The backend ------------------------------------------------------------
 
@@ -69,6 +82,61 @@ Picture LastPicture;
 bool HaveLastPicture = false;
 uint8_t Rgb[kRgbFrameBytes];
 uint32_t RgbCrc = 0;
+
+// The crt look, made here at the page's size: the picture's pixels and
+// each row's overscan colour as RGBA, and the tube they make. A refresh
+// draws only the rows of the picture that changed.
+present::Look Look = present::Look::kFlat;
+struct {
+  bool shown = false;  // the canvas holds the tube of LastPicture
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgba;
+  present::TubeState drawing;
+  uint8_t pixels[kScreenWidth * kScreenHeight * 4];
+  uint8_t border[kScreenHeight * 4];
+} Tube;
+
+// RGB bytes as RGBA, opaque.
+void ToRgba(const uint8_t* rgb, int count, uint8_t* rgba) {
+  for (int i = 0; i < count; ++i) {
+    std::memcpy(rgba + 4 * i, rgb + 3 * i, 3);
+    rgba[4 * i + 3] = 255;
+  }
+}
+
+// Brings the canvas to the tube of picture (whose RGB is rgb) at the
+// page's size; false, drawing nothing, when the look is flat or the size
+// has no room for the tube's scan lines.
+bool DrawPageTube(const Picture& picture, const uint8_t* rgb) {
+  const int width = PageAreaWidth(), height = PageAreaHeight();
+  if (!present::DrawsTube(Look, width, height)) return false;
+  int first = 0, end = kScreenHeight;
+  uint8_t pixels[sizeof Tube.pixels], border[sizeof Tube.border], border3[3 * kScreenHeight];
+  ToRgba(rgb, kScreenWidth * kScreenHeight, pixels);
+  present::OverscanRgb(picture, border3);
+  ToRgba(border3, kScreenHeight, border);
+  if (Tube.shown && Tube.width == width && Tube.height == height) {
+    const size_t row = 4 * kScreenWidth;
+    auto same = [&](int r) {
+      return std::memcmp(pixels + r * row, Tube.pixels + r * row, row) == 0 &&
+             std::memcmp(border + 4 * r, Tube.border + 4 * r, 4) == 0;
+    };
+    while (first < end && same(first)) ++first;
+    while (end > first && same(end - 1)) --end;
+    if (first == end) return true;
+  }
+  std::memcpy(Tube.pixels, pixels, sizeof pixels);
+  std::memcpy(Tube.border, border, sizeof border);
+  Tube.width = width;
+  Tube.height = height;
+  Tube.rgba.resize(static_cast<size_t>(width) * height * 4);
+  present::DrawTube({Tube.pixels, Tube.border, 4, 0xff000000u}, first, end, Tube.rgba.data(),
+                    ptrdiff_t{width} * 4, width, height, &Tube.drawing);
+  const present::RowSpan rows = present::TubeRows(Tube.drawing.layout, height, first, end);
+  PageTube(Tube.rgba.data(), width, height, rows.top, rows.bottom);
+  Tube.shown = true;
+  return true;
+}
 
 Nanos PageNow() { return static_cast<Nanos>(PageNowMs() * 1e6); }
 
@@ -110,6 +178,7 @@ void ShowTextScreen() {
 void ModeChanged(uint8_t mode) {
   Mode = mode;
   HaveLastPicture = false;
+  Tube.shown = false;
   if (mode == kModeGraphics && !Deterministic) StartRefreshPacing({ShowNow, ShowSleepUntil});
   PageModeChanged(mode);
   if (mode != kModeGraphics) ShowTextScreen();
@@ -133,13 +202,19 @@ void Refresh(uint64_t index, const uint8_t*, const Picture& picture) {
   if (Deterministic) {
     if (index == StopAt) {
       PictureToRgb(picture, Rgb);
-      PageStopped(static_cast<double>(index), Rgb);
+      if (DrawPageTube(picture, Rgb))
+        PageStoppedTube(static_cast<double>(index));
+      else
+        PageStopped(static_cast<double>(index), Rgb);
       PageHalt();  // for good: the page holds this refresh
     }
   } else {
     const Nanos late = PaceRefresh(index);
     const bool changed = ConvertPicture(picture);
-    PageRefresh(static_cast<double>(index), Rgb, changed ? 1 : 0, static_cast<double>(late), RgbCrc);
+    // In the tube the page is told of the refresh as held: the canvas has it.
+    const bool tube = DrawPageTube(picture, Rgb);
+    PageRefresh(static_cast<double>(index), Rgb, changed && !tube ? 1 : 0,
+                static_cast<double>(late), RgbCrc);
   }
   // A show that has fallen behind (or one on the virtual clock) still lets
   // the page draw and take events now and then.
@@ -175,7 +250,8 @@ char KeyValue[64];
 
 namespace web {
 
-int RunInPage(int (*show)(), std::optional<uint64_t> stopAt) {
+int RunInPage(int (*show)(), std::optional<uint64_t> stopAt, present::Look look) {
+  Look = look;
   Deterministic = stopAt.has_value();
   StopAt = stopAt.value_or(0);
   InstallBackend({ModeChanged, Refresh, ReadKey, ConsoleOut});
@@ -205,6 +281,22 @@ enum PageKeyAction : int {
   kPageKeyResumed = 4,
 };
 
+// The page's drawing area changed size, or F9 asked for the other look:
+// the picture on the canvas is drawn again in the look at the new size
+// (flat where the tube does not fit).
+EMSCRIPTEN_KEEPALIVE void PageRedraw(int toggleLook) {
+  using hw::Tube;
+  if (toggleLook)
+    hw::Look = hw::Look == present::Look::kCrt ? present::Look::kFlat : present::Look::kCrt;
+  if (hw::Mode != hw::kModeGraphics || !hw::HaveLastPicture) return;
+  const bool was = Tube.shown;
+  Tube.shown = Tube.shown && !toggleLook;
+  if (!hw::DrawPageTube(hw::LastPicture, hw::Rgb)) {
+    Tube.shown = false;
+    if (was || toggleLook) hw::PageFlat(hw::Rgb);
+  }
+}
+
 // One key press at nowMs on the page's clock.
 EMSCRIPTEN_KEEPALIVE int PageKeyPressed(int modifiers, int repeat, double nowMs) {
   hw::KeyValue[sizeof hw::KeyValue - 1] = '\0';
@@ -219,6 +311,9 @@ EMSCRIPTEN_KEEPALIVE int PageKeyPressed(int modifiers, int repeat, double nowMs)
     case KeyMeaning::kPause:
       return present::TogglePause(static_cast<hw::Nanos>(nowMs * 1e6)) ? kPageKeyPaused
                                                                          : kPageKeyResumed;
+    case KeyMeaning::kLook:
+      PageRedraw(1);
+      break;
     case KeyMeaning::kNothing:
     case KeyMeaning::kScreenshot:  // the page has none
     case KeyMeaning::kKey:

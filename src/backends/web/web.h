@@ -10,17 +10,21 @@
 //
 // In the deterministic mode (a refresh number to stop at) the show runs on
 // the machine clock alone, with no waiting, and stops for good once that
-// refresh is taken, which the page then shows at 320x200.
+// refresh is taken, which the page then shows at 320x200 (in the crt
+// look: the tube at the page's size in device pixels).
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "present/look.h"
+
 namespace hw::web {
 
-// Installs the page backend and runs show(); returns its result.
-int RunInPage(int (*show)(), std::optional<uint64_t> stopAt);
+// Installs the page backend and runs show() with the picture in the look
+// given (F9 toggles it); returns show()'s result.
+int RunInPage(int (*show)(), std::optional<uint64_t> stopAt, present::Look look);
 
 // What the page tells the viewer when the program ends with an error, in
 // the page's terms (its address, its data); what the program wrote to

@@ -70,7 +70,8 @@ TEST(WindowKeysTest, EveryPressYieldsExactlyOneCode) {
       {"the party's keys never reach the program",
        {{SDLK_F11, 0, nullptr, 0}, {SDLK_RETURN, KMOD_LALT, nullptr, 0},
         {SDLK_KP_ENTER, KMOD_RALT, nullptr, 0}, {SDLK_F12, 0, nullptr, 0},
-        {SDLK_ESCAPE, 0, nullptr, 0}, {SDLK_PAUSE, 0, nullptr, 0}}, late, {}},
+        {SDLK_ESCAPE, 0, nullptr, 0}, {SDLK_PAUSE, 0, nullptr, 0}, {SDLK_F9, 0, nullptr, 0}},
+       late, {}},
       {"letters stay type-ahead", {{SDLK_p, 0, nullptr, 0}, {0, 0, "p", 0},
                                    {SDLK_q, 0, nullptr, 0}, {0, 0, "q", 0}}, 0, {'p', 'q'}},
   };
@@ -95,6 +96,8 @@ TEST(WindowKeysTest, WindowKeysActOncePerPressAndNeverReachTheShow) {
   EXPECT_EQ(hw::window::KeyDown(SDLK_RETURN, KMOD_RALT, false, 2), WindowKey::kFullscreen);
   EXPECT_EQ(hw::window::KeyDown(SDLK_F12, 0, false, 3), WindowKey::kScreenshot);
   EXPECT_EQ(hw::window::KeyDown(SDLK_F12, 0, true, 4), WindowKey::kNone);
+  EXPECT_EQ(hw::window::KeyDown(SDLK_F9, 0, false, 4), WindowKey::kLook);
+  EXPECT_EQ(hw::window::KeyDown(SDLK_F9, 0, true, 4), WindowKey::kNone);
   EXPECT_EQ(hw::window::KeyDown(SDLK_PAUSE, 0, false, 5), WindowKey::kPause);
   EXPECT_EQ(hw::window::KeyDown(SDLK_PAUSE, 0, true, 6), WindowKey::kNone);  // held: once
   EXPECT_EQ(hw::window::KeyDown(SDLK_ESCAPE, 0, false, 7), WindowKey::kQuit);
