@@ -58,12 +58,12 @@ void CloseStream(outfile::OpenedOutput* out) {
 
 // ---- RGB frames ------------------------------------------------------------
 
-// The frame last written and the picture it was made from: a frame is
-// converted only where its picture differs from the one before.
-std::vector<uint8_t> RgbFrame;
-std::unique_ptr<hw::Picture> RgbSource;
-bool RgbValid = false;
-present::LookFrame RgbLook;  // --size: the frames in their look
+// The frame last written: at the picture's own size its RGB, converted only
+// where the picture differs from the one before; with --size the frame in
+// its look.
+std::unique_ptr<hw::ShownRgb> RgbShown;
+std::vector<uint8_t> RgbFrame;  // --size
+present::LookFrame RgbLook;     // --size
 
 void WriteRgbFrame(const hw::Picture& picture) {
   if (Choice.width) {
@@ -71,14 +71,8 @@ void WriteRgbFrame(const hw::Picture& picture) {
     WriteOrFail(RgbOut, RgbFrame.data(), RgbFrame.size(), Choice.rgb);
     return;
   }
-  if (RgbValid) {
-    hw::UpdatePictureRgb(picture, RgbSource.get(), RgbFrame.data());
-  } else {
-    hw::PictureToRgb(picture, RgbFrame.data());
-    hw::CopyPicture(picture, RgbSource.get());
-  }
-  RgbValid = true;
-  WriteOrFail(RgbOut, RgbFrame.data(), hw::kRgbFrameBytes, Choice.rgb);
+  hw::ShowInRgb(picture, RgbShown.get());
+  WriteOrFail(RgbOut, RgbShown->rgb, hw::kRgbFrameBytes, Choice.rgb);
 }
 
 // ---- PNG pictures ----------------------------------------------------------
@@ -385,20 +379,18 @@ void Fail(const std::string& message) {
 void OpenSinks(const SinkChoice& choice) {
   Choice = choice;
   Refresh = 0;
-  RgbValid = false;
+  if (RgbShown) RgbShown->valid = false;
   PngBytesBefore.clear();
   if (!Choice.png.empty()) OpenPngDirectory();
   if (!Choice.raw.empty()) RawOut = OpenStream(Choice.raw, &Raw);
   if (!Choice.rgb.empty()) {
     RgbOut = OpenStream(Choice.rgb, &Rgb);
-    RgbFrame.assign(Choice.width ? static_cast<size_t>(Choice.width) * Choice.height * 3
-                                 : hw::kRgbFrameBytes,
-                    0);
+    RgbFrame.assign(static_cast<size_t>(Choice.width) * Choice.height * 3, 0);
     RgbLook.look = Choice.look;
     RgbLook.width = Choice.width;
     RgbLook.height = Choice.height;
     RgbLook.drawn = false;
-    if (!RgbSource) RgbSource = std::make_unique<hw::Picture>();
+    if (!RgbShown) RgbShown = std::make_unique<hw::ShownRgb>();
   }
 }
 

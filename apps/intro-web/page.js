@@ -46,6 +46,7 @@ var IntroPage = (function () {
     state: 'loading',
     machine: params.get('machine'),
     stopAt: params.get('stopAt'),
+    look: params.get('look'),
     refreshes: 0,
     takenAt: [],
     lateness: [],
@@ -225,6 +226,7 @@ var IntroPage = (function () {
   Module.arguments = [];
   if (intro.machine !== null) Module.arguments.push('--machine', intro.machine);
   if (intro.stopAt !== null) Module.arguments.push('--stop-at', intro.stopAt);
+  if (intro.look !== null) Module.arguments.push('--look', intro.look);
   Module.preRun = [guarded(catchResumedErrors), guarded(loadImagesDat)];
   Module.print = (text) => console.log(text);
   Module.printErr = (text) => {
@@ -255,6 +257,10 @@ var IntroPage = (function () {
   let converted = false;
   let drawPending = false;
   let exact = false;    // the deterministic mode's 320x200 canvas
+  // In the crt look the program draws the tube itself at the page's size
+  // in device pixels (present/look.h) and the canvas covers the page.
+  let tubeShown = false;
+  let area = {width: 320, height: 240};  // the page in device pixels
 
   // The largest centred 4:3 rectangle, as present::LetterboxRect
   // (src/present/geometry.h) makes it for the window.
@@ -297,15 +303,23 @@ var IntroPage = (function () {
   }
 
   // Places the canvas on whole device pixels.
-  function layout() {
+  function place() {
     const ratio = window.devicePixelRatio || 1;
     const page = document.documentElement;
-    shown = letterbox(Math.round(page.clientWidth * ratio), Math.round(page.clientHeight * ratio));
+    area = {width: Math.round(page.clientWidth * ratio), height: Math.round(page.clientHeight * ratio)};
+    shown = tubeShown ? {x: 0, y: 0, w: area.width, h: area.height} : letterbox(area.width, area.height);
     canvas.style.left = shown.x / ratio + 'px';
     canvas.style.top = shown.y / ratio + 'px';
     canvas.style.width = shown.w / ratio + 'px';
     canvas.style.height = shown.h / ratio + 'px';
     scheduleDraw();
+  }
+
+  // The page resized: the canvas placed again, and the program told (the
+  // tube is drawn at the new size, or flat where it has no room).
+  function layout() {
+    place();
+    if (ready && !ABORT && !exact) Module._PageRedraw(0);
   }
 
   function clear() {
@@ -380,7 +394,7 @@ var IntroPage = (function () {
   const kKeptFromBrowser = new Set(['Tab', ' ', 'Backspace', 'ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight',
                                     'Escape', 'Pause']);
   // What PageKeyPressed says a press did.
-  const kKeyFullscreen = 1, kKeyQuit = 2, kKeyPaused = 3, kKeyResumed = 4;
+  const kKeyFullscreen = 1, kKeyQuit = 2, kKeyPaused = 3, kKeyResumed = 4;  // 5: the look toggled
   let titleBeforePause = kTitle;
 
   window.addEventListener('keydown', guarded((event) => {
@@ -476,6 +490,10 @@ var IntroPage = (function () {
     },
 
     modeChanged(mode) {
+      if (tubeShown) {
+        tubeShown = false;
+        place();
+      }
       if (mode === 0x13) {
         picture = null;
         clear();  // black until the first refresh
@@ -488,9 +506,39 @@ var IntroPage = (function () {
       intro.takenAt.push(performance.now());
       intro.lateness.push(lateness);
       intro.crcs.push(crc >>> 0);
-      if (!changed && picture) return;
+      if (tubeShown || (!changed && picture)) return;  // the tube is the program's
       const copy = HEAPU8.slice(rgb, rgb + kRgbBytes);
       show(kWidth, kHeight, () => imageOfRgb(copy, kWidth, kHeight));
+    },
+    area() {
+      return area;
+    },
+    // Rows [top, bottom) of the tube, RGBA, straight onto the canvas.
+    tube(rgba, width, height, top, bottom) {
+      if (!tubeShown) {
+        tubeShown = true;
+        picture = null;
+        place();
+      }
+      if (canvas.width !== width || canvas.height !== height) {
+        canvas.width = width;
+        canvas.height = height;
+      }
+      if (bottom <= top) return;
+      const rows = new Uint8ClampedArray(HEAPU8.buffer, rgba + top * width * 4, (bottom - top) * width * 4);
+      context.putImageData(new ImageData(rows, width, bottom - top), 0, top);
+    },
+    flat(rgb) {
+      tubeShown = false;
+      place();
+      const copy = HEAPU8.slice(rgb, rgb + kRgbBytes);
+      show(kWidth, kHeight, () => imageOfRgb(copy, kWidth, kHeight));
+    },
+    stoppedTube(index) {
+      intro.computeMs = performance.now() - runStart;
+      exact = true;
+      intro.state = 'stopped';
+      document.title = kTitle + ' [refresh ' + index + ']';
     },
     stopped(index, rgb) {
       intro.computeMs = performance.now() - runStart;

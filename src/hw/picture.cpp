@@ -102,16 +102,18 @@ void PictureToRgb(const Picture& p, uint8_t* rgb) {
   ConvertRows(p, rgb, [](int) { return true; });
 }
 
-void UpdatePictureRgb(const Picture& p, Picture* shown, uint8_t* rgb) {
+bool UpdatePictureRgb(const Picture& p, Picture* shown, uint8_t* rgb) {
   // A still picture, the show's most common one, in one comparison.
   if (p.paletteCount == shown->paletteCount &&
       std::memcmp(p.paletteOfRow, shown->paletteOfRow, sizeof p.paletteOfRow) == 0 &&
-      std::memcmp(p.palettes, shown->palettes, static_cast<size_t>(p.paletteCount) * kPaletteBytes) == 0 &&
+      std::memcmp(p.palettes, shown->palettes,
+                  static_cast<size_t>(p.paletteCount) * kPaletteBytes) == 0 &&
       std::memcmp(p.pixels, shown->pixels, sizeof p.pixels) == 0)
-    return;
+    return false;
   RgbTable table;
   int tableOf = -1;
   SamePaletteRows samePalette{p, *shown};
+  bool changed = false;
   for (int row = 0; row < kScreenHeight; ++row) {
     const int at = row * kScreenWidth;
     uint8_t* const pixels = shown->pixels + at;
@@ -119,6 +121,7 @@ void UpdatePictureRgb(const Picture& p, Picture* shown, uint8_t* rgb) {
     uint8_t* const out = rgb + row * kRowBytes;
     const bool palette = samePalette(row);
     if (palette && std::memcmp(now, pixels, kScreenWidth) == 0) continue;
+    changed = true;
     if (p.paletteOfRow[row] != tableOf) {
       tableOf = p.paletteOfRow[row];
       MakeTable(p.palettes[tableOf], &table);
@@ -148,6 +151,15 @@ void UpdatePictureRgb(const Picture& p, Picture* shown, uint8_t* rgb) {
   std::memcpy(shown->paletteOfRow, p.paletteOfRow, sizeof p.paletteOfRow);
   shown->paletteCount = p.paletteCount;
   std::memcpy(shown->palettes, p.palettes, static_cast<size_t>(p.paletteCount) * kPaletteBytes);
+  return changed;
+}
+
+bool ShowInRgb(const Picture& p, ShownRgb* s) {
+  if (s->valid) return UpdatePictureRgb(p, &s->shown, s->rgb);
+  PictureToRgb(p, s->rgb);
+  CopyPicture(p, &s->shown);
+  s->valid = true;
+  return true;
 }
 
 int PictureToIndexed(const Picture& p, uint8_t indices[kDisplayBytes], uint8_t table[3 * 256]) {

@@ -44,7 +44,20 @@ void PictureToRgb(const Picture& p, uint8_t* rgb);
 // The same, for an rgb that already holds PictureToRgb(*shown): converts
 // only the rows whose pixels or palette differ from shown's (a still
 // picture costs one comparison), and leaves *shown showing what p shows.
-void UpdatePictureRgb(const Picture& p, Picture* shown, uint8_t* rgb);
+// Returns whether any row differed (!SamePicture(p, *shown) before).
+bool UpdatePictureRgb(const Picture& p, Picture* shown, uint8_t* rgb);
+
+// The RGB of a stream of pictures, kept up to date: the whole picture the
+// first time (and after valid is cleared), then only what changed. Every
+// output that follows the pictures as RGB keeps one.
+struct ShownRgb {
+  Picture shown;  // the picture rgb shows, when valid
+  bool valid = false;
+  uint8_t rgb[kRgbFrameBytes];
+};
+
+// Brings s to show p; returns false when it showed p already.
+bool ShowInRgb(const Picture& p, ShownRgb* s);
 
 // The picture as a paletted one: every pixel's index into a table of the
 // colours it shows (8-bit r, g, b, as PictureToRgb makes them), in the

@@ -91,8 +91,12 @@ void FillBlack(uint8_t* row, int from, int to, const TubeSource& s) {
 // dimmed by f.
 void FillBorder(uint8_t* row, int from, int to, const TubeSource& s, int r, int f) {
   const int bpp = s.bytesPerPixel;
+  const uint8_t* beam = s.border + static_cast<size_t>(r) * bpp;
+  const uint64_t set = Repeated(s);
   uint8_t colour[4];
-  Dim(s.border + static_cast<size_t>(r) * bpp, colour, static_cast<size_t>(bpp), f, Repeated(s));
+  for (int c = 0; c < bpp; ++c)
+    colour[c] = static_cast<uint8_t>(((beam[c] * static_cast<unsigned>(f) + 128) >> 8) |
+                                     (set >> (8 * c) & 255));
   Fill(row, from, to, colour, bpp);
 }
 

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -55,6 +56,16 @@ std::string PicturesFolder(const FolderFacts& facts) {
   if (!pictures.empty() && pictures.front() == '/' && facts.isFolder(pictures)) return pictures;
   if (!home.empty() && facts.isFolder(home)) return home;
   return ".";
+}
+
+std::string ScreenshotName(uint64_t index, int attempt) {
+  char base[64];
+  if (attempt <= 1)
+    std::snprintf(base, sizeof base, "intro-refresh-%05llu", static_cast<unsigned long long>(index));
+  else
+    std::snprintf(base, sizeof base, "intro-refresh-%05llu-%d",
+                  static_cast<unsigned long long>(index), attempt);
+  return base;
 }
 
 std::string ScreenshotFolder() {

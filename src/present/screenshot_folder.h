@@ -5,6 +5,7 @@
 // when that folder exists; else the home folder; else the current one.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace present {
@@ -22,5 +23,12 @@ std::string PicturesFolder(const FolderFacts& facts);
 
 // The folder for this process: its environment and files.
 std::string ScreenshotFolder();
+
+// The name (no folder, no ".png") of the attempt-th choice (from 1) for a
+// screenshot of refresh `index`: intro-refresh-00042, then
+// intro-refresh-00042-2 and so on while a name is taken, up to
+// kScreenshotAttempts of them.
+std::string ScreenshotName(uint64_t index, int attempt);
+inline constexpr int kScreenshotAttempts = 1000;
 
 }  // namespace present

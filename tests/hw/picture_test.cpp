@@ -5,6 +5,7 @@
 // values between evenly spread: fixed values below).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -114,10 +115,29 @@ TEST(PictureTest, AnUpdatedFrameIsTheNewPicturesFrame) {
   steps.push_back(RandomPicture(random, 1));
   steps.push_back(RandomPicture(random, 9));
   for (size_t i = 0; i < steps.size(); ++i) {
-    hw::UpdatePictureRgb(*steps[i], shown.get(), rgb.data());
+    EXPECT_TRUE(hw::UpdatePictureRgb(*steps[i], shown.get(), rgb.data())) << "step " << i;
     EXPECT_EQ(rgb, PlainRgb(*steps[i])) << "step " << i;
     EXPECT_TRUE(hw::SamePicture(*shown, *steps[i])) << "step " << i;
+    // The same picture again changes nothing, and says so.
+    EXPECT_FALSE(hw::UpdatePictureRgb(*steps[i], shown.get(), rgb.data())) << "step " << i;
+    EXPECT_EQ(rgb, PlainRgb(*steps[i])) << "step " << i;
   }
+}
+
+TEST(PictureTest, ShownRgbFollowsAStreamOfPictures) {
+  std::mt19937 random(9);
+  auto s = std::make_unique<hw::ShownRgb>();
+  const auto first = RandomPicture(random, 2), second = RandomPicture(random, 5);
+  EXPECT_TRUE(hw::ShowInRgb(*first, s.get()));  // the first picture: whole
+  EXPECT_EQ(Rgb(s->rgb, std::end(s->rgb)), PlainRgb(*first));
+  EXPECT_FALSE(hw::ShowInRgb(*first, s.get()));
+  EXPECT_TRUE(hw::ShowInRgb(*second, s.get()));
+  EXPECT_EQ(Rgb(s->rgb, std::end(s->rgb)), PlainRgb(*second));
+  // Made whole again once it is no longer valid, whatever it held.
+  std::fill(std::begin(s->rgb), std::end(s->rgb), uint8_t{7});
+  s->valid = false;
+  EXPECT_TRUE(hw::ShowInRgb(*second, s.get()));
+  EXPECT_EQ(Rgb(s->rgb, std::end(s->rgb)), PlainRgb(*second));
 }
 
 // The indexed form: the table's entry of every pixel is its plain RGB; each

@@ -24,9 +24,10 @@ PICTURES = [
      "../docs/show-sheet.png"),
     ("docs/screenshot.png", "build",
      "rm -rf shots && ./intro-capture --png shots --every 3750 --aspect", "shots/frame-03750.png"),
-    ("docs/slide-386.png", "build",
-     "./intro-capture --machine 386 --rgb - 2>/dev/null | python3 ../docs/slide_strip.py "
-     "3000 5 106 10 40 80 ../docs/slide-386.png", "../docs/slide-386.png"),
+    ("docs/scanout-386.png", "build",
+     "python3 ../docs/scanout_strip.py <(./intro-capture --machine 386 --raw - 2>/dev/null) "
+     "<(./intro-capture --machine 386 --rgb - 2>/dev/null) 6996 3 ../docs/scanout-386.png",
+     "../docs/scanout-386.png"),
 ]
 
 

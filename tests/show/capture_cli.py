@@ -17,7 +17,7 @@ CREDIT = b" Krandolite at the Vrask compo. Bye!! \r\n"
 # assets/pictures: the stream the show gave before drawing took machine
 # time, byte for byte. Changing a picture changes it; re-record it then with
 #   intro-capture --machine host --raw - | sha256sum
-HOST_STREAM_SHA256 = "4ef736d02ecc04d95812ad9c0c21000bc91eecd4dc84824e55d7a71c31438a5e"
+HOST_STREAM_SHA256 = "3ea12353bd5053bc6884024e8c2e958d18f6cdb7b9527f24f85b5cc16790d71d"
 
 
 def run(capture, *args, cwd=None, env=None):

@@ -141,13 +141,14 @@ class Browser:
                 return answer.get("result", {})
             self.events.append(answer)
 
-    def open_page(self, url):
+    def open_page(self, url, scale=1):
+        """A new tab at url; scale is the device pixels per CSS pixel."""
         target = self.call("Target.createTarget", {"url": "about:blank"})["targetId"]
         session = self.call("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
         page = Page(self, session, target)
         page.call("Runtime.enable")
         page.call("Emulation.setDeviceMetricsOverride",
-                  {"width": self.width, "height": self.height, "deviceScaleFactor": 1,
+                  {"width": self.width, "height": self.height, "deviceScaleFactor": scale,
                    "mobile": False})
         page.call("Page.navigate", {"url": url})
         page.wait_for("document.readyState === 'complete' && location.href === %s" % json.dumps(url), 30)

@@ -6,6 +6,10 @@ usage: run_page.py CASE --page intro.html --site SITE_FOLDER
                    --capture intro-capture --images-dat images.dat
 
 CASE is one of:
+  look        ?look=crt: the deterministic mode's canvas holds the capture's
+              crt look of refresh N at the page's size in device pixels
+              (two per CSS pixel), pixel for pixel; in real time F9 toggles
+              the look (the canvas the tube's size, then the flat picture's)
   exact       the deterministic mode (?stopAt=N) at several refreshes and
               machines, some inside the split slide: the canvas holds
               picture N of `intro-capture --rgb`, pixel for pixel; from the
@@ -191,6 +195,70 @@ def case_exact(args, browser):
                 browser.call("Target.closeTarget", {"targetId": page.target})
     finally:
         server.close()
+
+
+# Refreshes the crt look is checked at: (machine, refresh, what it shows).
+LOOK_CASES = [
+    (DEFAULT_MACHINE, 300, "the title fading in from white: a grey border"),
+    (DEFAULT_MACHINE, 1400, "inside the split slide"),
+    ("386", 7740, "inside the first shot's decode"),
+]
+LOOK_SIZE = (1920, 1440)  # the browser's 960x720 at two device pixels a CSS pixel
+
+
+def tube_frames(capture, images_dat, machine, wanted):
+    """Frames of intro-capture --look crt --size LOOK_SIZE --rgb -."""
+    size = LOOK_SIZE[0] * LOOK_SIZE[1] * 3
+    frames = {}
+    with tempfile.TemporaryDirectory(prefix="intro-capture-") as folder:
+        os.symlink(os.path.abspath(images_dat), os.path.join(folder, "images.dat"))
+        process = subprocess.Popen([capture, "--machine", machine, "--rgb", "-", "--look", "crt",
+                                    "--size", "%dx%d" % LOOK_SIZE], cwd=folder,
+                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        try:
+            for n in range(max(wanted) + 1):
+                frame = process.stdout.read(size)
+                check(len(frame) == size, "intro-capture ended before refresh %d" % n)
+                if n in wanted:
+                    frames[n] = frame
+        finally:
+            process.kill()
+            process.wait()
+    return frames
+
+
+def case_look(args, browser):
+    for machine in dict.fromkeys(case[0] for case in LOOK_CASES):
+        cases = [case for case in LOOK_CASES if case[0] == machine]
+        frames = tube_frames(args.capture, args.images_dat, machine, {n for _, n, _ in cases})
+        for _, n, what in cases:
+            url = page_url(file_url(args.page), machine=None if machine == DEFAULT_MACHINE else machine,
+                           stopAt=n, look="crt")
+            page = browser.open_page(url, scale=2)
+            wait_for_state(page, ["stopped", "failed"], 60)
+            check(page.evaluate("intro.state") == "stopped",
+                  "%s: the page did not stop: %s" % (url, page.state()))
+            shown = page.evaluate(CANVAS_RGB)
+            check((shown["width"], shown["height"]) == LOOK_SIZE,
+                  "%s: the canvas is %dx%d" % (url, shown["width"], shown["height"]))
+            got, expected = base64.b64decode(shown["rgb"]), frames[n]
+            wrong = 0 if got == expected else sum(
+                1 for i in range(0, len(expected), 3) if got[i:i + 3] != expected[i:i + 3])
+            check(wrong == 0, "%s: %d pixels differ from the capture's crt look of refresh %d"
+                  % (url, wrong, n))
+            print("look: %s refresh %d, %s: all %dx%d pixels equal" % (machine, n, what, *LOOK_SIZE))
+            browser.call("Target.closeTarget", {"targetId": page.target})
+    # In real time F9 toggles the look, flat and back, and types nothing.
+    page = browser.open_page(page_url(file_url(args.page), machine="host", look="crt"), scale=2)
+    page.wait_for("intro.refreshes > 1", 30)
+    size = "[document.querySelector('canvas').width, document.querySelector('canvas').height]"
+    page.wait_for("%s.join() === '1920,1440'" % size, 10)
+    for expected in ("2560,1600", "1920,1440"):  # flat: the picture 8 times over, then the tube
+        page.key("F9", "F9", 120)
+        page.wait_for("%s.join() === '%s'" % (size, expected), 10)
+    check(page.evaluate("intro.state") == "running", "F9: %s" % page.state())
+    print("look: F9 toggles flat and crt")
+    browser.call("Target.closeTarget", {"targetId": page.target})
 
 
 def case_show(args, browser):
@@ -567,7 +635,7 @@ def case_requests(args, browser):
             server.close()
 
 
-CASES = {"exact": case_exact, "show": case_show, "type-ahead": case_type_ahead,
+CASES = {"look": case_look, "exact": case_exact, "show": case_show, "type-ahead": case_type_ahead,
          "errors": case_errors, "cut-off": case_cut_off, "foreign": case_foreign,
          "party-keys": case_party_keys, "tap": case_tap, "escape-wait": case_escape_wait,
          "requests": case_requests}

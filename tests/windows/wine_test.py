@@ -85,11 +85,11 @@ def frame_crcs(command, frame_bytes, count):
     return crcs
 
 
-def rgb_frame(command, index):
+def rgb_frame(command, index, size=RGB_FRAME):
     proc = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     frame = b""
     for _ in range(index + 1):
-        frame = proc.stdout.read(RGB_FRAME)
+        frame = proc.stdout.read(size)
     proc.kill()
     proc.wait()
     return frame
@@ -101,10 +101,10 @@ def imported_dlls(exe):
     return {m.lower() for m in re.findall(r"DLL Name: (\S+)", out)}
 
 
-def start_x(tmp):
+def start_x(tmp, size=(1024, 768)):
     """A private X server; returns (process, display)."""
     read_fd, write_fd = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24",
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "%dx%dx24" % size,
                              "-nolisten", "tcp"], pass_fds=[write_fd], stderr=subprocess.DEVNULL)
     os.close(write_fd)
     number = b""
@@ -137,24 +137,28 @@ def window_geometry(display, window):
             value("Height"))
 
 
-def check_picture(display, window, expected, what):
+def screen_rgb(display):
+    return subprocess.run(["import", "-window", "root", "-depth", "8", "rgb:-"],
+                          env=dict(os.environ, DISPLAY=display), capture_output=True).stdout
+
+
+def check_picture(display, window, expected, what, screen=(1024, 768)):
     """The 4:3 letterbox of the window, read at each pixel's centre, is the
     expected 320x200 RGB frame."""
     x, y, w, h = window_geometry(display, window)
-    root = subprocess.run(["import", "-window", "root", "-depth", "8", "rgb:-"],
-                          env=dict(os.environ, DISPLAY=display), capture_output=True).stdout
+    root = screen_rgb(display)
     if w * 3 > h * 4:
         pw, ph = (h * 4 + 1) // 3, h
     else:
         pw, ph = w, (w * 3 + 2) // 4
     px, py = x + (w - pw) // 2, y + (h - ph) // 2
     mismatched = 0
-    if len(root) == 1024 * 768 * 3 and len(expected) == RGB_FRAME:
+    if len(root) == screen[0] * screen[1] * 3 and len(expected) == RGB_FRAME:
         for row in range(200):
             sy = py + (2 * row + 1) * ph // 400
             for col in range(320):
                 sx = px + (2 * col + 1) * pw // 640
-                at = (sy * 1024 + sx) * 3
+                at = (sy * screen[0] + sx) * 3
                 if root[at:at + 3] != expected[(row * 320 + col) * 3:(row * 320 + col) * 3 + 3]:
                     mismatched += 1
     else:
@@ -303,6 +307,63 @@ def run(zip_path, native_capture, close_window, tmp):
             os.remove(os.path.join(elsewhere, n))
 
     windowed(intro, native_capture, close_window, tmp, env, elsewhere)
+    looks(intro, native_capture, tmp, env, elsewhere)
+
+
+def looks(intro, native_capture, tmp, env, elsewhere):
+    """The window in the crt look is the native capture's crt look at the
+    window's size, pixel for pixel; F12 writes the tube (1640x1242); F9
+    toggles back to the flat picture."""
+    screen = (1400, 1000)
+    xvfb, display = start_x(tmp, screen)
+    shots = os.path.join(tmp, "look-shots")
+    os.mkdir(shots)
+    xenv = dict(env, DISPLAY=display, INTRO_DEBUG="refreshes", INTRO_SCREENSHOTS="Z:" + shots)
+    xtool = dict(os.environ, DISPLAY=display)
+    try:
+        log_path = os.path.join(tmp, "look.log")
+        with open(log_path, "wb") as log:
+            proc = subprocess.Popen(["wine", intro, "--machine", "host", "--look", "crt",
+                                     "--window", "1200x900"], env=xenv, cwd=elsewhere,
+                                    stdout=subprocess.DEVNULL, stderr=log)
+        window = find_window(display, 60)
+        if not check(window is not None, "krandolite-intro.exe --look crt opens its window"):
+            proc.kill()
+            return
+        subprocess.run(["xdotool", "windowfocus", "--sync", window], env=xtool,
+                       stderr=subprocess.DEVNULL)
+        wait_for(lambda: len(logged_refreshes(log_path)) > 350, 60)
+        subprocess.run(["xdotool", "key", "Pause"], env=xtool)
+        time.sleep(1.0)
+        shown = logged_refreshes(log_path)[-1][0]
+        x, y, w, h = window_geometry(display, window)
+        root = screen_rgb(display)
+        got = b"".join(root[((y + row) * screen[0] + x) * 3:((y + row) * screen[0] + x + w) * 3]
+                       for row in range(h))
+        tube = rgb_frame([native_capture, "--machine", "host", "--rgb", "-", "--look", "crt",
+                          "--size", "%dx%d" % (w, h)], shown, w * h * 3)
+        wrong = sum(1 for i in range(0, len(tube), 3) if got[i:i + 3] != tube[i:i + 3]) \
+            if got != tube else 0
+        check(len(got) == len(tube) and wrong == 0,
+              f"the window ({w}x{h}) shows the capture's crt look of refresh {shown}",
+              f"{wrong} of {w * h} pixels differ")
+        subprocess.run(["xdotool", "key", "F12"], env=xtool)
+        shot = os.path.join(shots, f"intro-refresh-{shown:05d}.png")
+        wait_for(lambda: os.path.exists(shot), 10)
+        head = open(shot, "rb").read(24) if os.path.exists(shot) else b""
+        check(head[16:24] == (1640).to_bytes(4, "big") + (1242).to_bytes(4, "big"),
+              "F12 in the crt look writes the tube, 1640x1242", f"{head!r}")
+        subprocess.run(["xdotool", "key", "F9"], env=xtool)
+        time.sleep(1.0)
+        check_picture(display, window, rgb_frame([native_capture, "--machine", "host", "--rgb", "-"],
+                                                 shown),
+                      "F9: the flat picture again", screen)
+        subprocess.run(["xdotool", "key", "Escape"], env=xtool)
+        check(wait_exit(proc, 20) == 0, "Esc ends the crt run")
+    finally:
+        subprocess.run(["wineserver", "-k"], env=env, stderr=subprocess.DEVNULL)
+        xvfb.terminate()
+        xvfb.wait()
 
 
 def windowed(intro, native_capture, close_window, tmp, env, elsewhere):

@@ -46,21 +46,25 @@ Canvas DrawBackdrop() {
     FillRect(c, x - 2, 10, x + 2, 11, kPaleYellow);
   }
 
-  // The projection screen: calm and dark where the texts go.
-  FillRect(c, 74, 20, 292, 92, kBlack);
-  FillRect(c, 76, 22, 290, 90, kScreenDark);
+  // The projection screen: calm and dark where the texts go, and centred
+  // on them: the lines of the title and the cards centre their ink at
+  // columns 162 ... 172, so the screen's middle is column 166.
+  FillRect(c, 57, 20, 275, 92, kBlack);
+  FillRect(c, 59, 22, 273, 90, kScreenDark);
 
   // Speaker stacks either side.
-  Speaker(c, 12, 26, 62, 58);
-  Speaker(c, 12, 60, 62, 92);
-  Speaker(c, 298, 26, 319, 58);
-  Speaker(c, 298, 60, 319, 92);
+  Speaker(c, 11, 26, 50, 58);
+  Speaker(c, 11, 60, 50, 92);
+  Speaker(c, 281, 26, 320, 58);
+  Speaker(c, 281, 60, 320, 92);
 
   // The back row: monitors facing us, their users' heads in front of them.
   FillRect(c, 0, 94, 319, 133, kWallDark);
-  for (int x = 6; x < 320; x += 46) Monitor(c, x, 97, 28, 20);
+  // One monitor stands where the walker leaves the scope, so that the lens
+  // enlarges its lit screen beside his face.
+  for (int x = -18; x < 320; x += 46) Monitor(c, x, 97, 28, 20);
   FillRect(c, 0, 119, 319, 121, kTable);
-  for (int x = 20; x < 320; x += 46) BackOfHead(c, x + 20, 112, 5, kHair, kGreyDark);
+  for (int x = -4; x < 320; x += 46) BackOfHead(c, x + 20, 112, 5, kHair, kGreyDark);
   FillRect(c, 0, 128, 319, 133, kTableDark);
 
   // The aisle. Outside the walker's band the floor is a colour of its own

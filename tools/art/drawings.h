@@ -14,11 +14,12 @@ Canvas DrawShot();         // the BANG panel, placed over the walker
 Canvas DrawFigureSheet();  // 115x131 at (1, 3): victim and three actors
 
 // Where the shot panel goes on the screen, and its size: it covers the
-// walker where the walk-by leaves him (columns 50 ... 95, rows 95 ... 155)
-// and the scope around his head.
+// walker where the walk-by leaves him (columns 50 ... 95, rows 95 ... 155),
+// the scope around his head and the whole second line of every name (rows
+// 60 ... 75, ink up to column 224), leaving the first line above it.
 inline constexpr int kShotLeft = 6;
 inline constexpr int kShotTop = 56;
-inline constexpr int kShotWidth = 212;
+inline constexpr int kShotWidth = 224;
 inline constexpr int kShotHeight = 118;
 
 }  // namespace art

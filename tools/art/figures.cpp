@@ -113,9 +113,10 @@ void Hanger(Canvas& f, int top, uint8_t shirt, uint8_t legs) {
 
 Canvas Medic() {
   Canvas f = MakeCanvas(kFigureWidth, kLeftActorLastRow + 1, kSheet);
-  Canopy(f, 21, 13, kCanopyA, kCanopyA, 25);
-  FillRect(f, 20, 3, 26, 11, kRed);
-  FillRect(f, 17, 6, 29, 8, kRed);
+  // A red canopy with a white cross.
+  Canopy(f, 21, 13, kRed, kRed, 25);
+  FillRect(f, 20, 3, 26, 11, kWhite);
+  FillRect(f, 17, 6, 29, 8, kWhite);
   Hanger(f, 24, kWhite, kWhite);
   FillRect(f, 21, 36, 25, 38, kRed);
   FillRect(f, 22, 35, 24, 39, kRed);

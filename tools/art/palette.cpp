@@ -15,7 +15,7 @@ constexpr Entry kColours[] = {
     {kGrey, 33, 33, 38},       {kGreyDark, 18, 18, 22},    {kNight, 3, 4, 14},
     {kBlue, 12, 20, 46},       {kSkyBlue, 36, 48, 63},     {kText, 63, 63, 46},
     {kYellow, 63, 56, 0},      {kOrange, 63, 36, 0},       {kRed, 56, 8, 8},
-    {kSkin, 63, 46, 34},       {kSkinShade, 50, 32, 22},   {kDarkBrown, 22, 12, 4},
+    {kSkin, 46, 28, 18},       {kSkinShade, 36, 20, 12},   {kDarkBrown, 22, 12, 4},
     {kGreen, 12, 46, 12},      {kPink, 63, 38, 50},        {kHair, 24, 14, 6},
     {kDenim, 18, 26, 46},      {kDenimDark, 10, 14, 29},   {kScreenDark, 4, 6, 16},
     {kWallDark, 8, 7, 14},     {kWall, 14, 12, 22},        {kTable, 30, 20, 12},
@@ -28,8 +28,8 @@ constexpr Entry kColours[] = {
     {kLogoBand1, 8, 2, 16},    {kLogoBand2, 16, 4, 26},    {kLogoBand3, 26, 6, 36},
     {kLogoBand4, 38, 10, 44},  {kLogoBand5, 50, 18, 46},   {kLogoBand6, 60, 28, 40},
     {kLogoBand7, 63, 40, 32},  {kLogoBand8, 63, 54, 28},   {kGold, 63, 48, 8},
-    {kGoldDark, 44, 26, 2},    {kGoldLight, 63, 62, 36},   {kFloor, 22, 18, 14},
-    {kAisle, 22, 18, 14},      {kSheet, 63, 0, 63},        {kCrosshair, 20, 63, 63},
+    {kGoldDark, 44, 26, 2},    {kGoldLight, 63, 62, 36},  {kGinger, 44, 20, 6},   {kFloor, 22, 18, 14},
+    {kAisle, 22, 18, 14},      {kSheet, 63, 0, 63},        {kCrosshair, 63, 63, 63},
 };
 
 // A component that should end at v: values 1 ... 29 are stored two units

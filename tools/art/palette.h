@@ -64,6 +64,7 @@ enum Colour : uint8_t {
   kGold = 59,
   kGoldDark = 60,
   kGoldLight = 61,
+  kGinger = 62,  // the walker's hair
   kFloor = 128,      // the same colour as kAisle, used where no walker passes
   kAisle = MaskColor,          // the walker's legs show over it
   kSheet = TransparentColor,   // the sprite sheets' background

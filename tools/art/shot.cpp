@@ -28,7 +28,7 @@ Canvas DrawShot() {
   // its barrel is a flag on a spring.
   const int w = kShotWidth, h = kShotHeight;
   Canvas c = MakeCanvas(w, h, kRed);
-  const int cx = 118, cy = 62;
+  const int cx = 124, cy = 62;
   FillPolygon(c, Star(cx, cy, 14, 120, 74, 70, 44, 0.1), kOrange);
   FillPolygon(c, Star(cx, cy, 14, 96, 58, 60, 36, 0.32), kYellow);
 
@@ -47,16 +47,16 @@ Canvas DrawShot() {
   // The flag, with its pole.
   FillRect(c, 55, 22, 58, 96, kBlack);
   FillRect(c, 56, 23, 57, 95, kGreyLight);
-  FillRect(c, 59, 24, 190, 84, kBlack);
-  FillRect(c, 61, 26, 188, 82, kWhite);
+  FillRect(c, 59, 24, 196, 84, kBlack);
+  FillRect(c, 61, 26, 194, 82, kWhite);
   const std::string bang = "BANG!";
-  DrawOutlinedText(c, 125 - TextWidth(bang, 4) / 2, 33, bang, 4, 6, kRed, kBlack, 1, 2);
+  DrawOutlinedText(c, 128 - TextWidth(bang, 4) / 2, 33, bang, 4, 6, kRed, kBlack, 1, 2);
   // Pop lines off the flag's corners.
-  ThickLine(c, 192, 20, 200, 12, 1, kWhite);
-  ThickLine(c, 194, 54, 204, 54, 1, kWhite);
-  ThickLine(c, 192, 88, 200, 96, 1, kWhite);
+  ThickLine(c, 198, 20, 206, 12, 1, kWhite);
+  ThickLine(c, 200, 54, 210, 54, 1, kWhite);
+  ThickLine(c, 198, 88, 206, 96, 1, kWhite);
   ThickLine(c, 62, 100, 56, 108, 1, kWhite);
-  ThickLine(c, 120, 94, 120, 104, 1, kWhite);
+  ThickLine(c, 126, 94, 126, 104, 1, kWhite);
   // The panel's frame.
   FrameRect(c, 0, 0, w - 1, h - 1, kBlack);
   FrameRect(c, 1, 1, w - 2, h - 2, kBlack);

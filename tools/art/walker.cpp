@@ -98,33 +98,39 @@ void DrawFrame(Canvas& c, int ox, Pose pose) {
   ThickLine(f, 15, 25 + bob, 8, 30 + bob, 2, kRed);
   FillRect(f, 0, 26 + bob, 10, 36 + bob, kBlack);
   FillRect(f, 1, 27 + bob, 9, 35 + bob, kBlue);
-  FillRect(f, 3, 27 + bob, 7, 29 + bob, kGreyLight);
-  FillRect(f, 2, 32 + bob, 8, 35 + bob, kWhite);
+  // Shutter and label on the side he holds, the disk's blue towards the
+  // scope.
+  FillRect(f, 5, 27 + bob, 8, 29 + bob, kGreyLight);
+  FillRect(f, 5, 32 + bob, 8, 35 + bob, kWhite);
   FillEllipse(f, 9, 31 + bob, 2, 2, kSkin);  // thumb over the disk's edge
 
-  // Head: big and round, with a big nose pointing the way.
-  OutlinedEllipse(f, 21, 12 + bob, 9, 9, kSkin, kBlack);
-  OutlinedEllipse(f, 7, 13 + bob, 6, 4, kSkin, kBlack);
-  FillEllipse(f, 6, 12 + bob, 2, 1, kPink);
-  // Spiky hair at the top and back.
-  FillPolygon(f,
-              {{13, 6 + bob},
-               {15, 0 + bob},
-               {19, 4 + bob},
-               {22, 0 + bob},
-               {25, 3 + bob},
-               {30, 1 + bob},
-               {30, 14 + bob},
-               {27, 12 + bob},
-               {25, 7 + bob},
-               {14, 8 + bob}},
-              kHair);
-  // Eye looking ahead, and a grin.
-  OutlinedEllipse(f, 15, 8 + bob, 3, 3, kWhite, kBlack);
-  FillRect(f, 13, 8 + bob, 14, 9 + bob, kBlack);
-  Line(f, 10, 18 + bob, 15, 19 + bob, kBlack);
-  Line(f, 15, 19 + bob, 17, 17 + bob, kBlack);
-  FillEllipse(f, 26, 12 + bob, 2, 2, kSkinShade);  // ear
+  // Head: big and round, with the profile of a keen face in front; the
+  // scope's centre climbs his front edge (frame column 1) and rests on his
+  // nose at the shot. Drawn on its own, one column wider on the left so that
+  // the outline reaches the frame's first column, and outlined, so that the
+  // lens enlarges a light face with a clean curved edge, not a dark mass.
+  Canvas head = MakeCanvas(kFrameWidth + 1, 27, kSheet);
+  FillEllipse(head, 17, 12, 11, 11, kSkin);
+  FillPolygon(head,
+              {{6, 2}, {3, 6}, {2, 9}, {1, 10}, {1, 16}, {4, 17}, {4, 19}, {3, 21}, {4, 24},
+               {9, 25}, {17, 22}, {17, 2}},
+              kSkin);
+  // Ginger hair: a quiff over the brow, down to his front edge, and a tuft
+  // at the back.
+  FillPolygon(head,
+              {{1, 3}, {6, 0}, {25, 0}, {29, 5}, {30, 12}, {26, 15}, {24, 8}, {13, 6}, {7, 7},
+               {1, 10}},
+              kGinger);
+  OutlineAgainst(head, kSkin, kSheet, kBlack);
+  OutlineAgainst(head, kGinger, kSheet, kBlack);
+  // Eye looking ahead, ear, and a grin.
+  OutlinedEllipse(head, 10, 9, 2, 2, kWhite, kBlack);
+  FillRect(head, 8, 9, 9, 10, kBlack);
+  Line(head, 21, 12, 21, 16, kSkinShade);
+  Line(head, 22, 12, 22, 16, kSkinShade);
+  Line(head, 5, 19, 9, 20, kBlack);
+  Line(head, 9, 20, 11, 18, kBlack);
+  Blit(f, head, -1, bob, kSheet);
 
   Blit(c, f, ox, 0);
 }

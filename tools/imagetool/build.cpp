@@ -10,13 +10,14 @@
 #include "commands.h"
 #include "files/output_file.h"
 #include "files/regular_file.h"
+#include "hw/picture.h"
 #include "picture_slots.h"
 
 namespace imagetool {
 namespace {
 
-constexpr int kScreenWidth = 320;
-constexpr int kScreenHeight = 200;
+constexpr int kScreenWidth = hw::kScreenWidth;
+constexpr int kScreenHeight = hw::kScreenHeight;
 
 int AppendBytes(GifFileType* gif, const GifByteType* bytes, int count) {
   auto* out = static_cast<std::vector<uint8_t>*>(gif->UserData);

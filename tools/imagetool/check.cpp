@@ -10,6 +10,7 @@
 #include "effects/lens.h"
 #include "effects/sprite.h"
 #include "hw/hw.h"
+#include "hw/picture.h"
 #include "image/load_image.h"
 #include "files/regular_file.h"
 #include "stream_walk.h"
@@ -17,8 +18,8 @@
 namespace imagetool {
 namespace {
 
-constexpr int kWidth = 320;
-constexpr int kHeight = 200;
+constexpr int kWidth = hw::kScreenWidth;
+constexpr int kHeight = hw::kScreenHeight;
 
 struct Rect {
   int x0, y0, x1, y1;  // inclusive

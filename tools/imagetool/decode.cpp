@@ -18,6 +18,7 @@
 #include "files/program.h"
 #include "files/output_file.h"
 #include "hw/hw.h"
+#include "hw/picture.h"
 #include "image/load_image.h"
 #include "files/regular_file.h"
 #include "files/png_frame.h"
@@ -84,7 +85,8 @@ int DecodeCommand(int argc, char** argv) {
     hw::DacRead(static_cast<uint8_t>(i), &palette[3 * i], &palette[3 * i + 1], &palette[3 * i + 2]);
 
   if (EndsWithPng(out)) {
-    if (!pngframe::WriteRgbPng(out, 320, 200, screen.data(), palette.data(), 1, 1, &error))
+    if (!pngframe::WriteRgbPng(out, hw::kScreenWidth, hw::kScreenHeight, screen.data(),
+                               palette.data(), 1, 1, &error))
       return Fail(error);
     return 0;
   }

@@ -17,6 +17,7 @@
 #include "present/look.h"
 #include "present/mailbox.h"
 #include "present/scaler.h"
+#include "present/screenshot_folder.h"
 #include "x_errors.h"
 
 namespace hw::window {
@@ -39,15 +40,13 @@ present::ScaleState Scaling;
 std::vector<uint32_t> Converted;  // surface output of an unusual format: scaled first here
 
 Picture Sample;  // the newest refresh taken
-Picture LastShown;
 uint64_t SampleIndex = 0;
 uint64_t LastShownIndex = 0;
 bool HaveSample = false;
-bool HaveShown = false;
 present::PresentMode Presenting = present::PresentMode::kDosRate;
 int ScreenHz = 0;
 uint32_t Packed[kWidth * kHeight];
-uint8_t Rgb[kRgbFrameBytes];  // LastShown as 8-bit r, g, b
+ShownRgb Shown;  // the picture on screen, and its 8-bit r, g, b
 
 present::Look CurrentLook = present::Look::kFlat;
 bool SaidNoRoom = false;
@@ -149,11 +148,11 @@ void DrawTubeToSurface(SDL_Surface* surface) {
   auto* pixels = static_cast<uint8_t*>(surface->pixels);
   if (f->BytesPerPixel == 4 && ByteChannels(f) && f->Rshift == 16 && f->Gshift == 8 &&
       f->Bshift == 0) {
-    present::MakeFrame(LastShown, surface->w, surface->h, reinterpret_cast<uint32_t*>(pixels),
+    present::MakeFrame(Shown.shown, surface->w, surface->h, reinterpret_cast<uint32_t*>(pixels),
                        surface->pitch, present::Look::kCrt);
   } else {
     TubeFrame.resize(static_cast<size_t>(surface->w) * surface->h);
-    present::MakeFrame(LastShown, surface->w, surface->h, TubeFrame.data(), surface->w * 4,
+    present::MakeFrame(Shown.shown, surface->w, surface->h, TubeFrame.data(), surface->w * 4,
                        present::Look::kCrt);
     SDL_ConvertPixels(surface->w, surface->h, SDL_PIXELFORMAT_ARGB8888, TubeFrame.data(),
                       surface->w * 4, f->format, pixels, surface->pitch);
@@ -177,9 +176,9 @@ void DrawToSurface() {
   const SDL_PixelFormat* f = surface->format;
   const bool direct = ByteChannels(f);
   if (direct)
-    PackRgb(Rgb, f->Rshift, f->Gshift, f->Bshift, f->Amask);
+    PackRgb(Shown.rgb, f->Rshift, f->Gshift, f->Bshift, f->Amask);
   else
-    PackRgb(Rgb, 16, 8, 0, 0xff000000u);
+    PackRgb(Shown.rgb, 16, 8, 0, 0xff000000u);
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
   FillBars(surface, shown);
   auto* pixels = static_cast<uint8_t*>(surface->pixels);
@@ -223,10 +222,10 @@ void DrawWithRenderer() {
   int pitch = 0;
   if (SDL_LockTexture(Scaled, nullptr, &pixels, &pitch) != 0) return;
   if (tube) {
-    present::MakeFrame(LastShown, width, height, static_cast<uint32_t*>(pixels), pitch,
+    present::MakeFrame(Shown.shown, width, height, static_cast<uint32_t*>(pixels), pitch,
                        present::Look::kCrt);
   } else {
-    PackRgb(Rgb, 16, 8, 0, 0xff000000u);
+    PackRgb(Shown.rgb, 16, 8, 0, 0xff000000u);
     present::ScalePicture(Packed, kWidth, kHeight, static_cast<uint32_t*>(pixels), pitch,
                           shown.w, shown.h, &Scaling);
   }
@@ -377,7 +376,7 @@ void ToggleFullscreen() {
 }
 
 std::string SaveScreenshot(const std::string& folder, bool read_back, std::string* error) {
-  if (!HaveShown) {
+  if (!Shown.valid) {
     *error = "nothing shown yet";
     return "";
   }
@@ -390,18 +389,11 @@ std::string SaveScreenshot(const std::string& folder, bool read_back, std::strin
   std::string name;
   struct stat info;
   for (int n = 1;; ++n) {
-    char base[64];
-    if (n == 1)
-      std::snprintf(base, sizeof base, "intro-refresh-%05llu",
-                    static_cast<unsigned long long>(LastShownIndex));
-    else
-      std::snprintf(base, sizeof base, "intro-refresh-%05llu-%d",
-                    static_cast<unsigned long long>(LastShownIndex), n);
-    name = folder + "/" + base;
+    name = folder + "/" + present::ScreenshotName(LastShownIndex, n);
     if (lstat((name + ".png").c_str(), &info) != 0 &&
         (!read_back || lstat((name + "-window.png").c_str(), &info) != 0))
       break;
-    if (n == 1000) {
+    if (n == present::kScreenshotAttempts) {
       *error = "no free file name in " + folder;
       return "";
     }
@@ -411,14 +403,15 @@ std::string SaveScreenshot(const std::string& folder, bool read_back, std::strin
     const present::TubeLayout shot = present::ScreenshotTube();
     std::vector<uint8_t> tube(static_cast<size_t>(shot.width) * shot.height * 3);
     present::TubeState drawing;
-    present::TubeFrameRgb(LastShown, shot.width, shot.height, tube.data(), &drawing);
+    present::TubeFrameRgb(Shown.shown, shot.width, shot.height, tube.data(), &drawing);
     if (!Writer(name + ".png", shot.width, shot.height, tube.data(), error)) return "";
   } else {
     // A screenshot shows the picture at 4:3, each pixel 5 wide and 6 tall.
     std::vector<uint8_t> big(static_cast<size_t>(present::kAspectWidth) * present::kAspectHeight *
                              3);
-    present::RepeatPixels(Rgb, kWidth, kHeight, 3, present::kAspectScaleX, present::kAspectScaleY,
-                          big.data(), static_cast<size_t>(present::kAspectWidth) * 3);
+    present::RepeatPixels(Shown.rgb, kWidth, kHeight, 3, present::kAspectScaleX,
+                          present::kAspectScaleY, big.data(),
+                          static_cast<size_t>(present::kAspectWidth) * 3);
     if (!Writer(name + ".png", present::kAspectWidth, present::kAspectHeight, big.data(), error))
       return "";
   }
@@ -449,16 +442,9 @@ void PresentFrame(bool force) {
   if (!HaveSample) return;  // nothing due yet: the window stays black
   // A refresh like the one on screen is not drawn again (most of the show
   // holds still between its retraces), unless the window needs it.
-  const bool same = HaveShown && SamePicture(Sample, LastShown);
+  const bool changed = ShowInRgb(Sample, &Shown);
   LastShownIndex = SampleIndex;
-  if (same && !force) return;
-  if (HaveShown) {
-    UpdatePictureRgb(Sample, &LastShown, Rgb);
-  } else {
-    PictureToRgb(Sample, Rgb);
-    CopyPicture(Sample, &LastShown);
-  }
-  HaveShown = true;
+  if (!changed && !force) return;
   if (Target == Output::kSurface)
     DrawToSurface();
   else

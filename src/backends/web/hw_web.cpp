@@ -78,9 +78,7 @@ uint8_t TextPixels[present::kTextWidth * present::kTextHeight];
 // frame of the last refresh is kept with its picture, so that a refresh
 // converts only the rows that changed and a held picture is not handed
 // over again.
-Picture LastPicture;
-bool HaveLastPicture = false;
-uint8_t Rgb[kRgbFrameBytes];
+ShownRgb Shown;
 uint32_t RgbCrc = 0;
 
 // The crt look, made here at the page's size: the picture's pixels and
@@ -88,7 +86,7 @@ uint32_t RgbCrc = 0;
 // draws only the rows of the picture that changed.
 present::Look Look = present::Look::kFlat;
 struct {
-  bool shown = false;  // the canvas holds the tube of LastPicture
+  bool shown = false;  // the canvas holds the tube of the shown picture
   int width = 0, height = 0;
   std::vector<uint8_t> rgba;
   present::TubeState drawing;
@@ -177,43 +175,36 @@ void ShowTextScreen() {
 
 void ModeChanged(uint8_t mode) {
   Mode = mode;
-  HaveLastPicture = false;
+  Shown.valid = false;
   Tube.shown = false;
   if (mode == kModeGraphics && !Deterministic) StartRefreshPacing({ShowNow, ShowSleepUntil});
   PageModeChanged(mode);
   if (mode != kModeGraphics) ShowTextScreen();
 }
 
-// Brings Rgb and RgbCrc to picture; returns whether they changed.
+// Brings Shown and RgbCrc to picture; returns whether they changed.
 bool ConvertPicture(const Picture& picture) {
-  if (HaveLastPicture) {
-    if (SamePicture(picture, LastPicture)) return false;
-    UpdatePictureRgb(picture, &LastPicture, Rgb);  // LastPicture becomes picture
-  } else {
-    PictureToRgb(picture, Rgb);
-    CopyPicture(picture, &LastPicture);
-  }
-  HaveLastPicture = true;
-  RgbCrc = Crc32(0, Rgb, kRgbFrameBytes);  // PictureCrc, of the frame at hand
+  if (!ShowInRgb(picture, &Shown)) return false;
+  RgbCrc = Crc32(0, Shown.rgb, kRgbFrameBytes);  // PictureCrc, of the frame at hand
   return true;
 }
 
 void Refresh(uint64_t index, const uint8_t*, const Picture& picture) {
   if (Deterministic) {
     if (index == StopAt) {
-      PictureToRgb(picture, Rgb);
-      if (DrawPageTube(picture, Rgb))
+      ShowInRgb(picture, &Shown);
+      if (DrawPageTube(picture, Shown.rgb))
         PageStoppedTube(static_cast<double>(index));
       else
-        PageStopped(static_cast<double>(index), Rgb);
+        PageStopped(static_cast<double>(index), Shown.rgb);
       PageHalt();  // for good: the page holds this refresh
     }
   } else {
     const Nanos late = PaceRefresh(index);
     const bool changed = ConvertPicture(picture);
     // In the tube the page is told of the refresh as held: the canvas has it.
-    const bool tube = DrawPageTube(picture, Rgb);
-    PageRefresh(static_cast<double>(index), Rgb, changed && !tube ? 1 : 0,
+    const bool tube = DrawPageTube(picture, Shown.rgb);
+    PageRefresh(static_cast<double>(index), Shown.rgb, changed && !tube ? 1 : 0,
                 static_cast<double>(late), RgbCrc);
   }
   // A show that has fallen behind (or one on the virtual clock) still lets
@@ -279,6 +270,7 @@ enum PageKeyAction : int {
   kPageKeyQuit = 2,
   kPageKeyPaused = 3,
   kPageKeyResumed = 4,
+  kPageKeyLook = 5,
 };
 
 // The page's drawing area changed size, or F9 asked for the other look:
@@ -288,12 +280,12 @@ EMSCRIPTEN_KEEPALIVE void PageRedraw(int toggleLook) {
   using hw::Tube;
   if (toggleLook)
     hw::Look = hw::Look == present::Look::kCrt ? present::Look::kFlat : present::Look::kCrt;
-  if (hw::Mode != hw::kModeGraphics || !hw::HaveLastPicture) return;
+  if (hw::Mode != hw::kModeGraphics || !hw::Shown.valid) return;
   const bool was = Tube.shown;
   Tube.shown = Tube.shown && !toggleLook;
-  if (!hw::DrawPageTube(hw::LastPicture, hw::Rgb)) {
+  if (!hw::DrawPageTube(hw::Shown.shown, hw::Shown.rgb)) {
     Tube.shown = false;
-    if (was || toggleLook) hw::PageFlat(hw::Rgb);
+    if (was || toggleLook) hw::PageFlat(hw::Shown.rgb);
   }
 }
 
@@ -313,7 +305,7 @@ EMSCRIPTEN_KEEPALIVE int PageKeyPressed(int modifiers, int repeat, double nowMs)
                                                                          : kPageKeyResumed;
     case KeyMeaning::kLook:
       PageRedraw(1);
-      break;
+      return kPageKeyLook;
     case KeyMeaning::kNothing:
     case KeyMeaning::kScreenshot:  // the page has none
     case KeyMeaning::kKey:

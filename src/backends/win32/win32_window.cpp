@@ -31,8 +31,12 @@
 #include "hw/hw.h"
 #include "hw/picture.h"
 #include "hw/refresh_pacing.h"
+#include "present/frame.h"
 #include "present/geometry.h"
+#include "present/look.h"
 #include "present/mailbox.h"
+#include "present/scaler.h"
+#include "present/screenshot_folder.h"
 #include "present/type_ahead.h"
 #include "present/win32_keys.h"
 #include "present/window.h"
@@ -72,11 +76,13 @@ bool Fullscreen = false;
 bool Paused = false;
 WINDOWPLACEMENT Placement{};  // the window's place before full screen
 Picture Sample;  // the newest refresh taken
-Picture Shown;   // the one on screen
+ShownRgb Shown;  // the one on screen, and its 8-bit r, g, b
 uint64_t ShownIndex = 0;
-bool HaveShown = false;
-uint8_t Rgb[kRgbFrameBytes];        // the shown frame as 8-bit r, g, b
 uint32_t Pixels[kWidth * kHeight];  // the same, 0x00RRGGBB for GDI
+present::Look CurrentLook = present::Look::kFlat;
+bool ShowingTube = false;  // the window last drew the tube
+bool SaidNoRoom = false;
+std::vector<uint32_t> TubePixels;  // the window's frame in the crt look, GDI's bytes
 ULONGLONG TitleUntil = 0;           // a message in the title until then (GetTickCount64)
 window::PictureWriter Writer = nullptr;  // F12's PNG writer, the program's
 
@@ -108,15 +114,44 @@ void ShowCurrentTitle() {
 
 // The shown picture as GDI's 32-bit pixels.
 void ConvertShown() {
-  PictureToRgb(Shown, Rgb);
+  const uint8_t* rgb = Shown.rgb;
   for (int i = 0; i < kWidth * kHeight; ++i)
-    Pixels[i] = uint32_t{Rgb[3 * i]} << 16 | uint32_t{Rgb[3 * i + 1]} << 8 | Rgb[3 * i + 2];
+    Pixels[i] = uint32_t{rgb[3 * i]} << 16 | uint32_t{rgb[3 * i + 1]} << 8 | rgb[3 * i + 2];
+}
+
+// The frame of the crt look at the window's size (the frame's 0xAARRGGBB
+// words are GDI's b, g, r bytes), put 1:1; false where the look is flat or
+// the window has no room for the scan lines (said once).
+bool DrawTube(HDC dc, int width, int height) {
+  ShowingTube = present::DrawsTube(CurrentLook, width, height);
+  if (CurrentLook == present::Look::kCrt && !ShowingTube && !SaidNoRoom) {
+    const present::TubeLayout least = present::SmallestTube();
+    std::fprintf(stderr,
+                 "intro: the crt look needs a window of at least %dx%d pixels for its scan lines; "
+                 "at %dx%d the picture is shown flat\n",
+                 least.width, least.height, width, height);
+    SaidNoRoom = true;
+  }
+  if (!ShowingTube || !Shown.valid) return false;
+  TubePixels.resize(static_cast<size_t>(width) * height);
+  present::MakeFrame(Shown.shown, width, height, TubePixels.data(), width * 4, present::Look::kCrt);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top row first
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(width), static_cast<DWORD>(height), 0, 0, 0,
+                    static_cast<UINT>(height), TubePixels.data(), &info, DIB_RGB_COLORS);
+  return true;
 }
 
 void Draw(HDC dc) {
   RECT client;
   GetClientRect(Window, &client);
   const int width = client.right - client.left, height = client.bottom - client.top;
+  if (DrawTube(dc, width, height)) return;
   const present::Rect shown = present::LetterboxRect(width, height);
   HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
   // The bars around the picture (the whole window while nothing is shown).
@@ -124,7 +159,7 @@ void Draw(HDC dc) {
                         {0, shown.y + shown.h, width, height},
                         {0, shown.y, shown.x, shown.y + shown.h},
                         {shown.x + shown.w, shown.y, width, shown.y + shown.h}};
-  if (!HaveShown) {
+  if (!Shown.valid) {
     FillRect(dc, &client, black);
     return;
   }
@@ -148,9 +183,7 @@ void PresentNewest() {
   uint64_t index = 0;
   if (!present::FetchNewestRefresh(&Sample, &index)) return;
   ShownIndex = index;
-  if (HaveShown && SamePicture(Sample, Shown)) return;
-  CopyPicture(Sample, &Shown);
-  HaveShown = true;
+  if (!ShowInRgb(Sample, &Shown)) return;
   ConvertShown();
   if (HDC dc = GetDC(Window)) {
     Draw(dc);
@@ -196,32 +229,39 @@ std::filesystem::path ScreenshotFolder() {
 void TakeScreenshot() {
   std::string why;
   std::filesystem::path file;
-  if (!HaveShown) why = "nothing shown yet";
+  if (!Shown.valid) why = "nothing shown yet";
   else if (!Writer) why = "no picture writer";
   const std::filesystem::path folder = ScreenshotFolder();
   std::error_code error;
-  for (int n = 1; why.empty() && n <= 1000; ++n) {
-    char name[64];
-    if (n == 1)
-      std::snprintf(name, sizeof name, "intro-refresh-%05llu.png",
-                    static_cast<unsigned long long>(ShownIndex));
-    else
-      std::snprintf(name, sizeof name, "intro-refresh-%05llu-%d.png",
-                    static_cast<unsigned long long>(ShownIndex), n);
-    if (!std::filesystem::exists(folder / name, error) && !error) {
+  for (int n = 1; why.empty() && n <= present::kScreenshotAttempts; ++n) {
+    const std::string name = present::ScreenshotName(ShownIndex, n) + ".png";
+    // Free only where nothing of that name is found, not even a link to
+    // nothing.
+    if (std::filesystem::symlink_status(folder / name, error).type() ==
+        std::filesystem::file_type::not_found) {
       file = folder / name;
       break;
     }
   }
   if (why.empty() && file.empty()) why = "no free file name in " + folder.string();
-  if (why.empty()) {
+  if (why.empty() && ShowingTube) {
+    // The tube at three rows a scan line, with its border and nothing more.
+    const present::TubeLayout shot = present::ScreenshotTube();
+    std::vector<uint8_t> tube(static_cast<size_t>(shot.width) * shot.height * 3);
+    present::TubeState drawing;
+    present::TubeFrameRgb(Shown.shown, shot.width, shot.height, tube.data(), &drawing);
+    if (!Writer(file.string(), shot.width, shot.height, tube.data(), &why) && why.empty())
+      why = "the picture could not be written";
+  } else if (why.empty()) {
     // Each pixel 5 x 6, for a 4:3 picture.
-    std::vector<uint8_t> scaled(static_cast<size_t>(kRgbFrameBytes) * 30);
-    for (int y = 0; y < kHeight * 6; ++y)
-      for (int x = 0; x < kWidth * 5; ++x)
-        std::memcpy(&scaled[(static_cast<size_t>(y) * kWidth * 5 + x) * 3],
-                    &Rgb[((y / 6) * kWidth + x / 5) * 3], 3);
-    if (!Writer(file.string(), kWidth * 5, kHeight * 6, scaled.data(), &why) && why.empty())
+    std::vector<uint8_t> scaled(static_cast<size_t>(present::kAspectWidth) *
+                                present::kAspectHeight * 3);
+    present::RepeatPixels(Shown.rgb, kWidth, kHeight, 3, present::kAspectScaleX,
+                          present::kAspectScaleY, scaled.data(),
+                          static_cast<size_t>(present::kAspectWidth) * 3);
+    if (!Writer(file.string(), present::kAspectWidth, present::kAspectHeight, scaled.data(),
+                &why) &&
+        why.empty())
       why = "the picture could not be written";
   }
   std::string title = kTitle;
@@ -258,6 +298,10 @@ void OnKeyDown(const MSG& msg) {
     case present::KeyMeaning::kNothing: break;
     case present::KeyMeaning::kFullscreen: ToggleFullscreen(); break;
     case present::KeyMeaning::kScreenshot: TakeScreenshot(); break;
+    case present::KeyMeaning::kLook:
+      CurrentLook = CurrentLook == present::Look::kCrt ? present::Look::kFlat : present::Look::kCrt;
+      InvalidateRect(Window, nullptr, FALSE);
+      break;
     case present::KeyMeaning::kQuit: EndAtOnce(0);
     case present::KeyMeaning::kPause:
       Paused = win32::TogglePause();
@@ -337,6 +381,7 @@ bool OpenWindow(const window::WindowOptions& options, const char** reason) {
     *reason = "the window could not be created";
     return false;
   }
+  CurrentLook = options.look;
   if (options.fullscreen) ToggleFullscreen();
   return true;
 }
