@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
   hw::headless::Install();
   hw::headless::SetRealtime(options.realtime);
   hw::headless::SetRefreshSink(
-      capture::TakeRefresh,
+      capture::WriteRefresh,
       {!options.raw.empty(), !options.rgb.empty() || !options.png.empty() || !options.sheet.empty()});
   // The streams end where the show waits for its key.
   hw::headless::SetKeyWaitHook(capture::EndStreams);

@@ -394,7 +394,7 @@ void OpenSinks(const SinkChoice& choice) {
   }
 }
 
-void TakeRefresh(const uint8_t* record, const hw::Picture& picture) {
+void WriteRefresh(const uint8_t* record, const hw::Picture& picture) {
   if (RawOut) WriteOrFail(RawOut, record, hw::kRecordBytes, Choice.raw);
   if (RgbOut) WriteRgbFrame(picture);
   if (!Choice.png.empty() && Refresh % Choice.every == 0) QueuePicture(picture);

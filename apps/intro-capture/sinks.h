@@ -1,6 +1,6 @@
 // The capture's sinks: where the refreshes of a headless run go.
 //
-// One session per run: OpenSinks, then TakeRefresh for every refresh in
+// One session per run: OpenSinks, then WriteRefresh for every refresh in
 // order, EndStreams at the show's key wait, FinishSinks after the show. Any
 // failure (a path that cannot be written, a full disk, a closed pipe) prints
 // one line "intro-capture: ..." on standard error and ends the program with
@@ -47,7 +47,7 @@ void OpenSinks(const SinkChoice& choice);
 // one tried, and the bytes are the same. A refresh the same as the PNG
 // refresh before it is written with that refresh's bytes, without encoding
 // it again.
-void TakeRefresh(const uint8_t* record, const hw::Picture& picture);
+void WriteRefresh(const uint8_t* record, const hw::Picture& picture);
 
 // Ends the two streams (closes them, or flushes standard output).
 void EndStreams();

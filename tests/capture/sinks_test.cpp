@@ -178,7 +178,7 @@ void Capture(const capture::SinkChoice& choice, const std::vector<Record>& refre
   auto picture = std::make_unique<hw::Picture>();
   for (const Record& record : refreshes) {
     hw::PictureOfScreen(record.data(), record.data() + hw::kDisplayBytes, picture.get());
-    capture::TakeRefresh(record.data(), *picture);
+    capture::WriteRefresh(record.data(), *picture);
   }
   capture::EndStreams();
   capture::FinishSinks();
@@ -190,7 +190,7 @@ void Capture(const capture::SinkChoice& choice,
              const std::vector<std::unique_ptr<hw::Picture>>& pictures) {
   capture::OpenSinks(choice);
   const Record record(hw::kRecordBytes, 0);
-  for (const auto& picture : pictures) capture::TakeRefresh(record.data(), *picture);
+  for (const auto& picture : pictures) capture::WriteRefresh(record.data(), *picture);
   capture::EndStreams();
   capture::FinishSinks();
 }
@@ -366,7 +366,7 @@ TEST(CaptureSinks, TheShowsPngFilesHoldItsRgbFrames) {
   std::FILE* console = std::tmpfile();
   hw::headless::SetConsole(console);
   capture::OpenSinks(choice);
-  hw::headless::SetRefreshSink(capture::TakeRefresh, {false, true});
+  hw::headless::SetRefreshSink(capture::WriteRefresh, {false, true});
   hw::headless::SetKeyWaitHook(capture::EndStreams);
   EXPECT_EQ(RunProgram(), 0);
   capture::FinishSinks();

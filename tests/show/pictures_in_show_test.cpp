@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
@@ -37,11 +38,14 @@ uint64_t WaitsThrough(std::string_view step) {
   return 0;
 }
 
-// Runs the show on `machine`, handing every refresh to `look` with the wait
+// Runs the show on `machine` with the images.dat of the build folder (the
+// test's working folder), handing every refresh to `look` with the wait
 // count at which it was taken.
 void RunShow(const char* machine,
              const std::function<void(uint64_t waits, const uint8_t* record,
                                       const hw::Picture& picture)>& look) {
+  ASSERT_TRUE(std::filesystem::is_regular_file("images.dat"))
+      << "no images.dat in " << std::filesystem::current_path();
   hw::headless::Reset();
   ASSERT_TRUE(hw::SelectMachine(machine));
   std::FILE* console = std::tmpfile();

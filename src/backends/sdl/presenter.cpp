@@ -375,7 +375,7 @@ void ToggleFullscreen() {
   SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
 }
 
-std::string SaveScreenshot(const std::string& folder, bool read_back, std::string* error) {
+std::string SaveScreenshot(const std::string& folder, bool readBack, std::string* error) {
   if (!Shown.valid) {
     *error = "nothing shown yet";
     return "";
@@ -391,7 +391,7 @@ std::string SaveScreenshot(const std::string& folder, bool read_back, std::strin
   for (int n = 1;; ++n) {
     name = folder + "/" + present::ScreenshotName(LastShownIndex, n);
     if (lstat((name + ".png").c_str(), &info) != 0 &&
-        (!read_back || lstat((name + "-window.png").c_str(), &info) != 0))
+        (!readBack || lstat((name + "-window.png").c_str(), &info) != 0))
       break;
     if (n == present::kScreenshotAttempts) {
       *error = "no free file name in " + folder;
@@ -415,7 +415,7 @@ std::string SaveScreenshot(const std::string& folder, bool read_back, std::strin
     if (!Writer(name + ".png", present::kAspectWidth, present::kAspectHeight, big.data(), error))
       return "";
   }
-  if (read_back) {
+  if (readBack) {
     ReadBackPath = name + "-window.png";
     // The frame on screen again, its pixels read back before it is shown.
     if (Target == Output::kSurface)

@@ -45,12 +45,12 @@ void ToggleFullscreen();
 // and 6 tall; when the window shows the crt look, the tube at 3 rows a scan
 // line, 1640x1242) in
 // folder, named after its refresh number and never over an
-// existing file. With read_back, the frame is drawn again and the window's
+// existing file. With readBack, the frame is drawn again and the window's
 // pixels, read back before they are shown, go to a second PNG beside it
 // (NAME-window.png, the whole window): what the window presents, for the
 // tests. Returns the path, or "" when nothing is shown yet or the file
 // could not be written (*error says why).
-std::string SaveScreenshot(const std::string& folder, bool read_back, std::string* error);
+std::string SaveScreenshot(const std::string& folder, bool readBack, std::string* error);
 
 // The look the frames are drawn in (starts as the options say); F9 toggles
 // it and the frame on screen is drawn again in the other one. Where the

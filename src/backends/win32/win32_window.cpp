@@ -6,7 +6,7 @@
 // it is due on the real 70 Hz grid (sleeping on the show's clock until
 // then), then wakes the main thread, which draws it at once: each refresh
 // at its own instant. The main thread runs the message loop: the window,
-// the keyboard (key_rules.h), the show's mode switches and its end.
+// the keyboard (present/win32_keys.h), the show's mode switches and its end.
 //
 // The picture is the 320x200 frame stretched with nearest neighbour into
 // the largest 4:3 rectangle the window holds (crisp pixels, black bars
