@@ -6,8 +6,9 @@
 #   install-deps.sh          building and running the programs (make build,
 #                            make run, make install)
 #   install-deps.sh test     those, and the test tools (make test)
-#   install-deps.sh web      those, and the browser page's compiler and the
-#                            browser its tests drive (make web)
+#   install-deps.sh web      those, and the browser page's compiler, its
+#                            compressor and the browser its tests drive
+#                            (make web)
 #   install-deps.sh deb      those, and the Debian packaging tools (make deb)
 #
 # Groups combine: `install-deps.sh test web`.
@@ -24,7 +25,7 @@ for group in "$@"; do
             xvfb xauth xdotool openbox python3 libx11-dev
             desktop-file-utils appstream man-db ffmpeg
             clang libclang-rt-dev) ;;
-    web) packages+=(emscripten chromium python3) ;;
+    web) packages+=(emscripten zopfli chromium python3) ;;
     deb) packages+=(debhelper dpkg-dev fakeroot lintian mmdebstrap) ;;
     *) echo "install-deps: unknown package group '$group' (known: test, web, deb)" >&2; exit 2 ;;
   esac

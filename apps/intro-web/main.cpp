@@ -66,7 +66,9 @@ int Run(int argc, char** argv) {
       stopAt = n;
     }
   }
-  if (!ReadImagesDat("intro")) {
+  const std::string problem = KeepImagesDat(hw::web::PageImagesDat());
+  if (!problem.empty()) {
+    std::fprintf(stderr, "intro: cannot use the page's images.dat: %s\n", problem.c_str());
     hw::web::ExplainFailure("The pictures this page carries cannot be used, so the show cannot "
                             "start. The page was built from a damaged images.dat; build it again.");
     return 1;

@@ -8,7 +8,8 @@
 // the program for good and says so in place of the canvas. An error thrown
 // by any other script on the page (an extension, a host page's own code)
 // is none of the program's and leaves the show running; it is only
-// counted, in intro.foreignErrors.
+// counted, in intro.foreignErrors. The page's own failures (its program or
+// pictures damaged, missing or cut short) are its own, told as messages.
 //
 // (No destructuring here: the glue's minifier of this Emscripten version
 // drops destructuring declarations.)
@@ -40,7 +41,7 @@ var IntroPage = (function () {
   const kRgbBytes = kWidth * kHeight * 3;
   const params = new URLSearchParams(location.search);
   const canvas = document.getElementById('screen');
-  const messageBox = document.getElementById('message');
+  const consoleText = document.getElementById('console');
 
   const intro = {
     state: 'loading',
@@ -69,6 +70,7 @@ var IntroPage = (function () {
   // one shown; what follows from it is left out.
   function fail(text, details) {
     if (intro.state === 'failed') return;
+    if (intro.state === 'key-wait') showHint('');
     intro.state = 'failed';
     intro.error = text + (details ? '\n' + details : '');
     document.title = kTitle + ' - error';
@@ -146,88 +148,123 @@ var IntroPage = (function () {
 
   // The build puts an element into the page for each blob (the program,
   // images.dat) that carries its size and CRC-32 and, in the self-contained
-  // page, its bytes in base64; the site's page has only that of images.dat,
-  // empty. This checks bytes against what the build recorded: null, or a
-  // message (damaged: what is damaged; remedy: what to do) and its details.
-  function checkBlob(element, damaged, remedy, bytes) {
+  // page, its bytes compressed (zlib) in base64; the site's page has them
+  // empty and fetches the files from beside it. Each blob comes as a
+  // promise of its bytes, checked against what the build recorded, which
+  // fails with a message (damaged: what is damaged; remedy: what to do) and
+  // its details.
+  class Problem {
+    constructor(text, details) {
+      this.text = text;
+      this.details = details;
+    }
+  }
+  function checked(element, damaged, remedy, bytes) {
     const size = Number(element.dataset.bytes);
     const crc = parseInt(element.dataset.crc32, 16);
     const got = crc32(bytes);
-    if (bytes.length === size && got === crc) return null;
-    return {text: damaged + ': the bytes differ from those the page was built with. ' + remedy,
-            details: 'expected ' + size + ' bytes with CRC-32 ' + crc.toString(16).padStart(8, '0') +
-                ', found ' + bytes.length + ' bytes with CRC-32 ' + got.toString(16).padStart(8, '0')};
+    if (bytes.length === size && got === crc) return bytes;
+    throw new Problem(damaged + ': the bytes differ from those the page was built with. ' + remedy,
+                      'expected ' + size + ' bytes with CRC-32 ' + crc.toString(16).padStart(8, '0') +
+                          ', found ' + bytes.length + ' bytes with CRC-32 ' +
+                          got.toString(16).padStart(8, '0'));
   }
 
   const kDownloadAgain = 'Download the page again.';
-  function decodeEmbedded(element, damaged) {
-    let text;
+  function embedded(element, damaged) {
+    let packed;
     try {
-      text = atob(element.textContent);
+      const text = atob(element.textContent);
+      packed = new Uint8Array(text.length);
+      for (let i = 0; i < text.length; ++i) packed[i] = text.charCodeAt(i);
     } catch (e) {
-      return {problem: {text: damaged + ': the page\'s copy is garbled. ' + kDownloadAgain,
-                        details: 'not valid base64'}};
+      return Promise.reject(new Problem(damaged + ': the page\'s copy is garbled. ' + kDownloadAgain,
+                                        'not valid base64'));
     }
-    const bytes = new Uint8Array(text.length);
-    for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
-    const problem = checkBlob(element, damaged, kDownloadAgain, bytes);
-    return problem ? {problem} : {bytes};
+    const unpacked = new Blob([packed]).stream().pipeThrough(new DecompressionStream('deflate'));
+    return new Response(unpacked).arrayBuffer().then(
+        (buffer) => checked(element, damaged, kDownloadAgain, new Uint8Array(buffer)),
+        (error) => {
+          throw new Problem(damaged + ': the page\'s copy is garbled. ' + kDownloadAgain, describe(error));
+        });
   }
 
-  const wasmElement = document.getElementById('intro-wasm');
-  if (wasmElement) {
-    const wasm = decodeEmbedded(wasmElement, 'The program in this page is damaged');
-    if (wasm.problem) {
-      fail(wasm.problem.text, wasm.problem.details);
-      Module.instantiateWasm = () => ({});  // never started
-    } else {
-      Module.wasmBinary = wasm.bytes;
-    }
-  } else if (location.protocol === 'file:') {
-    fail('This is the page for a web server: it fetches its program and pictures from beside ' +
-         'it, which a browser does not do for a page opened from disk. Put its folder on a web ' +
-         'server, or open the self-contained intro.html instead.');
-    Module.instantiateWasm = () => ({});
-  }
-
-  // images.dat goes into the program's file system before it starts: from
-  // the page itself, or fetched from beside the page. The program does not
-  // start without it, nor before the page is known to be whole.
-  function loadImagesDat() {
-    addRunDependency('page');
-    IntroShell.whenWhole(guarded(() => removeRunDependency('page')));
-    const element = document.getElementById('images-dat');
-    addRunDependency('images.dat');
-    if (element.textContent.trim() !== '') {
-      const data = decodeEmbedded(element, 'The pictures in this page are damaged');
-      if (data.problem) return fail(data.problem.text, data.problem.details);
-      FS.writeFile('/images.dat', data.bytes);
-      removeRunDependency('images.dat');
-      return;
-    }
-    const kBeside = 'The pictures (images.dat) belong in the same folder as this page on the server.';
-    fetch('images.dat')
+  function beside(element, name, what) {
+    const remedy = 'Put the ' + name + ' built with the page beside it.';
+    return fetch(name)
       .then((response) => {
         if (!response.ok) throw new Error('the server answered ' + response.status + ' ' + response.statusText);
         return response.arrayBuffer();
       })
-      .then((buffer) => {
-        const bytes = new Uint8Array(buffer);
-        const problem = checkBlob(element, 'The pictures beside this page (images.dat) are damaged',
-                                  'Put the images.dat built with the page beside it.', bytes);
-        if (problem) return fail(problem.text, problem.details);
-        FS.writeFile('/images.dat', bytes);
-        removeRunDependency('images.dat');
-      }, (error) => fail('The page could not fetch its pictures from the server. ' + kBeside,
-                         'images.dat: ' + describe(error)))
-      .catch(programFailed);
+      .then((buffer) => checked(element, 'The ' + what + ' beside this page (' + name + ') ' +
+                                (what === 'pictures' ? 'are' : 'is') + ' damaged', remedy,
+                                new Uint8Array(buffer)),
+            (error) => {
+              throw new Problem('The page could not fetch its ' + what + ' from the server. The ' + what +
+                                ' (' + name + ') belong in the same folder as this page on the server.',
+                                name + ': ' + describe(error));
+            });
+  }
+
+  function blob(id, name, what) {
+    const element = document.getElementById(id);
+    if (element.textContent.trim() !== '') {
+      return embedded(element, 'The ' + what + ' in this page ' + (what === 'pictures' ? 'are' : 'is') +
+                      ' damaged');
+    }
+    if (location.protocol === 'file:') {
+      return Promise.reject(new Problem(
+          'This is the page for a web server: it fetches its program and pictures from beside ' +
+          'it, which a browser does not do for a page opened from disk. Put its folder on a web ' +
+          'server, or open the self-contained intro.html instead.'));
+    }
+    return beside(element, name, what);
+  }
+
+  // A blob that fails is the page's failure, told as its message; anything
+  // else thrown on the way is the program's. Each blob's failure is taken
+  // at once (the glue asks for the bytes later), so that none is left to
+  // the page as an unhandled rejection, which could be anyone's.
+  function blobFailed(error) {
+    if (error instanceof Problem) fail(error.text, error.details);
+    else programFailed(error);
+  }
+  function told(promise) {
+    promise.catch(blobFailed);
+    return promise;
+  }
+
+  // The program: instantiated by the page from the checked bytes (the
+  // glue waits for it).
+  const program = told(blob('intro-wasm', 'intro.wasm', 'program'));
+  Module.instantiateWasm = (imports, receive) => {
+    program
+      .then((bytes) => WebAssembly.instantiate(bytes, imports))
+      .then((result) => receive(result.instance, result.module))
+      .catch(blobFailed);
+    return {};
+  };
+
+  // images.dat: the program takes its bytes once it starts (PageImagesDat),
+  // which it does not before they are here, nor before the page is known to
+  // be whole.
+  let imagesDat = null;
+  const pictures = told(blob('images-dat', 'images.dat', 'pictures'));
+  function awaitImagesDat() {
+    addRunDependency('page');
+    IntroShell.whenWhole(guarded(() => removeRunDependency('page')));
+    addRunDependency('images.dat');
+    pictures.then((bytes) => {
+      imagesDat = bytes;
+      removeRunDependency('images.dat');
+    }, () => {}).catch(programFailed);
   }
 
   Module.arguments = [];
   if (intro.machine !== null) Module.arguments.push('--machine', intro.machine);
   if (intro.stopAt !== null) Module.arguments.push('--stop-at', intro.stopAt);
   if (intro.look !== null) Module.arguments.push('--look', intro.look);
-  Module.preRun = [guarded(catchResumedErrors), guarded(loadImagesDat)];
+  Module.preRun = [guarded(catchResumedErrors), guarded(awaitImagesDat)];
   Module.print = (text) => console.log(text);
   Module.printErr = (text) => {
     errorLines.push(text);
@@ -302,16 +339,41 @@ var IntroPage = (function () {
     return image;
   }
 
+  // The hint at the key wait is page text beside the picture, never on
+  // it: in the bar below the picture or the one to its right when that has
+  // room for it, else (and in the crt look, whose tube fills the page) in a
+  // strip kept free below the picture while it shows.
+  const hint = document.getElementById('hint');
+  const kHintHeight = 40, kHintWidth = 120;  // CSS pixels of a bar that has room
+  function placeBox(element, x, y, w, h) {
+    element.style.left = x + 'px';
+    element.style.top = y + 'px';
+    element.style.width = w + 'px';
+    element.style.height = h + 'px';
+  }
+
   // Places the canvas on whole device pixels.
   function place() {
     const ratio = window.devicePixelRatio || 1;
     const page = document.documentElement;
-    area = {width: Math.round(page.clientWidth * ratio), height: Math.round(page.clientHeight * ratio)};
-    shown = tubeShown ? {x: 0, y: 0, w: area.width, h: area.height} : letterbox(area.width, area.height);
-    canvas.style.left = shown.x / ratio + 'px';
-    canvas.style.top = shown.y / ratio + 'px';
-    canvas.style.width = shown.w / ratio + 'px';
-    canvas.style.height = shown.h / ratio + 'px';
+    let width = Math.round(page.clientWidth * ratio), height = Math.round(page.clientHeight * ratio);
+    shown = letterbox(width, height);
+    if (!hint.hidden) {
+      const below = height - shown.y - shown.h, right = width - shown.x - shown.w;
+      if (tubeShown || (below < kHintHeight * ratio && right < kHintWidth * ratio)) {
+        height = Math.max(1, height - Math.round(kHintHeight * ratio));
+        shown = letterbox(width, height);
+      }
+      if (!tubeShown && right >= kHintWidth * ratio && right > below) {
+        placeBox(hint, (shown.x + shown.w) / ratio, 0, right / ratio, height / ratio);
+      } else {
+        const top = tubeShown ? height : shown.y + shown.h;
+        placeBox(hint, 0, top / ratio, width / ratio, (Math.round(page.clientHeight * ratio) - top) / ratio);
+      }
+    }
+    area = {width, height};
+    if (tubeShown) shown = {x: 0, y: 0, w: width, h: height};
+    placeBox(canvas, shown.x / ratio, shown.y / ratio, shown.w / ratio, shown.h / ratio);
     scheduleDraw();
   }
 
@@ -320,6 +382,12 @@ var IntroPage = (function () {
   function layout() {
     place();
     if (ready && !ABORT && !exact) Module._PageRedraw(0);
+  }
+
+  function showHint(text) {
+    hint.textContent = text;
+    hint.hidden = !text;
+    layout();
   }
 
   function clear() {
@@ -416,9 +484,12 @@ var IntroPage = (function () {
     wakeWaiters();
   }));
 
-  // A tap or click is a key press (Enter) once the double-tap time has
-  // passed without a second one; a double tap or double click toggles full
-  // screen instead and types nothing.
+  // A tap or click at the key wait is a key press (Enter) once the
+  // double-tap time has passed without a second one; a double tap or double
+  // click toggles full screen instead and types nothing. A tap during the
+  // show types nothing either: on a phone, taps there are touches of the
+  // screen, not keys typed ahead, and would end the run the instant the key
+  // wait comes.
   const kDoubleTapMs = 300;
   let pendingTap = null;  // the timer of a tap that may still become a double tap
   window.addEventListener('pointerup', guarded((event) => {
@@ -429,9 +500,10 @@ var IntroPage = (function () {
       toggleFullscreen();
       return;
     }
+    const atKeyWait = intro.state === 'key-wait';
     pendingTap = setTimeout(guarded(() => {
       pendingTap = null;
-      if (!listening()) return;
+      if (!atKeyWait || !listening()) return;
       Module._PageTapped();
       wakeWaiters();
     }), kDoubleTapMs);
@@ -468,6 +540,10 @@ var IntroPage = (function () {
   // ---- What the program calls ------------------------------------------------
 
   return {
+    imagesDat() {
+      return imagesDat;
+    },
+
     // Timers wake up late by a millisecond or so (and now and then early):
     // the timer is set to wake a millisecond before the instant, and the
     // rest is spent yielding a task at a time until it has passed.
@@ -490,6 +566,7 @@ var IntroPage = (function () {
     },
 
     modeChanged(mode) {
+      if (mode !== 0x13 && !hint.hidden) showHint('');  // the key was taken
       if (tubeShown) {
         tubeShown = false;
         place();
@@ -561,13 +638,17 @@ var IntroPage = (function () {
       const colours = HEAPU8.slice(palette, palette + 768);
       show(width, height, () => imageOfIndexed(indices, width, height, colours));
     },
+    // What the program writes (the echo of the key, the credit line) is
+    // also page text, for screen readers.
     console(text, length) {
       intro.console += String.fromCharCode.apply(null, HEAPU8.subarray(text, text + length));
+      consoleText.textContent = intro.console;
     },
     keyWait(refreshes) {
       intro.state = 'key-wait';
       intro.keyWaitAfter = refreshes;
       document.title = kTitle + ' - press a key or tap';
+      showHint('Press a key or tap');
     },
     explain(text) {
       explanation = text;
@@ -589,6 +670,7 @@ var IntroPage = (function () {
       intro.exitCode = 0;
       intro.state = 'ended';
       intro.quit = true;
+      if (!hint.hidden) showHint('');
       document.title = kTitle + ' - ended';
       IntroShell.show('The intro has ended', 'Escape ended it. Reload the page to see it again.');
       console.log('intro: ended by Escape, exit code 0');

@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
   window.height = options.windowHeight;
   window.presentMode = options.presentMode;
   window.look = options.look;
-  hw::window::SetPictureWriter(pngframe::WriteRgb24Png);  // F12's screenshots
+  hw::window::SetPictureEncoder(pngframe::EncodeRgb24Png);  // F12's screenshots
   const int code = hw::window::RunWithWindow(name, RunProgram, window);
   // The credit line is the program's own output: a run that lost it failed.
   if (!outfile::CloseStandardOutput(&error)) {

@@ -1,5 +1,6 @@
 /* Preloaded into the intro by present_bench.py: counts the frames the
- * window presents (SDL_RenderPresent and SDL_UpdateWindowSurface calls) in
+ * window presents (SDL_RenderPresent, SDL_UpdateWindowSurface and
+ * SDL_UpdateWindowSurfaceRects calls) in
  * a shared counter file named by PRESENT_COUNT_FILE, so a program built
  * without any counting of its own can be measured the same way. */
 #define _GNU_SOURCE
@@ -43,4 +44,11 @@ int SDL_UpdateWindowSurface(void* window) {
   if (!real) real = (int (*)(void*))dlsym(RTLD_NEXT, "SDL_UpdateWindowSurface");
   Count();
   return real(window);
+}
+
+int SDL_UpdateWindowSurfaceRects(void* window, const void* rects, int count) {
+  static int (*real)(void*, const void*, int);
+  if (!real) real = (int (*)(void*, const void*, int))dlsym(RTLD_NEXT, "SDL_UpdateWindowSurfaceRects");
+  Count();
+  return real(window, rects, count);
 }

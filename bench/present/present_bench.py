@@ -7,11 +7,15 @@ graphics card of their own).
 usage: present_bench.py [--intro PROGRAM] [--capture PROGRAM] [--data FILE]
                         [--sizes 320x240,1280x960,1920x1440,2560x1920]
 
-For each size it prints the presenter's CPU time (the whole process but
-the show's own thread) as a share of one core over the show, the frames
-presented (counted by a small preloaded library around SDL_RenderPresent,
-so any build of the intro can be measured alike), the CPU time per drawn
-frame, and how many of the show's changed refreshes that is. Needs Xvfb, a
+For each size it prints, as shares of one core over the show, the CPU
+time of the presenter (the main thread), of the show's own thread, of the
+process's other threads (the graphics driver's, SDL's) and of the whole
+process; the frames presented (counted by a small preloaded library around
+SDL's present calls, so any build of the intro can be measured alike) out
+of the show's refreshes that change a pixel (a picture unlike the one
+before it, as intro-capture --rgb writes them: the first counts); and the
+presenter's CPU time per presented frame. A presenter that presents every
+changed refresh and nothing else presents exactly that many. Needs Xvfb, a
 C compiler and, for the count of changed refreshes, intro-capture.
 """
 import argparse
@@ -28,7 +32,7 @@ import zlib
 HERE = os.path.dirname(os.path.abspath(__file__))
 PRESENTING = re.compile(rb"^intro: presenting at ")
 WAITING = re.compile(rb"^intro: waiting for key after (\d+) refreshes$")
-RECORD = 64000 + 768
+RGB_FRAME = 320 * 200 * 3
 TICKS = os.sysconf("SC_CLK_TCK")
 
 
@@ -64,35 +68,41 @@ def cpu_seconds(stat_path):
     return (int(fields[11]) + int(fields[12])) / TICKS  # utime, stime
 
 
-def thread_name(pid, tid):
-    with open("/proc/%d/task/%d/comm" % (pid, tid), "rb") as f:
-        return f.read().strip()
-
-
-def show_thread_seconds(pid):
-    """The show's thread: the one thread besides the main one that carries
-    the program's own name (the graphics driver's and SDL's are named)."""
-    own = thread_name(pid, pid)
-    total = 0.0
-    for entry in os.listdir("/proc/%d/task" % pid):
+def thread_seconds(pid):
+    """CPU seconds of the main thread, of the show's thread (the threads
+    besides the main one that carry the program's own name; the graphics
+    driver's and SDL's are named) and of the others."""
+    own = None
+    main = show = other = 0.0
+    for entry in sorted(os.listdir("/proc/%d/task" % pid), key=int):
         tid = int(entry)
-        if tid != pid and thread_name(pid, tid) == own:
-            total += cpu_seconds("/proc/%d/task/%d/stat" % (pid, tid))
-    return total
+        try:
+            with open("/proc/%d/task/%d/comm" % (pid, tid), "rb") as f:
+                name = f.read().strip()
+            seconds = cpu_seconds("/proc/%d/task/%d/stat" % (pid, tid))
+        except OSError:  # the thread ended meanwhile
+            continue
+        if tid == pid:
+            own, main = name, seconds
+        elif name == own:
+            show += seconds
+        else:
+            other += seconds
+    return main, show, other
 
 
 def changed_refreshes(capture, data):
-    """Refreshes of the host show that differ from the one before them."""
+    """Refreshes of the host show whose picture differs from the one before."""
     if not capture:
         return None
-    result = subprocess.run([capture, "--machine", "host", "--data", data, "--raw", "-"],
+    result = subprocess.run([capture, "--machine", "host", "--data", data, "--rgb", "-"],
                             check=True, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     stream, previous, changed = result.stdout, None, 0
-    for start in range(0, len(stream), RECORD):
-        record = stream[start:start + RECORD]
-        if record != previous:
+    for start in range(0, len(stream), RGB_FRAME):
+        frame = stream[start:start + RGB_FRAME]
+        if frame != previous:
             changed += 1
-        previous = record
+        previous = frame
     return changed
 
 
@@ -144,23 +154,22 @@ def measure(args, library, tmp, width, height):
         run = Run(args, library, counter, width, height, display)
         pid = run.process.pid
         run.wait_for(PRESENTING, 30)
-        wall0, cpu0, show0, count0 = (time.monotonic(), cpu_seconds("/proc/%d/stat" % pid),
-                                      show_thread_seconds(pid), read_count(counter))
+        wall0, cpu0, threads0, count0 = (time.monotonic(), cpu_seconds("/proc/%d/stat" % pid),
+                                         thread_seconds(pid), read_count(counter))
         run.wait_for(WAITING, 400)
         # The show posts its last refresh just before it says it waits: give
         # the presenter time to draw it (it then idles).
         time.sleep(0.25)
-        wall1, cpu1, show1, count1 = (time.monotonic(), cpu_seconds("/proc/%d/stat" % pid),
-                                      show_thread_seconds(pid), read_count(counter))
+        wall1, cpu1, threads1, count1 = (time.monotonic(), cpu_seconds("/proc/%d/stat" % pid),
+                                         thread_seconds(pid), read_count(counter))
         run.process.terminate()
         run.process.wait(timeout=10)
     finally:
         server.terminate()
         server.wait(timeout=10)
     wall = wall1 - wall0
-    presenter = (cpu1 - cpu0) - (show1 - show0)
-    frames = count1 - count0
-    return wall, presenter, show1 - show0, frames
+    main, show, other = (b - a for a, b in zip(threads0, threads1))
+    return wall, main, show, other, cpu1 - cpu0, count1 - count0
 
 
 def main():
@@ -176,15 +185,16 @@ def main():
     changed = changed_refreshes(capture, args.data)
     with tempfile.TemporaryDirectory() as tmp:
         library = build_counter(tmp)
-        print("%-10s %7s %13s %9s %13s %9s" % ("window", "show s", "presenter %", "frames",
-                                             "ms per frame", "show %"))
+        print("%-10s %7s %11s %7s %8s %10s %11s %13s" % (
+            "window", "show s", "presenter %", "show %", "other %", "process %", "frames",
+            "ms per frame"))
         for size in args.sizes.split(","):
             width, height = (int(n) for n in size.split("x"))
-            wall, presenter, show, frames = measure(args, library, tmp, width, height)
+            wall, main, show, other, process, frames = measure(args, library, tmp, width, height)
             drawn = "%d" % frames if changed is None else "%d/%d" % (frames, changed)
-            print("%-10s %7.1f %13.1f %9s %13.2f %9.1f" % (
-                size, wall, 100 * presenter / wall, drawn,
-                1000 * presenter / max(frames, 1), 100 * show / wall), flush=True)
+            print("%-10s %7.1f %11.2f %7.2f %8.2f %10.2f %11s %13.3f" % (
+                size, wall, 100 * main / wall, 100 * show / wall, 100 * other / wall,
+                100 * process / wall, drawn, 1000 * main / max(frames, 1)), flush=True)
 
 
 if __name__ == "__main__":

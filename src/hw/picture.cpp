@@ -1,8 +1,13 @@
 #include "picture.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <vector>
+
+#if INTRO_CRC_ZLIB
+#include <zlib.h>
+#endif
 
 namespace hw {
 namespace {
@@ -78,6 +83,7 @@ void ConvertRows(const Picture& p, uint8_t* rgb, Redo redo) {
   }
 }
 
+#if !INTRO_CRC_ZLIB
 struct CrcTable {
   uint32_t entry[256];
 };
@@ -93,6 +99,7 @@ constexpr CrcTable MakeCrcTable() {
 }
 
 constexpr CrcTable kCrcTable = MakeCrcTable();
+#endif
 
 }  // namespace
 
@@ -203,9 +210,19 @@ int PictureToIndexed(const Picture& p, uint8_t indices[kDisplayBytes], uint8_t t
 }
 
 uint32_t Crc32(uint32_t crc, const uint8_t* bytes, size_t count) {
+#if INTRO_CRC_ZLIB
+  // zlib takes at most 4 GiB a call.
+  for (size_t done = 0; done < count;) {
+    const size_t piece = std::min<size_t>(count - done, 1u << 30);
+    crc = static_cast<uint32_t>(::crc32(crc, bytes + done, static_cast<uInt>(piece)));
+    done += piece;
+  }
+  return crc;
+#else
   crc ^= 0xffffffffu;
   for (size_t i = 0; i < count; ++i) crc = kCrcTable.entry[(crc ^ bytes[i]) & 0xff] ^ (crc >> 8);
   return crc ^ 0xffffffffu;
+#endif
 }
 
 uint32_t PictureCrc(const Picture& p) {

@@ -145,14 +145,20 @@ bool ReadImagesDat(const char* program, const char* path) {
     std::fprintf(stderr, "%s: cannot read %s: %s\n", program, Describe(path).c_str(), why.c_str());
     return false;
   }
-  why = ImagesDatProblem(bytes.data(), static_cast<int64_t>(bytes.size()));
+  why = KeepImagesDat(std::move(bytes));
   if (!why.empty()) {
     std::fprintf(stderr, "%s: cannot use %s: %s\n", program, Describe(path).c_str(), why.c_str());
     return false;
   }
+  return true;
+}
+
+std::string KeepImagesDat(std::vector<uint8_t>&& bytes) {
+  std::string why = ImagesDatProblem(bytes.data(), static_cast<int64_t>(bytes.size()));
+  if (!why.empty()) return why;
   ImagesDat = std::move(bytes);
   ImagesDatTaken = true;
-  return true;
+  return "";
 }
 
 void LoadImage(Screen target, int16_t fileOffset, int16_t xOffset, int16_t yOffset,

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "video/screens.h"
 
@@ -26,6 +27,11 @@ void LoadImage(Screen target, int16_t fileOffset, int16_t xOffset, int16_t yOffs
 // a damaged file, the first picture that is wrong and what is wrong with
 // it; the copy kept before, if any, stays.
 bool ReadImagesDat(const char* program, const char* path = "images.dat");
+
+// ReadImagesDat on bytes at hand (the page's copy): checks them as
+// ReadImagesDat does and keeps them when they do; returns why they would
+// not do (the copy kept before, if any, stays), or an empty string.
+std::string KeepImagesDat(std::vector<uint8_t>&& bytes);
 
 // The part of ReadImagesDat that judges the bytes: why they would not do,
 // or an empty string when they do.

@@ -71,10 +71,8 @@ void MakeFrame(const hw::Picture& picture, int width, int height, uint32_t* out,
     return;
   }
   const Rect shown = LetterboxRect(width, height);
-  FillRect(out, pitch, 0, 0, width, shown.y, kBarPixel);
-  FillRect(out, pitch, 0, shown.y + shown.h, width, height - shown.y - shown.h, kBarPixel);
-  FillRect(out, pitch, 0, shown.y, shown.x, shown.h, kBarPixel);
-  FillRect(out, pitch, shown.x + shown.w, shown.y, width - shown.x - shown.w, shown.h, kBarPixel);
+  for (const Rect& bar : BarsAround(width, height).bar)
+    FillRect(out, pitch, bar.x, bar.y, bar.w, bar.h, kBarPixel);
   uint32_t* corner = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(out) +
                                                  static_cast<size_t>(shown.y) * pitch) + shown.x;
   MakePicturePixels(picture, shown.w, shown.h, corner, pitch);

@@ -19,6 +19,14 @@ Rect LetterboxRect(int width, int height) {
   return r;
 }
 
+LetterboxBars BarsAround(int width, int height) {
+  const Rect s = LetterboxRect(width, height);
+  return {{{0, 0, width, s.y},
+           {0, s.y + s.h, width, height - s.y - s.h},
+           {0, s.y, s.x, s.h},
+           {s.x + s.w, s.y, width - s.x - s.w, s.h}}};
+}
+
 int DefaultWindowScale(int usableWidth, int usableHeight) {
   return std::max(1, std::min(usableWidth / kWindowUnitWidth, usableHeight / kWindowUnitHeight));
 }

@@ -26,6 +26,13 @@ struct Rect {
 // The largest 4:3 rectangle that fits an output of width x height, centred.
 Rect LetterboxRect(int width, int height);
 
+// The black bars around that rectangle: above, below, left, right (each
+// may be empty; together with the rectangle they tile the output).
+struct LetterboxBars {
+  Rect bar[4];
+};
+LetterboxBars BarsAround(int width, int height);
+
 // The default window is n times the unit (320x240) for the largest n >= 1
 // whose window fits the usable display area.
 int DefaultWindowScale(int usableWidth, int usableHeight);

@@ -2,32 +2,35 @@
 
 #include <mutex>
 
-
 namespace present {
 namespace {
 
 std::mutex Lock;
-hw::Picture Newest;                // guarded by Lock
-uint64_t NewestIndex = 0;      // guarded by Lock
-uint64_t Posted = 0;           // guarded by Lock
-uint64_t Fetched = 0;          // guarded by Lock: Posted at the last fetch
+// The picture posted into, guarded by Lock, and the one the last fetch
+// returned, the presenter's until the next fetch.
+hw::Picture Pictures[2];
+int PostInto = 0;          // guarded by Lock
+uint64_t NewestIndex = 0;  // guarded by Lock
+uint64_t Posted = 0;       // guarded by Lock
+uint64_t Fetched = 0;      // guarded by Lock: Posted at the last fetch
 
 }  // namespace
 
 void PostRefresh(uint64_t index, const hw::Picture& picture) {
   std::lock_guard<std::mutex> guard(Lock);
-  hw::CopyPicture(picture, &Newest);
+  hw::CopyPicture(picture, &Pictures[PostInto]);
   NewestIndex = index;
   ++Posted;
 }
 
-bool FetchNewestRefresh(hw::Picture* picture, uint64_t* index) {
+const hw::Picture* FetchNewestRefresh(uint64_t* index) {
   std::lock_guard<std::mutex> guard(Lock);
-  if (Posted == Fetched) return false;
-  hw::CopyPicture(Newest, picture);
+  if (Posted == Fetched) return nullptr;
+  const hw::Picture* fetched = &Pictures[PostInto];
+  PostInto = 1 - PostInto;
   *index = NewestIndex;
   Fetched = Posted;
-  return true;
+  return fetched;
 }
 
 }  // namespace present

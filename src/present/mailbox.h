@@ -15,8 +15,10 @@ namespace present {
 // Show thread: copies the refresh's picture in, replacing any refresh not
 // yet taken.
 void PostRefresh(uint64_t index, const hw::Picture& picture);
-// Presenter: copies the newest refresh's picture into picture and returns
-// true when one was posted since the last fetch.
-bool FetchNewestRefresh(hw::Picture* picture, uint64_t* index);
+// Presenter: the newest refresh's picture when one was posted since the
+// last fetch, else nullptr. The picture is not copied out: the mailbox
+// keeps two, the one posted into and the one fetched, and a fetch trades
+// them, so what it returns stays valid and unchanged until the next fetch.
+const hw::Picture* FetchNewestRefresh(uint64_t* index);
 
 }  // namespace present

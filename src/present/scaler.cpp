@@ -1,8 +1,38 @@
 #include "scaler.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace present {
+namespace {
+
+// A window row blended from two scaled rows: MixPixels for each pixel,
+// worked out a channel at a time in 16-bit arithmetic (255 * 256 + 128
+// fits), sixteen channels at once in the compiler's vector types.
+void BlendRow(const uint32_t* a, const uint32_t* b, uint32_t* line, size_t width, uint32_t weight) {
+  using Bytes = uint8_t __attribute__((vector_size(16)));
+  using Wide = uint16_t __attribute__((vector_size(32)));
+  const auto* from = reinterpret_cast<const uint8_t*>(a);
+  const auto* other = reinterpret_cast<const uint8_t*>(b);
+  auto* to = reinterpret_cast<uint8_t*>(line);
+  const auto w = static_cast<uint16_t>(weight), rest = static_cast<uint16_t>(256 - weight);
+  const size_t count = 4 * width;
+  size_t i = 0;
+  for (; i + sizeof(Bytes) <= count; i += sizeof(Bytes)) {
+    Bytes x, y;
+    std::memcpy(&x, from + i, sizeof x);
+    std::memcpy(&y, other + i, sizeof y);
+    const Wide mixed = (__builtin_convertvector(x, Wide) * w + __builtin_convertvector(y, Wide) * rest +
+                        128) >> 8;
+    const Bytes out = __builtin_convertvector(mixed, Bytes);
+    std::memcpy(to + i, &out, sizeof out);
+  }
+  for (; i < count; ++i)
+    to[i] = static_cast<uint8_t>(static_cast<uint16_t>(from[i] * w + other[i] * rest + 128) >> 8);
+}
+
+}  // namespace
 
 std::vector<Tap> AxisTaps(int source, int out) {
   std::vector<Tap> taps(out > 0 ? static_cast<size_t>(out) : 0);
@@ -22,7 +52,31 @@ std::vector<Tap> AxisTaps(int source, int out) {
 
 void ScalePicture(const uint32_t* picture, int sw, int sh, uint32_t* out, int pitch, int ow,
                   int oh, ScaleState* state) {
-  if (ow <= 0 || oh <= 0) return;
+  ScalePictureRows(picture, sw, sh, out, pitch, ow, oh, state, {0, sh});
+}
+
+RowBand WindowRowsOf(const ScaleState& state, RowBand pictureRows) {
+  const std::vector<Tap>& down = state.down;
+  const int first = pictureRows.first, end = pictureRows.end;
+  if (first >= end || down.empty()) return {};
+  // The taps go down the picture in order: the first window row that takes
+  // a changed row (as its first or, blended, its second), then the last.
+  auto touches = [&](const Tap& tap) {
+    const int last = tap.weight == 256 ? tap.first : tap.first + 1;
+    return last >= first && tap.first < end;
+  };
+  int top = 0;
+  const int rows = static_cast<int>(down.size());
+  while (top < rows && !touches(down[static_cast<size_t>(top)])) ++top;
+  if (top == rows) return {};
+  int bottom = top + 1;
+  while (bottom < rows && touches(down[static_cast<size_t>(bottom)])) ++bottom;
+  return {top, bottom};
+}
+
+RowBand ScalePictureRows(const uint32_t* picture, int sw, int sh, uint32_t* out, int pitch, int ow,
+                         int oh, ScaleState* state, RowBand changed) {
+  if (ow <= 0 || oh <= 0) return {};
   if (state->sourceWidth != sw || state->sourceHeight != sh || state->outWidth != ow ||
       state->outHeight != oh) {
     state->sourceWidth = sw;
@@ -30,23 +84,39 @@ void ScalePicture(const uint32_t* picture, int sw, int sh, uint32_t* out, int pi
     state->outWidth = ow;
     state->outHeight = oh;
     state->across = AxisTaps(sw, ow);
+    state->acrossRuns.clear();
+    for (const Tap& tap : state->across) {
+      auto& runs = state->acrossRuns;
+      if (!runs.empty() && runs.back().tap.first == tap.first && runs.back().tap.weight == tap.weight)
+        ++runs.back().count;
+      else
+        runs.push_back({tap, 1});
+    }
     state->down = AxisTaps(sh, oh);
     state->rows.assign(static_cast<size_t>(ow) * sh, 0);
+    state->fresh = true;
   }
+  if (state->fresh) changed = {0, sh};
+  state->fresh = false;
+  changed.first = std::max(changed.first, 0);
+  changed.end = std::min(changed.end, sh);
+  const RowBand written = WindowRowsOf(*state, changed);
   const size_t width = static_cast<size_t>(ow);
-  // Across: each picture row once.
-  for (int y = 0; y < sh; ++y) {
+  // Across: each changed picture row once.
+  for (int y = changed.first; y < changed.end; ++y) {
     const uint32_t* from = picture + static_cast<size_t>(y) * sw;
     uint32_t* row = state->rows.data() + y * width;
-    for (size_t x = 0; x < width; ++x) {
-      const Tap tap = state->across[x];
-      row[x] = tap.weight == 256 ? from[tap.first]
+    for (const ScaleState::Run& run : state->acrossRuns) {
+      const Tap tap = run.tap;
+      const uint32_t pixel = tap.weight == 256
+                                 ? from[tap.first]
                                  : MixPixels(from[tap.first], from[tap.first + 1], tap.weight);
+      for (uint16_t k = 0; k < run.count; ++k) *row++ = pixel;
     }
   }
   // Down: a copy of the row above, or a blend of two at a boundary.
-  auto* target = reinterpret_cast<uint8_t*>(out);
-  for (int j = 0; j < oh; ++j, target += pitch) {
+  auto* target = reinterpret_cast<uint8_t*>(out) + static_cast<ptrdiff_t>(written.first) * pitch;
+  for (int j = written.first; j < written.end; ++j, target += pitch) {
     const Tap tap = state->down[static_cast<size_t>(j)];
     const uint32_t* a = state->rows.data() + tap.first * width;
     auto* line = reinterpret_cast<uint32_t*>(target);
@@ -54,9 +124,9 @@ void ScalePicture(const uint32_t* picture, int sw, int sh, uint32_t* out, int pi
       std::memcpy(line, a, width * sizeof(uint32_t));
       continue;
     }
-    const uint32_t* b = a + width;
-    for (size_t x = 0; x < width; ++x) line[x] = MixPixels(a[x], b[x], tap.weight);
+    BlendRow(a, a + width, line, width, tap.weight);
   }
+  return written;
 }
 
 namespace {

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "row_band.h"
+
 namespace present {
 
 // One window pixel along one axis: `first` picture pixel with weight
@@ -42,8 +44,17 @@ inline uint32_t MixPixels(uint32_t a, uint32_t b, uint32_t weight) {
 // What the scaling of one window size keeps between frames: the taps and
 // one scaled-across row per picture row.
 struct ScaleState {
+  bool fresh = true;  // rows holds nothing yet for these sizes
   int sourceWidth = 0, sourceHeight = 0, outWidth = 0, outHeight = 0;
   std::vector<Tap> across, down;
+  // The taps across as runs of window pixels that take the same tap (a
+  // picture pixel's block of whole window pixels, or one blended pixel),
+  // so that a row is made a run at a time.
+  struct Run {
+    Tap tap;
+    uint16_t count;
+  };
+  std::vector<Run> acrossRuns;
   std::vector<uint32_t> rows;  // sourceHeight rows of outWidth pixels
 };
 
@@ -52,6 +63,19 @@ struct ScaleState {
 // again when the sizes change.
 void ScalePicture(const uint32_t* picture, int sw, int sh, uint32_t* out, int pitch, int ow,
                   int oh, ScaleState* state);
+
+// The window rows whose pixels take anything of the picture rows given,
+// for the sizes state was made for: a run of rows, since each window row
+// takes one picture row or two neighbours.
+RowBand WindowRowsOf(const ScaleState& state, RowBand pictureRows);
+
+// ScalePicture for a picture whose rows outside `changed` are those of
+// the picture scaled before into the same out with the same state: only
+// the window rows that show changed rows are written (WindowRowsOf), and
+// returned. After a change of sizes (or the first time) every row is.
+RowBand ScalePictureRows(const uint32_t* picture, int sw, int sh, uint32_t* out, int pitch, int ow,
+                         int oh, ScaleState* state, RowBand changed);
+
 
 // Repeats each pixel of a width x height picture of bytesPerPixel-byte
 // pixels (rows packed) scaleX times across and scaleY times down, into out

@@ -1,9 +1,12 @@
-// The window backend: an SDL2 window that presents the Display through the
-// palette 70 times a second while the show runs on a thread of its own.
+// The window backends' interface: a window that presents each refresh's
+// picture at its instant, 70 times a second, while the show runs on a
+// thread of its own. The SDL backend (src/backends/sdl) implements it, and
+// on Windows the Win32 one (src/backends/win32); the intro links one.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "look.h"
 #include "present_mode.h"
@@ -29,12 +32,13 @@ struct WindowOptions {
 // with 128+signal, at any moment of the run.
 int RunWithWindow(const char* program, int (*show)(), const WindowOptions& options = {});
 
-// Writes width x height RGB bytes as a PNG at path; false with *error on
-// failure. The program installs one (its PNG library) before
-// RunWithWindow; without one F12 says it cannot.
-using PictureWriter = bool (*)(const std::string& path, int width, int height,
-                               const uint8_t* rgb, std::string* error);
-void SetPictureWriter(PictureWriter writer);
+// Encodes width x height RGB bytes as a PNG into *png; false on failure.
+// The program installs one (its PNG library) before RunWithWindow; without
+// one F12 says it cannot. Called on a thread of the window's own (F12
+// never holds up the window), so it must be safe to call from any thread.
+using PictureEncoder = bool (*)(int width, int height, const uint8_t* rgb,
+                                std::vector<uint8_t>* png);
+void SetPictureEncoder(PictureEncoder encoder);
 
 // Installs the SIGINT/SIGTERM handlers with both signals held back
 // (blocked) until RunWithWindow has its window and starts its main loop,

@@ -29,13 +29,14 @@ WAIT_LINE = re.compile(rb"^intro: waiting for key after (\d+) refreshes$")
 REFRESH_LINE = re.compile(rb"^intro: refresh (\d+) crc ([0-9a-f]{8})$")
 PRESENT_LINE = re.compile(rb"^intro: presenting at (dos|host)-rate \(screen \d+ Hz\)$")
 SCREENSHOT_LINE = re.compile(rb"^intro: screenshot saved to (.*/intro-refresh-(\d{5})(?:-\d+)?\.png)$")
+REFUSED_LINE = re.compile(rb"^intro: no screenshot: \d+ are being written already$")
 PRESENTED_LINE = re.compile(rb"^intro: presented refresh (\d+) as (.*-window\.png)$")
 NO_ROOM_LINE = re.compile(rb"^intro: the crt look needs a window of at least 1094x828 pixels for "
                           rb"its scan lines; at (\d+)x(\d+) the picture is shown flat$")
 LOST_LINE = re.compile(rb"^intro: lost the connection to the display$")
 # The intro's own debug lines, expected on standard error.
 DEBUG_LINES = [WAIT_LINE, REFRESH_LINE, PRESENT_LINE, SCREENSHOT_LINE, PRESENTED_LINE,
-               NO_ROOM_LINE]
+               REFUSED_LINE, NO_ROOM_LINE]
 RETRACES_PER_SECOND = 70
 # The paced waits of the whole show, from its first picture to the key wait:
 # on the host machine, one refresh each.
@@ -112,17 +113,19 @@ class WindowManager:
 class Intro:
     """The intro as a child process; its stderr lines are stamped on arrival."""
 
-    def __init__(self, program, env, args=(), cwd=None, terminal=False):
+    def __init__(self, program, env, args=(), cwd=None, terminal=False, closed=()):
         """With terminal, standard output is a terminal (a pty in raw mode,
-        so the bytes read are the bytes written)."""
+        so the bytes read are the bytes written); the descriptors in closed
+        (1, 2) are closed in the intro instead."""
         self.start = time.monotonic()
         self.terminal = None
         out = subprocess.PIPE
         if terminal:
             self.terminal, out = os.openpty()
             tty.setraw(out)
-        self.process = subprocess.Popen([program, *args], stdout=out,
-                                        stderr=subprocess.PIPE, env=env, cwd=cwd)
+        self.process = subprocess.Popen(
+            [program, *args], stdout=out, stderr=subprocess.PIPE, env=env, cwd=cwd,
+            preexec_fn=(lambda: [os.close(fd) for fd in closed]) if closed else None)
         if terminal:
             os.close(out)
         self.stdout = b""
@@ -782,6 +785,213 @@ def case_presented(args, display):
             os.remove(path)
 
 
+def case_screenshot_burst(args, display):
+    # F12 never holds up the window: a burst far beyond the writer's queue
+    # is refused with one line (another only once the queue has emptied),
+    # never kept as a backlog, and a quit right after it ends the run at
+    # once, leaving only whole screenshots in the folder.
+    rows = [
+        # (what, the quit, seconds after the burst, expected exit code)
+        ("Esc", None, 0, 0),
+        ("SIGTERM", signal.SIGTERM, 0, 128 + signal.SIGTERM),
+        # Time for a backlog to be written, were there one.
+        ("SIGTERM later", signal.SIGTERM, 2, 128 + signal.SIGTERM),
+    ]
+    for what, number, later, expected in rows:
+        with tempfile.TemporaryDirectory() as folder:
+            env = intro_env(display)
+            env["INTRO_SCREENSHOTS"] = folder
+            intro = Intro(args.intro, env)
+            try:
+                window = find_window(display)
+                time.sleep(2)  # well into the show
+                # Presses 10 ms apart (closer, the window system takes them
+                # for a held key's repeats).
+                xdotool(display, "key", "--window", window, "--delay", "10", *["F12"] * 40)
+                time.sleep(later)
+                quit_at = time.monotonic() - intro.start
+                if number is None:
+                    xdotool(display, "keydown", "--window", window, "Escape")
+                else:
+                    intro.process.send_signal(number)
+                code, ended = intro.finish(10)
+            finally:
+                intro.kill()
+            check_clean_stderr(intro, DEBUG_LINES)
+            check(code == expected, "%s: exit code %d" % (what, code))
+            check(ended - quit_at < 0.3, "%s: ended %.0f ms after the quit"
+                  % (what, 1000 * (ended - quit_at)))
+            saved = [l for _, l in intro.lines if SCREENSHOT_LINE.match(l)]
+            refused = [l for _, l in intro.lines if REFUSED_LINE.match(l)]
+            # One line for the burst; a loaded machine may let the queue
+            # empty once or twice in the middle of it.
+            check(1 <= len(refused) <= 3 and len(saved) < 40,
+                  "%s: %d refusal lines, %d saved" % (what, len(refused), len(saved)))
+            names = sorted(os.listdir(folder))
+            check(len(names) == len(saved), "%s: %d files for %d saved: %r"
+                  % (what, len(names), len(saved), names))
+            for name in names:
+                width, height, _ = png_pixels(os.path.join(folder, name))
+                check((width, height) == (1600, 1200), "%s: %s is %dx%d" % (what, name, width, height))
+            print("note: %s: %d saved, %d refusal lines, ended %.0f ms after the quit"
+                  % (what, len(saved), len(refused), 1000 * (ended - quit_at)))
+
+
+def case_screenshot_planted(args, display):
+    # A screenshot's file is made new under its own name: whatever was
+    # planted under the names it would take (a link to a FIFO nobody reads,
+    # a FIFO, a link to a device, a dangling link, a file) is left as it
+    # was, and the first free name taken, at once.
+    with tempfile.TemporaryDirectory() as tmp:
+        folder = os.path.join(tmp, "shots")
+        os.makedirs(folder)
+        fifo = os.path.join(tmp, "fifo")
+        os.mkfifo(fifo)
+        nowhere = os.path.join(tmp, "nowhere.png")
+
+        def plant(name, kind):
+            path = os.path.join(folder, name)
+            if kind == "link to a FIFO":
+                os.symlink(fifo, path)
+            elif kind == "FIFO":
+                os.mkfifo(path)
+            elif kind == "link to a device":
+                os.symlink("/dev/null", path)
+            elif kind == "dangling link":
+                os.symlink(nowhere, path)
+            else:
+                with open(path, "wb") as f:
+                    f.write(b"kept")
+
+        kinds = ["link to a FIFO", "FIFO", "link to a device", "dangling link", "file"]
+        env = intro_env(display, debug="refreshes")
+        env["INTRO_SCREENSHOTS"] = folder
+        intro = Intro(args.intro, env)
+        try:
+            window = find_window(display)
+            intro.wait_for_line(re.compile(rb"^intro: refresh 200 crc "), 30)
+            send_keys(display, window, "Pause")
+            time.sleep(0.3)  # the last refresh posted is the one on screen
+            last = max(int(m.group(1)) for m in (REFRESH_LINE.match(l) for _, l in intro.lines) if m)
+            for index in range(max(0, last - 2), last + 3):
+                for n, kind in enumerate(kinds, 1):
+                    plant("intro-refresh-%05d%s.png" % (index, "" if n == 1 else "-%d" % n), kind)
+            pressed = time.monotonic() - intro.start
+            send_keys(display, window, "F12")
+            stamp, match = intro.wait_for_line(SCREENSHOT_LINE, 10)
+            intro.process.send_signal(signal.SIGTERM)
+            code, _ = intro.finish(10)
+        finally:
+            intro.kill()
+        check_clean_stderr(intro, DEBUG_LINES)
+        check(code == 128 + signal.SIGTERM, "exit code %d" % code)
+        path = match.group(1).decode()
+        check(path.endswith("-%d.png" % (len(kinds) + 1)), "saved to %s" % path)
+        check(stamp - pressed < 5, "saved %.2f s after F12" % (stamp - pressed))
+        check(png_pixels(path)[:2] == (1600, 1200), "%s is no screenshot" % path)
+        check(not os.path.lexists(nowhere), "a file was made through the dangling link")
+        reader = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
+        try:
+            check(os.read(reader, 16) == b"", "the FIFO got bytes")
+        finally:
+            os.close(reader)
+        for name in os.listdir(folder):
+            full = os.path.join(folder, name)
+            if os.path.islink(full) or not os.path.isfile(full) or full.startswith(path[:-4]):
+                continue  # (the screenshot and the window's pixels beside it)
+            with open(full, "rb") as f:
+                check(f.read() == b"kept", "%s was written" % name)
+
+
+def case_fullscreen_no_manager(args, display):
+    # F11 with no window manager to make the window full screen: the
+    # window takes the screen itself, and what it presents is the whole
+    # picture in the screen's letterbox (never a part of it); F11 again
+    # gives the window back its size.
+    with tempfile.TemporaryDirectory() as folder:
+        env = intro_env(display, debug="refreshes")
+        env["INTRO_SCREENSHOTS"] = folder
+        intro = Intro(args.intro, env, ["--window", "400x300"])
+        try:
+            window = find_window(display)
+            intro.wait_for_line(re.compile(rb"^intro: refresh 100 crc "), 30)
+
+            def geometry():
+                time.sleep(0.5)
+                shell = dict(line.split("=") for line in
+                             xdotool(display, "getwindowgeometry", "--shell", window).split())
+                return int(shell["WIDTH"]), int(shell["HEIGHT"])
+
+            send_keys(display, window, "F11")
+            full = geometry()
+            send_keys(display, window, "Pause")
+            time.sleep(0.3)
+            send_keys(display, window, "F12")
+            _, presented = intro.wait_for_line(PRESENTED_LINE, 20)
+            send_keys(display, window, "F11")
+            back = geometry()
+            intro.process.send_signal(signal.SIGTERM)
+            code, _ = intro.finish(10)
+        finally:
+            intro.kill()
+        check_clean_stderr(intro, DEBUG_LINES)
+        check(code == 128 + signal.SIGTERM, "exit code %d" % code)
+        check(full == (640, 480), "full screen is %dx%d, the screen 640x480" % full)
+        check(back == (400, 300), "back to %dx%d, not 400x300" % back)
+        index, path = int(presented.group(1)), presented.group(2).decode()
+        width, height, pixels = png_pixels(path)
+        check((width, height) == (640, 480), "presented %dx%d" % (width, height))
+        expected = presented_window(captured_rgb(args.capture, "host", index), width, height)
+        check(pixels == expected, "refresh %d presented full screen differs at %s"
+              % (index, first_difference(pixels, expected, width)))
+
+
+def case_closed_output(args, _display):
+    # With standard output or standard error closed, the window's run ends
+    # as it would otherwise: the key at the key wait (the credit line then
+    # lost: exit 1), the window closed (0), SIGTERM (143), each at once.
+    rows = [
+        # (what, closed descriptor, how it ends, expected exit code)
+        ("stdout closed, key", 1, "key", 1),
+        ("stdout closed, SIGTERM", 1, "signal", 128 + signal.SIGTERM),
+        ("stderr closed, close", 2, "close", 0),
+        ("stderr closed, SIGTERM", 2, "signal", 128 + signal.SIGTERM),
+    ]
+
+    def run(what, fd, how, expected):
+        server = XServer()
+        try:
+            intro = Intro(args.intro, intro_env(server.display), closed=(fd,))
+            try:
+                window = find_window(server.display)
+                if how == "key":
+                    send_keys(server.display, window, "a")  # type-ahead: read at the key wait
+                    intro.process.wait(timeout=SHOW_RETRACES / RETRACES_PER_SECOND + 30)
+                    acted = SHOW_RETRACES / RETRACES_PER_SECOND
+                else:
+                    time.sleep(0.5)
+                    if how == "close":
+                        subprocess.run([args.close_window, window],
+                                       env=dict(os.environ, DISPLAY=server.display),
+                                       check=True, timeout=10)
+                    else:
+                        intro.process.send_signal(signal.SIGTERM)
+                    acted = time.monotonic() - intro.start
+                code, ended = intro.finish(10)
+            finally:
+                intro.kill()
+        finally:
+            server.close()
+        check(code == expected, "%s: exit code %d" % (what, code))
+        check(ended - acted < PROMPT_END, "%s: ended %.2f s after it was ended" % (what, ended - acted))
+        if fd == 1:
+            own = [l for _, l in intro.lines if l.startswith(b"intro: ")
+                   and not any(p.match(l) for p in DEBUG_LINES)]
+            check(len(own) == (1 if how == "key" else 0), "%s: stderr %r" % (what, own))
+
+    in_parallel(*(lambda row=row: run(*row) for row in rows))
+
+
 def case_look(args, display):
     # In the crt look the window's pixels, read back as in case_presented,
     # are the capture's crt look at the window's size (flat where the
@@ -1000,6 +1210,10 @@ CASES = {
     "destroy-at-key-wait": case_destroy_at_key_wait,
     "early-signal": case_early_signal,
     "esc": case_esc,
+    "screenshot-burst": case_screenshot_burst,
+    "screenshot-planted": case_screenshot_planted,
+    "fullscreen-no-manager": case_fullscreen_no_manager,
+    "closed-output": case_closed_output,
     "pause": case_pause,
     "control-keys": case_control_keys,
     "ends-destroy": ends_by("destroy"),
@@ -1008,7 +1222,7 @@ CASES = {
     "ends-at-key-wait": case_ends_at_key_wait,
 }
 # Cases that start X servers of their own.
-OWN_SERVERS = {"no-display", "control-keys", "ends-destroy", "ends-kill", "ends-server",
+OWN_SERVERS = {"no-display", "control-keys", "closed-output", "ends-destroy", "ends-kill", "ends-server",
                "ends-at-key-wait"}
 
 

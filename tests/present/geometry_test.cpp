@@ -1,6 +1,9 @@
-// Where the window backend puts the picture: 4:3 letterbox and default
-// window size.
+// Where an output puts the picture: the 4:3 letterbox and its bars, and the
+// default window size.
 #include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
 
 #include "present/geometry.h"
 
@@ -26,6 +29,22 @@ TEST(WindowGeometryTest, LetterboxIsTheLargestCentred4By3Rectangle) {
     EXPECT_EQ(r.y, c.expected.y) << c.width << "x" << c.height;
     EXPECT_EQ(r.w, c.expected.w) << c.width << "x" << c.height;
     EXPECT_EQ(r.h, c.expected.h) << c.width << "x" << c.height;
+  }
+}
+
+TEST(WindowGeometryTest, TheBarsAndTheLetterboxCoverTheOutputOnce) {
+  for (const auto& [width, height] :
+       {std::pair{800, 480}, {640, 600}, {1366, 768}, {640, 480}, {101, 7}}) {
+    std::vector<int> covered(static_cast<size_t>(width) * height, 0);
+    auto cover = [&](const present::Rect& r) {
+      ASSERT_TRUE(r.x >= 0 && r.y >= 0 && r.w >= 0 && r.h >= 0 && r.x + r.w <= width &&
+                  r.y + r.h <= height);
+      for (int y = r.y; y < r.y + r.h; ++y)
+        for (int x = r.x; x < r.x + r.w; ++x) ++covered[static_cast<size_t>(y) * width + x];
+    };
+    cover(present::LetterboxRect(width, height));
+    for (const present::Rect& bar : present::BarsAround(width, height).bar) cover(bar);
+    for (int n : covered) ASSERT_EQ(n, 1) << width << "x" << height;
   }
 }
 

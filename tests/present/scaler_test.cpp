@@ -75,3 +75,20 @@ TEST(WindowScalerTest, ScalesAcrossAndDownIntoThePitchGiven) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WindowScalerTest, ABlendedRowMixesEveryPixelOfTheRowsAboveAndBelow) {
+  // 40 x 2 to 40 x 3: the middle row is half of each, pixel by pixel
+  // (rows long enough to be blended many channels at a time).
+  constexpr int kWide = 40;
+  std::vector<uint32_t> picture(2 * kWide);
+  for (int i = 0; i < 2 * kWide; ++i) picture[i] = 0x9e3779b9u * static_cast<uint32_t>(i + 1);
+  std::vector<uint32_t> out(3 * kWide);
+  present::ScaleState state;
+  present::ScalePicture(picture.data(), kWide, 2, out.data(), 4 * kWide, kWide, 3, &state);
+  for (int x = 0; x < kWide; ++x)
+    EXPECT_EQ(out[kWide + x], present::MixPixels(picture[x], picture[kWide + x], 128)) << x;
+}
+
+}  // namespace

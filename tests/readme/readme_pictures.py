@@ -28,6 +28,10 @@ PICTURES = [
      "python3 ../docs/scanout_strip.py <(./intro-capture --machine 386 --raw - 2>/dev/null) "
      "<(./intro-capture --machine 386 --rgb - 2>/dev/null) 6996 3 ../docs/scanout-386.png",
      "../docs/scanout-386.png"),
+    ("docs/crt-look.png", "build",
+     "rm -rf tube && ./intro-capture --png tube --every 300 --size 1920x1440 --look crt && "
+     "python3 ../docs/png_crop.py tube/frame-00300.png 100 70 800 450 ../docs/crt-look.png",
+     "../docs/crt-look.png"),
 ]
 
 

@@ -13,6 +13,7 @@ import json
 import os
 import select
 import shutil
+import socket
 import subprocess
 import tempfile
 import threading
@@ -141,8 +142,10 @@ class Browser:
                 return answer.get("result", {})
             self.events.append(answer)
 
-    def open_page(self, url, scale=1):
-        """A new tab at url; scale is the device pixels per CSS pixel."""
+    def open_page(self, url, scale=1, loaded=True):
+        """A new tab at url, once the page has loaded (or, loaded False,
+        once the browser shows it, loading or not); scale is the device
+        pixels per CSS pixel."""
         target = self.call("Target.createTarget", {"url": "about:blank"})["targetId"]
         session = self.call("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
         page = Page(self, session, target)
@@ -151,7 +154,8 @@ class Browser:
                   {"width": self.width, "height": self.height, "deviceScaleFactor": scale,
                    "mobile": False})
         page.call("Page.navigate", {"url": url})
-        page.wait_for("document.readyState === 'complete' && location.href === %s" % json.dumps(url), 30)
+        wanted = "location.href === %s" % json.dumps(url)
+        page.wait_for("document.readyState === 'complete' && " + wanted if loaded else wanted, 30)
         return page
 
 
@@ -237,3 +241,51 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
 
     def log_message(self, format, *args):
         pass
+
+
+class CutServer:
+    """Serves one page on 127.0.0.1 as a network that fails would: the
+    headers announce all of its bytes, then only the first `sent` of them
+    come and the connection closes; or, with a pause, the rest comes after
+    that many seconds."""
+
+    def __init__(self, body, sent, pause=None):
+        self.body, self.sent, self.pause = body, sent, pause
+        self.listener = socket.create_server(("127.0.0.1", 0))
+        self.url = "http://127.0.0.1:%d/" % self.listener.getsockname()[1]
+        self.thread = threading.Thread(target=self._serve, daemon=True)
+        self.thread.start()
+
+    def _serve(self):
+        while True:
+            try:
+                connection, _ = self.listener.accept()
+            except OSError:
+                return
+            threading.Thread(target=self._answer, args=(connection,), daemon=True).start()
+
+    def _answer(self, connection):
+        with connection:
+            request = b""
+            while b"\r\n\r\n" not in request:
+                chunk = connection.recv(65536)
+                if not chunk:
+                    return
+                request += chunk
+            try:
+                connection.sendall(b"HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n"
+                                   b"Content-Length: %d\r\nConnection: close\r\n\r\n" % len(self.body))
+                connection.sendall(self.body[:self.sent])
+                if self.pause is not None:
+                    time.sleep(self.pause)
+                    connection.sendall(self.body[self.sent:])
+                # A close at once can fail the navigation before the browser
+                # shows any of the page; a network cuts off a page it is
+                # showing already.
+                time.sleep(1)
+                connection.shutdown(socket.SHUT_WR)
+            except OSError:
+                pass
+
+    def close(self):
+        self.listener.close()

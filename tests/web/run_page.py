@@ -16,20 +16,25 @@ CASE is one of:
               single file and from the served site
   show        the whole show in real time on the default machine: 70
               refreshes a second, every picture's CRC-32 as captured, the
-              4:3 layout, a pause while the page is hidden, the key wait, a
-              key, the echo and the credit line on the text screen
+              4:3 layout, a pause while the page is hidden, the key wait
+              and its hint beside the intact picture, a key, the echo and
+              the credit line on the text screen and in the page's text
   type-ahead  keys typed during the show (the host machine): the key wait
               takes the first at once; F11 toggles full screen
-  errors      pages with missing or damaged data, an unknown machine and a
-              refresh past the show's end show the error message
-  cut-off     copies of the page cut off at several points, or with a
-              damaged program script, say so once parsed and never start
+  errors      pages with missing, damaged or truncated data, an unknown
+              machine and a refresh past the show's end show the error
+              message, counted as no other script's error
+  cut-off     copies of the page cut off at several points, as files or by
+              the network (the server announces the whole page, then
+              closes), or with a damaged program script, say so and never
+              start; a stalled download plays once the rest comes
   foreign     errors thrown by other scripts leave the show running; an
               error of the program stops it and says so
   party-keys  Pause holds the show and resumes it with no refresh lost;
               Escape ends the run at once, without the credit line
-  tap         a double tap toggles full screen and types nothing; a tap at
-              the key wait ends the run (touch events)
+  tap         a tap during the show types nothing, a double tap toggles
+              full screen and types nothing; a tap at the key wait ends
+              the run (touch events)
   escape-wait Escape at the key wait ends the run without the credit line
   requests    served, the page asks for nothing but itself (and the site's
               page for nothing but its own files)
@@ -51,7 +56,7 @@ import urllib.parse
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from page_driver import Browser, Failure, StaticServer, check, find_chromium  # noqa: E402
+from page_driver import Browser, CutServer, Failure, StaticServer, check, find_chromium  # noqa: E402
 
 RECORD = 64000 + 768
 RGB_FRAME = 320 * 200 * 3
@@ -129,6 +134,32 @@ CANVAS_RGB = """(() => {
 CANVAS_LAYOUT = """(() => {
   const canvas = document.querySelector('canvas'), box = canvas.getBoundingClientRect();
   return [canvas.width, canvas.height, box.left, box.top, box.width, box.height];
+})()"""
+
+
+# Viewports at the key wait: where the letterbox leaves room for the hint
+# (below the picture, to its right) or none (a strip is kept free below).
+HINT_LAYOUTS = [(1000, 600, "below"), (1300, 600, "right"), (600, 800, "below")]
+
+HINT = """(() => {
+  const rect = (e) => { const r = e.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; };
+  const hint = document.getElementById('hint');
+  return {text: hint.textContent, visible: !hint.hidden && getComputedStyle(hint).display !== 'none',
+          box: rect(hint), picture: rect(document.getElementById('screen'))};
+})()"""
+
+# The picture the canvas shows, one sample at the middle of each of its
+# whole-factor blocks, as 320x200 RGB in base64.
+CANVAS_PICTURE = """(() => {
+  const canvas = document.getElementById('screen'), f = canvas.width / 320;
+  const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+  let text = '';
+  for (let y = 0; y < 200; ++y)
+    for (let x = 0; x < 320; ++x) {
+      const i = ((y * f + (f >> 1)) * canvas.width + x * f + (f >> 1)) * 4;
+      text += String.fromCharCode(data[i], data[i + 1], data[i + 2]);
+    }
+  return btoa(text);
 })()"""
 
 
@@ -262,7 +293,7 @@ def case_look(args, browser):
 
 
 def case_show(args, browser):
-    count, crcs, _ = capture_stream(args.capture, args.images_dat, DEFAULT_MACHINE, set())
+    count, crcs, frames = capture_stream(args.capture, args.images_dat, DEFAULT_MACHINE, set())
     page = browser.open_page(file_url(args.page))
 
     # The layout: 4:3, centred; the canvas holds the picture at the smallest
@@ -321,12 +352,43 @@ def case_show(args, browser):
     print("show: %d refreshes as captured, %.1f s; retrace wait lateness median %.3f ms, "
           "p99 %.3f ms, max %.3f ms" % (count, took, late[0] / 1e6, late[1] / 1e6, late[2] / 1e6))
 
+    # The hint at the key wait, with the bars the letterbox leaves at the
+    # right, below, or none with room for it: page text beside the picture,
+    # which stays the last refresh's, pixel for pixel.
+    for width, height, where in HINT_LAYOUTS:
+        page.call("Emulation.setDeviceMetricsOverride",
+                  {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": False})
+        time.sleep(0.5)
+        hint = page.evaluate(HINT)
+        check(hint["text"] == "Press a key or tap" and hint["visible"],
+              "%dx%d: the hint at the key wait: %s" % (width, height, hint))
+        picture, box = hint["picture"], hint["box"]
+        apart = (box[0] >= picture[2] or box[2] <= picture[0] or box[1] >= picture[3] or
+                 box[3] <= picture[1])
+        inside = box[0] >= 0 and box[1] >= 0 and box[2] <= width and box[3] <= height
+        check(apart and inside and box[2] - box[0] >= 100 and box[3] - box[1] >= 20,
+              "%dx%d: the hint at %s, the picture at %s" % (width, height, box, picture))
+        check((box[0] >= picture[2]) == (where == "right"),
+              "%dx%d: the hint is not %s the picture: %s, %s" % (width, height, where, box, picture))
+        shown = base64.b64decode(page.evaluate(CANVAS_PICTURE))
+        wrong = sum(1 for i in range(0, RGB_FRAME, 3) if shown[i:i + 3] != frames[count - 1][i:i + 3])
+        check(wrong == 0, "%dx%d: %d pixels of the picture at the key wait differ from the last "
+              "refresh" % (width, height, wrong))
+    print("show: the hint beside the picture at %s; the last refresh shown intact"
+          % ", ".join("%dx%d (%s)" % layout for layout in HINT_LAYOUTS))
+
     page.key("k", "KeyK", 75, "k")
     wait_for_state(page, ["ended", "failed"], 10)
     check(page.evaluate("intro.state") == "ended", "after the key: " + page.state())
     check(page.evaluate("intro.exitCode") == 0, "exit code %r" % page.evaluate("intro.exitCode"))
     console = page.evaluate("intro.console")
     check(console == "k" + CREDIT, "the console holds %r" % console)
+    # The echo and the credit line are page text too (for screen readers),
+    # and the hint is gone.
+    text = page.evaluate("[document.getElementById('console').textContent, document.body.innerText, "
+                         "document.getElementById('hint').hidden]")
+    check(text[0] == console and CREDIT.strip() in text[1] and text[2],
+          "the page's text after the end: %r, hint hidden %r" % (text[0], text[2]))
     # The text screen: light grey glyphs on black, at the top left.
     page.wait_for("""(() => {
       const c = document.querySelector('canvas');
@@ -390,15 +452,22 @@ def case_errors(args, browser):
         def remove_script(path):
             os.remove(os.path.join(os.path.dirname(path), "intro.js"))
 
+        def truncate_program(path):
+            program = os.path.join(os.path.dirname(path), "intro.wasm")
+            os.truncate(program, os.path.getsize(program) // 2)
+
         missing = StaticServer(site_copy("missing", os.remove))
         flipped = StaticServer(site_copy("flipped", flip_byte))
         no_script = StaticServer(site_copy("no-script", remove_script))
+        truncated = StaticServer(site_copy("truncated", truncate_program))
         cases = [
             ("the site without images.dat", missing.url + "intro.html", ["images.dat", "404"]),
             ("the site without its script", no_script.url + "intro.html",
              ["This page is damaged", "intro.js"]),
             ("the site with a damaged images.dat", flipped.url + "intro.html",
              ["pictures beside this page (images.dat) are damaged"]),
+            ("the site with half its intro.wasm", truncated.url + "intro.html",
+             ["program beside this page (intro.wasm) is damaged"]),
             ("the page with damaged pictures", damaged_copy("data.html", "images-dat"),
              ["pictures in this page are damaged"]),
             ("the page with a damaged program", damaged_copy("wasm.html", "intro-wasm"),
@@ -418,26 +487,34 @@ def case_errors(args, browser):
                 message = page.wait_for(MESSAGE, 30)
                 for word in words:
                     check(word in message, "%s: the message does not say %r:\n%s" % (name, word, message))
+                # The page's own failure, not another script's error.
+                time.sleep(0.2)
+                foreign = page.evaluate("window.intro ? intro.foreignErrors : 0")
+                check(foreign == 0, "%s: counted as %d errors of other scripts" % (name, foreign))
                 print("errors: %s: %s" % (name, message.splitlines()[-1]))
                 browser.call("Target.closeTarget", {"targetId": page.target})
         finally:
             missing.close()
             flipped.close()
             no_script.close()
+            truncated.close()
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
 
 MESSAGE = """(() => {
-  const m = document.getElementById('message');
-  return m.hidden || document.querySelector('canvas').hidden === false ? null : m.innerText;
+  const m = document.getElementById('message'), c = document.getElementById('screen');
+  return !m || m.hidden || (c && !c.hidden) ? null : m.innerText;
 })()"""
 
 
 def case_cut_off(args, browser):
-    """A page that arrived in part, or with its program script damaged,
-    says so as soon as the browser has parsed it, and its program never
-    starts."""
+    """A page that arrived in part says so and its program never starts,
+    wherever it was cut: as a file (the browser parses it to its end) or by
+    the network (the server announced all of it, then closed: the page never
+    finishes loading), from its head on. A page whose program script is
+    damaged says so too; a download that only stalls plays once the rest
+    comes."""
     work = tempfile.mkdtemp(prefix="intro-page-cut-")
     try:
         with open(args.page, encoding="utf-8") as f:
@@ -445,39 +522,62 @@ def case_cut_off(args, browser):
         with open(os.path.join(args.site, "intro.html"), encoding="utf-8") as f:
             site_page = f.read()
 
-        def inside(text, element_start):
+        def inside(text, element_start, element_end="</script>"):
             """The middle of the element that starts with element_start."""
             start = text.index(element_start)
-            return (start + text.index("</script>", start)) // 2
+            return (start + text.index(element_end, start)) // 2
 
         program = single.index('<script id="intro-program">')
         glue_end = single.index("</script>", program) + len("</script>")
         # A syntax error in the middle of the program script: one brace
         # turned into a bracket that never closes.
         brace = single.index("{", (program + glue_end) // 2)
+        in_style = inside(single, "<style>", "</style>")
+        # (what, the page's text, how it arrives, what the page says it is)
         cases = [
             ("cut inside the program's bytes", single[:inside(single, '<script id="intro-wasm"')],
-             "incomplete"),
+             "file", "incomplete"),
             ("cut inside the pictures", single[:inside(single, '<script id="images-dat"')],
+             "file", "incomplete"),
+            ("cut inside the program script", single[:(program + glue_end) // 2], "file", "incomplete"),
+            ("cut right after the program script", single[:glue_end + 1], "file", "incomplete"),
+            ("cut in the end marker", single[:single.index('<div id="page-end"') + 10], "file",
              "incomplete"),
-            ("cut inside the program script", single[:(program + glue_end) // 2], "incomplete"),
-            ("cut right after the program script", single[:glue_end + 1], "incomplete"),
-            ("cut in the end marker", single[:single.index('<div id="page-end"') + 10], "incomplete"),
-            ("the program script damaged", single[:brace] + "[" + single[brace + 1:], "damaged"),
+            ("cut inside the style sheet", single[:in_style], "file", "incomplete"),
+            ("the program script damaged", single[:brace] + "[" + single[brace + 1:], "file", "damaged"),
+            ("cut at 60 %", single[:len(single) * 60 // 100], "network", "incomplete"),
+            ("cut at 90 %", single[:len(single) * 90 // 100], "network", "incomplete"),
+            ("cut at 99 %", single[:len(single) * 99 // 100], "network", "incomplete"),
+            ("cut inside the icon", single[:inside(single, 'rel="icon"', ">")], "network", "incomplete"),
+            ("cut inside the style sheet", single[:in_style], "network", "incomplete"),
+            ("the site's page cut in its style sheet", site_page[:inside(site_page, "<style>", "</style>")],
+             "network", "incomplete"),
         ]
-        for name, text, word in cases:
-            path = os.path.join(work, "page.html")
-            with open(path, "w", encoding="utf-8") as f:
-                f.write(text)
-            page = browser.open_page(file_url(path) + "?case=%d" % cases.index((name, text, word)))
-            message = page.wait_for(MESSAGE, 10)
-            check(("This page is " + word) in message,
-                  "%s: the message does not say it is %s:\n%s" % (name, word, message))
-            time.sleep(0.5)
-            started = page.evaluate("window.intro ? [intro.state, intro.refreshes] : null")
-            check(started in (None, ["loading", 0]), "%s: the program started: %s" % (name, started))
-            print("cut-off: %s: %s" % (name, message.splitlines()[0]))
-            browser.call("Target.closeTarget", {"targetId": page.target})
+        for number, (name, text, how, word) in enumerate(cases):
+            server = None
+            if how == "file":
+                path = os.path.join(work, "page.html")
+                with open(path, "w", encoding="utf-8") as f:
+                    f.write(text)
+                url = file_url(path) + "?case=%d" % number
+            else:
+                whole = (single if text in single else site_page).encode("utf-8")
+                server = CutServer(whole, len(text.encode("utf-8")))
+                url = server.url + "intro.html?case=%d" % number
+            try:
+                page = browser.open_page(url, loaded=how == "file")
+                message = page.wait_for(MESSAGE, 15)
+                check(("This page is " + word) in message,
+                      "%s (%s): the message does not say it is %s:\n%s" % (name, how, word, message))
+                time.sleep(0.5)
+                started = page.evaluate("window.intro ? [intro.state, intro.refreshes] : null")
+                check(started in (None, ["loading", 0]), "%s (%s): the program started: %s"
+                      % (name, how, started))
+                print("cut-off: %s (%s): %s" % (name, how, message.splitlines()[0]))
+                browser.call("Target.closeTarget", {"targetId": page.target})
+            finally:
+                if server:
+                    server.close()
 
         # The site's page cut off before its script, served.
         folder = os.path.join(work, "site")
@@ -491,6 +591,19 @@ def case_cut_off(args, browser):
             check("This page is incomplete" in message, "the cut site page says:\n%s" % message)
             check("/intro.js" not in server.requests, "the cut site page fetched its script")
             print("cut-off: the site's page cut before its script: %s" % message.splitlines()[0])
+        finally:
+            server.close()
+
+        # A download that stalls for longer than the page waits, then goes
+        # on: the page says it stopped, then takes that back and plays.
+        server = CutServer(single.encode("utf-8"), len(single) // 2, pause=5)
+        try:
+            page = browser.open_page(server.url + "intro.html", loaded=False)
+            message = page.wait_for(MESSAGE, 10)
+            check("This page is incomplete" in message, "the stalled page says:\n%s" % message)
+            page.wait_for("window.intro && intro.refreshes > 10", 20)
+            check(page.evaluate(MESSAGE) is None, "the stalled page kept its message once whole")
+            print("cut-off: a download stalled for 5 s said so, then played")
         finally:
             server.close()
     finally:
@@ -515,7 +628,7 @@ def case_foreign(args, browser):
     before = page.evaluate("intro.refreshes")
     time.sleep(1)
     after = page.evaluate("[intro.refreshes, intro.state, intro.foreignErrors, "
-                          "document.querySelector('canvas').hidden, document.getElementById('message').hidden]")
+                          "document.querySelector('canvas').hidden, !document.getElementById('message')]")
     check(after[0] - before >= 50, "the show stopped after foreign errors: %d refreshes in 1 s"
           % (after[0] - before))
     check(after[1:] == ["running", 4, False, True],
@@ -586,6 +699,9 @@ def case_party_keys(args, browser):
 def case_tap(args, browser):
     page = browser.open_page(page_url(file_url(args.page), machine="host"))
     page.wait_for("intro.refreshes > 70", 30)
+    # A tap during the show is no key typed ahead.
+    page.tap(200, 200)
+    time.sleep(0.5)
     # A double tap toggles full screen, twice; it types nothing.
     for wanted in ("!== null", "=== null"):
         page.tap(200, 200)
@@ -594,13 +710,14 @@ def case_tap(args, browser):
         page.wait_for("document.fullscreenElement %s" % wanted, 5)
     wait_for_state(page, ["key-wait", "ended", "failed"], 5168 / RETRACES_PER_SECOND + 30)
     time.sleep(1)
-    check(page.evaluate("intro.state") == "key-wait", "the double taps typed: " + page.state())
+    check(page.evaluate("intro.state") == "key-wait", "the taps during the show typed: " + page.state())
     page.tap(300, 300)
     wait_for_state(page, ["ended", "failed"], 5)
     check(page.evaluate("[intro.state, intro.exitCode]") == ["ended", 0], "after the tap: " + page.state())
     console = page.evaluate("intro.console")
     check(console == CREDIT, "the console holds %r" % console)
-    print("tap: double taps toggled full screen and typed nothing; a tap ended the key wait")
+    print("tap: a tap during the show typed nothing, double taps toggled full screen and typed "
+          "nothing; a tap ended the key wait")
 
 
 def case_escape_wait(args, browser):

@@ -35,6 +35,7 @@
 #include "present/type_ahead.h"
 #include "present/window.h"
 #include "presenter.h"
+#include "screenshots.h"
 #include "x_errors.h"
 
 namespace hw {
@@ -56,17 +57,29 @@ std::mutex ModeLock;
 std::condition_variable ModeApplied;
 uint8_t WindowMode = kModeText;  // guarded by ModeLock
 
+// The pacing grid (refresh_pacing.h's rule, on the window's own start):
+// refresh 0 is handed on the moment it exists, and refresh n is due n/70 s
+// after it.
+//
 // The pause (Pause key): while it lasts the show's thread hands on no
 // refresh, and the pacing grid moves on by its length when it ends, so the
 // show goes on where it stood without hurrying through refreshes it missed.
 std::mutex PauseLock;
 std::condition_variable PauseChanged;
+Nanos GridStart = 0;   // guarded by PauseLock: the grid's epoch, pauses left out
 bool Paused = false;   // guarded by PauseLock
 Nanos PausedAt = 0;    // guarded by PauseLock: when the pause began
 Nanos PausedFor = 0;   // guarded by PauseLock: the pauses' length since graphics mode
 
-// The event by which the show's thread says a refresh was posted.
+// The events by which the show's thread says a refresh was posted, and
+// wakes the main thread for anything else (a mode asked for, the show's
+// end); and by which F12's writer says a screenshot is done.
 Uint32 RefreshPostedEvent = 0;
+Uint32 WakeEvent = 0;
+Uint32 ScreenshotDoneEvent = 0;
+// How long the normal end waits for screenshots still being written.
+constexpr int kScreenshotDrainMs = 50;
+window::PictureEncoder Encoder = nullptr;
 
 std::atomic<bool> KeyWaitReached{false};
 std::atomic<bool> ShowFinished{false};
@@ -107,8 +120,19 @@ void InstallSignalHandlers() {
 // Ends the process now, whatever the show thread is doing (it may be in a
 // long unpaced drawing loop, blocked on the key wait or holding standard
 // output, so it is not joined and nothing is flushed: every write of the
-// program has been flushed already). The window goes with the connection.
-[[noreturn]] void EndAtOnce(int code) { _exit(code); }
+// program has been flushed already) and whatever F12's writer is doing
+// (its unfinished file is removed). The window goes with the connection.
+[[noreturn]] void EndAtOnce(int code) {
+  window::EndScreenshots(0);
+  _exit(code);
+}
+
+// Show thread: wakes the main thread's event wait.
+void WakeMainThread() {
+  SDL_Event wake{};
+  wake.type = WakeEvent;
+  SDL_PushEvent(&wake);
+}
 
 void WaitForWindowMode(uint8_t mode) {
   std::unique_lock<std::mutex> lock(ModeLock);
@@ -136,7 +160,7 @@ Nanos Now() { return MonotonicTime().now(); }
 // included, so that nothing falls due during it).
 Nanos PacingEpoch() {
   std::lock_guard<std::mutex> lock(PauseLock);
-  return RefreshPacingEpoch() + PausedFor + (Paused ? Now() - PausedAt : 0);
+  return GridStart + PausedFor + (Paused ? Now() - PausedAt : 0);
 }
 
 // Main thread: the Pause key.
@@ -156,12 +180,17 @@ bool IsPaused() {
 }
 
 // Show thread: waits until refresh `index` is due on the grid, and for as
-// long as the show is paused.
+// long as the show is paused. Refresh 0 is due when it comes, and starts
+// the grid.
 void PaceRefreshPausable(uint64_t index) {
   std::unique_lock<std::mutex> lock(PauseLock);
   for (;;) {
     PauseChanged.wait(lock, [] { return !Paused; });
-    const Nanos due = RefreshDue(RefreshPacingEpoch() + PausedFor, index);
+    if (index == 0) {
+      GridStart = Now() - PausedFor - RefreshDue(0, 0);
+      return;
+    }
+    const Nanos due = RefreshDue(GridStart + PausedFor, index);
     if (Now() >= due) return;
     // Woken early by a pause (or spuriously): look again.
     PauseChanged.wait_until(lock, std::chrono::steady_clock::time_point(std::chrono::nanoseconds(due)));
@@ -179,18 +208,26 @@ constexpr Nanos kIdleWake = 20'000'000;
 std::string ScreenshotTitle;
 Nanos ScreenshotTitleUntil = 0;
 
-void TakeScreenshot() {
-  std::string error;
-  const std::string path =
-      window::SaveScreenshot(present::ScreenshotFolder(), DebugRefreshes, &error);
-  if (path.empty()) {
-    std::fprintf(stderr, "intro: no screenshot: %s\n", error.c_str());
-    ScreenshotTitle = std::string(kTitle) + " - no screenshot: " + error;
-  } else {
-    std::fprintf(stderr, "intro: screenshot saved to %s\n", path.c_str());
-    ScreenshotTitle = std::string(kTitle) + " - screenshot saved to " + path;
-  }
+// The title tells a screenshot's note (or why there is none) for a while.
+void ShowNote(const std::string& note) {
+  ScreenshotTitle = std::string(kTitle) + " - " + note;
   ScreenshotTitleUntil = Now() + kScreenshotNote;
+}
+
+// F12: the refresh on screen goes to the writer (screenshots.h), which
+// says where it went; the window goes on at once.
+void TakeScreenshot() {
+  uint64_t index = 0;
+  const Picture* shown = window::ShownRefresh(&index);
+  std::string why;
+  if (!shown) {
+    why = "no screenshot: nothing shown yet";
+    std::fprintf(stderr, "intro: %s\n", why.c_str());
+  } else {
+    why = window::AskScreenshot(*shown, index, window::ShowsTube(),
+                                DebugRefreshes ? window::ReadBackWindow() : window::WindowPixels{});
+  }
+  if (!why.empty()) ShowNote(why);
 }
 
 // The title for now: a screenshot's note for its two seconds, else the
@@ -216,6 +253,12 @@ bool HandleEvent(const SDL_Event& event, bool* redraw, bool* posted) {
     *posted = true;
     return false;
   }
+  if (event.type == WakeEvent) return false;
+  if (event.type == ScreenshotDoneEvent) {
+    const std::string note = window::TakeScreenshotNote();
+    if (!note.empty()) ShowNote(note);
+    return false;
+  }
   switch (event.type) {
     case SDL_QUIT:
       return true;
@@ -226,7 +269,10 @@ bool HandleEvent(const SDL_Event& event, bool* redraw, bool* posted) {
       switch (window::KeyDown(event.key.keysym.sym, event.key.keysym.mod,
                               event.key.repeat != 0, Now())) {
         case window::WindowKey::kFullscreen:
-          window::ToggleFullscreen();
+          if (const std::string why = window::ToggleFullscreen(); !why.empty()) {
+            std::fprintf(stderr, "intro: %s\n", why.c_str());
+            ShowNote(why);
+          }
           break;
         case window::WindowKey::kScreenshot:
           TakeScreenshot();
@@ -309,6 +355,7 @@ int RunMainLoop(std::thread& showThread) {
     if (Now() < ScreenshotTitleUntil) nextFrame = std::min(nextFrame, ScreenshotTitleUntil);
   }
   showThread.join();
+  window::EndScreenshots(kScreenshotDrainMs);
   window::ClosePresenter();
   return ShowResult;
 }
@@ -318,10 +365,11 @@ int RunMainLoop(std::thread& showThread) {
 void ModeChanged(uint8_t mode) {
   const uint8_t shown = mode == kModeGraphics ? kModeGraphics : kModeText;
   RequestedMode.store(shown);
+  WakeMainThread();
   WaitForWindowMode(shown);
   if (shown == kModeGraphics) {
     std::lock_guard<std::mutex> lock(PauseLock);
-    StartRefreshPacing(MonotonicTime());
+    GridStart = Now();  // until refresh 0 starts the grid
     PausedFor = 0;
     PausedAt = Now();
   }
@@ -357,6 +405,8 @@ void ConsoleOut(const char* text, size_t length) {
 
 namespace window {
 
+void SetPictureEncoder(PictureEncoder encoder) { Encoder = encoder; }
+
 void CatchQuitSignals() {
   pthread_sigmask(SIG_BLOCK, &QuitSignals(), nullptr);
   InstallSignalHandlers();
@@ -377,15 +427,22 @@ int RunWithWindow(const char* program, int (*show)(), const WindowOptions& optio
                  PresentingMode() == present::PresentMode::kHostRate ? "host-rate" : "dos-rate",
                  ScreenRefreshRate());
   }
-  RefreshPostedEvent = SDL_RegisterEvents(1);
+  RefreshPostedEvent = SDL_RegisterEvents(3);
+  WakeEvent = RefreshPostedEvent + 1;
+  ScreenshotDoneEvent = RefreshPostedEvent + 2;
+  StartScreenshots(Encoder, ScreenshotDoneEvent);
   InstallBackend({ModeChanged, Refresh, ReadKey, ConsoleOut});
+  // The window shows the picture alone: no record is made.
+  SetRefreshContents(false, true);
   // The show thread starts with the signals blocked and keeps them so:
   // they always reach the main thread, and cut its event wait short.
   std::thread showThread([show] {
     ShowResult = show();
     ShowFinished.store(true, std::memory_order_release);
+    WakeMainThread();
   });
   pthread_sigmask(SIG_UNBLOCK, &QuitSignals(), nullptr);
+  PrepareFrame();  // while the show makes its first refresh
   return RunMainLoop(showThread);
 }
 

@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,15 +15,11 @@
 #include "present/geometry.h"
 #include "present/look.h"
 #include "present/mailbox.h"
-#include "present/scaler.h"
-#include "present/screenshot_folder.h"
+#include "present/window_frame.h"
 #include "x_errors.h"
 
 namespace hw::window {
 namespace {
-
-constexpr int kWidth = kScreenWidth;
-constexpr int kHeight = kScreenHeight;
 
 // Where the picture goes: the window's own pixels (written here, sent to
 // the display as they are: the one pass of a software renderer), or a
@@ -33,41 +28,43 @@ enum class Output { kSurface, kRenderer };
 
 SDL_Window* Window = nullptr;
 SDL_Renderer* Renderer = nullptr;
-SDL_Texture* Scaled = nullptr;  // the letterbox's size, renderer output only
+SDL_Texture* Scaled = nullptr;  // the letterbox's size (the tube: the window's), renderer only
 int ScaledWidth = 0, ScaledHeight = 0;
 Output Target = Output::kRenderer;
-present::ScaleState Scaling;
-std::vector<uint32_t> Converted;  // surface output of an unusual format: scaled first here
-
-Picture Sample;  // the newest refresh taken
-uint64_t SampleIndex = 0;
-uint64_t LastShownIndex = 0;
-bool HaveSample = false;
 present::PresentMode Presenting = present::PresentMode::kDosRate;
 int ScreenHz = 0;
-uint32_t Packed[kWidth * kHeight];
-ShownRgb Shown;  // the picture on screen, and its 8-bit r, g, b
 
+// What the window shows: the refresh on screen with its scaling, so that
+// each refresh costs the rows it changes.
+present::WindowFrame Frame;
+uint64_t ShownIndex = 0;
+// The surface the last frame went into and its size (surface output): a
+// new one holds nothing yet. Stale: the next frame is drawn whole (a
+// device reset).
+SDL_Surface* DrawnSurface = nullptr;
+int DrawnWidth = 0, DrawnHeight = 0;
+bool Stale = true;
+// The frame's pixels where they are not the output's own: the letterbox
+// (renderer output, sent to the texture by rows), or the whole window
+// (surface output of a format other than the frame's, converted by rows).
+std::vector<uint32_t> Pixels;
+
+// The look (look.h): the one asked for, whether its lack of room was said,
+// and whether the frame on screen is the tube.
 present::Look CurrentLook = present::Look::kFlat;
 bool SaidNoRoom = false;
-bool ShowingTube = false;  // the frame last drawn was the tube
-std::vector<uint32_t> TubeFrame;  // the tube of an unusual surface format, drawn first here
+bool ShowingTube = false;
 
-PictureWriter Writer = nullptr;
-std::string ReadBackPath;  // where the next presented frame goes (debug)
+// Full screen made by hand, with no window manager to make it: the
+// window's place before.
+bool OwnFullscreen = false;
+SDL_Rect Windowed{};
 
-// RGB bytes to 32-bit pixels with the channels at the given shifts.
-void PackRgb(const uint8_t* rgb, int redShift, int greenShift, int blueShift, uint32_t alpha) {
-  for (int i = 0; i < kWidth * kHeight; ++i)
-    Packed[i] = alpha | uint32_t{rgb[3 * i]} << redShift | uint32_t{rgb[3 * i + 1]} << greenShift |
-                uint32_t{rgb[3 * i + 2]} << blueShift;
-}
-
-// A surface of 32-bit pixels whose channels lie on byte boundaries: the
-// scaler writes it directly.
-bool ByteChannels(const SDL_PixelFormat* f) {
-  return f->BytesPerPixel == 4 && f->Rloss == 0 && f->Gloss == 0 && f->Bloss == 0 &&
-         f->Rshift % 8 == 0 && f->Gshift % 8 == 0 && f->Bshift % 8 == 0;
+// A surface whose pixels are the frame's own (present/frame.h): 32 bits,
+// red, green, blue in bits 16, 8, 0, and at most an alpha channel above.
+bool FramePixelsFit(const SDL_PixelFormat* f) {
+  return f->BytesPerPixel == 4 && f->Rshift == 16 && f->Gshift == 8 && f->Bshift == 0 &&
+         f->Rloss == 0 && f->Gloss == 0 && f->Bloss == 0;
 }
 
 // Mesa's software rasterizers and the like: a GL renderer that draws on the
@@ -89,48 +86,11 @@ bool DrawsOnTheCpu(SDL_Renderer* renderer) {
   return false;
 }
 
-void DestroyTextures() {
-  if (Scaled) SDL_DestroyTexture(Scaled);
-  Scaled = nullptr;
-  ScaledWidth = ScaledHeight = 0;
-}
-
-// The window's pixels of the frame just drawn, as RGB bytes (debug).
-void ReadBack(const uint8_t* pixels, int pitch, int width, int height, const SDL_PixelFormat* f) {
-  std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      uint32_t p;
-      std::memcpy(&p, pixels + static_cast<size_t>(y) * pitch + 4 * x, 4);
-      uint8_t* o = &rgb[(static_cast<size_t>(y) * width + x) * 3];
-      SDL_GetRGB(p, f, &o[0], &o[1], &o[2]);
-    }
-  std::string error;
-  if (!Writer || !Writer(ReadBackPath, width, height, rgb.data(), &error))
-    std::fprintf(stderr, "intro: no read-back: %s\n", Writer ? error.c_str() : "no writer");
-  else
-    std::fprintf(stderr, "intro: presented refresh %llu as %s\n",
-                 static_cast<unsigned long long>(LastShownIndex), ReadBackPath.c_str());
-  ReadBackPath.clear();
-}
-
-void FillBars(SDL_Surface* surface, const present::Rect& shown) {
-  const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
-  const SDL_Rect bars[] = {
-      {0, 0, surface->w, shown.y},
-      {0, shown.y + shown.h, surface->w, surface->h - shown.y - shown.h},
-      {0, shown.y, shown.x, shown.h},
-      {shown.x + shown.w, shown.y, surface->w - shown.x - shown.w, shown.h}};
-  for (const SDL_Rect& bar : bars)
-    if (bar.w > 0 && bar.h > 0) SDL_FillRect(surface, &bar, black);
-}
-
 // Whether the frame of that size is drawn as the tube; says once when the
 // crt look has no room in the window.
-bool DrawTube(int width, int height) {
-  ShowingTube = present::DrawsTube(CurrentLook, width, height);
-  if (CurrentLook != present::Look::kCrt || ShowingTube) return ShowingTube;
-  if (!SaidNoRoom) {
+bool TubeFits(int width, int height) {
+  const bool tube = present::DrawsTube(CurrentLook, width, height);
+  if (CurrentLook == present::Look::kCrt && !tube && !SaidNoRoom) {
     const present::TubeLayout least = present::SmallestTube();
     std::fprintf(stderr,
                  "intro: the crt look needs a window of at least %dx%d pixels for its scan lines; "
@@ -138,110 +98,120 @@ bool DrawTube(int width, int height) {
                  least.width, least.height, width, height);
     SaidNoRoom = true;
   }
-  return false;
+  return tube;
 }
 
-// The tube into the window's own pixels: made there for the channel order
-// of the frame (ARGB8888), else made aside and converted.
-void DrawTubeToSurface(SDL_Surface* surface) {
-  const SDL_PixelFormat* f = surface->format;
-  auto* pixels = static_cast<uint8_t*>(surface->pixels);
-  if (f->BytesPerPixel == 4 && ByteChannels(f) && f->Rshift == 16 && f->Gshift == 8 &&
-      f->Bshift == 0) {
-    present::MakeFrame(Shown.shown, surface->w, surface->h, reinterpret_cast<uint32_t*>(pixels),
-                       surface->pitch, present::Look::kCrt);
-  } else {
-    TubeFrame.resize(static_cast<size_t>(surface->w) * surface->h);
-    present::MakeFrame(Shown.shown, surface->w, surface->h, TubeFrame.data(), surface->w * 4,
-                       present::Look::kCrt);
-    SDL_ConvertPixels(surface->w, surface->h, SDL_PIXELFORMAT_ARGB8888, TubeFrame.data(),
-                      surface->w * 4, f->format, pixels, surface->pitch);
-  }
+void DestroyTextures() {
+  if (Scaled) SDL_DestroyTexture(Scaled);
+  Scaled = nullptr;
+  ScaledWidth = ScaledHeight = 0;
 }
 
-void DrawToSurface() {
+// Window pixels of any 32-bit format as RGB bytes.
+WindowPixels ToRgb(const uint8_t* pixels, int pitch, int width, int height,
+                   const SDL_PixelFormat* f) {
+  WindowPixels out;
+  out.width = width;
+  out.height = height;
+  out.rgb.resize(static_cast<size_t>(width) * height * 3);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      uint32_t p;
+      std::memcpy(&p, pixels + static_cast<size_t>(y) * pitch + 4 * x, 4);
+      uint8_t* o = &out.rgb[(static_cast<size_t>(y) * width + x) * 3];
+      SDL_GetRGB(p, f, &o[0], &o[1], &o[2]);
+    }
+  return out;
+}
+
+void DrawToSurface(const Picture& picture, bool force) {
   SDL_Surface* surface = SDL_GetWindowSurface(Window);
   if (!surface) return;
-  if (DrawTube(surface->w, surface->h)) {
-    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-    DrawTubeToSurface(surface);
-    if (!ReadBackPath.empty() && surface->format->BytesPerPixel == 4)
-      ReadBack(static_cast<uint8_t*>(surface->pixels), surface->pitch, surface->w, surface->h,
-               surface->format);
-    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    SDL_UpdateWindowSurface(Window);
-    return;
-  }
-  const present::Rect shown = present::LetterboxRect(surface->w, surface->h);
+  const int width = surface->w, height = surface->h;
+  const bool tube = TubeFits(width, height);
+  const bool fresh = Stale || surface != DrawnSurface || width != DrawnWidth ||
+                     height != DrawnHeight || tube != ShowingTube;
+  ShowingTube = tube;
+  auto update = [&](uint32_t* out, int pitch) {
+    return tube ? present::UpdateTubeFrame(picture, width, height, out, pitch, fresh, &Frame)
+                : present::UpdateWindowFrame(picture, width, height, out, pitch, fresh, &Frame);
+  };
   const SDL_PixelFormat* f = surface->format;
-  const bool direct = ByteChannels(f);
-  if (direct)
-    PackRgb(Shown.rgb, f->Rshift, f->Gshift, f->Bshift, f->Amask);
-  else
-    PackRgb(Shown.rgb, 16, 8, 0, 0xff000000u);
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-  FillBars(surface, shown);
   auto* pixels = static_cast<uint8_t*>(surface->pixels);
-  if (direct) {
-    present::ScalePicture(
-        Packed, kWidth, kHeight,
-        reinterpret_cast<uint32_t*>(pixels + shown.y * surface->pitch + shown.x * 4),
-        surface->pitch, shown.w, shown.h, &Scaling);
-  } else if (shown.w > 0 && shown.h > 0) {
-    Converted.resize(static_cast<size_t>(shown.w) * shown.h);
-    present::ScalePicture(Packed, kWidth, kHeight, Converted.data(), shown.w * 4, shown.w, shown.h,
-                          &Scaling);
-    SDL_ConvertPixels(shown.w, shown.h, SDL_PIXELFORMAT_ARGB8888, Converted.data(), shown.w * 4,
-                      f->format, pixels + shown.y * surface->pitch + shown.x * f->BytesPerPixel,
-                      surface->pitch);
+  present::RowBand rows;
+  if (FramePixelsFit(f)) {
+    rows = update(reinterpret_cast<uint32_t*>(pixels), surface->pitch);
+  } else if (f->BytesPerPixel == 4 || f->BytesPerPixel == 2 || f->BytesPerPixel == 3) {
+    Pixels.resize(static_cast<size_t>(width) * height);
+    rows = update(Pixels.data(), width * 4);
+    if (!present::IsEmpty(rows))
+      SDL_ConvertPixels(width, rows.end - rows.first, SDL_PIXELFORMAT_ARGB8888,
+                        Pixels.data() + static_cast<size_t>(rows.first) * width, width * 4,
+                        f->format, pixels + static_cast<size_t>(rows.first) * surface->pitch,
+                        surface->pitch);
   }
-  if (!ReadBackPath.empty() && f->BytesPerPixel == 4)
-    ReadBack(pixels, surface->pitch, surface->w, surface->h, f);
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  SDL_UpdateWindowSurface(Window);
+  DrawnSurface = surface;
+  DrawnWidth = width;
+  DrawnHeight = height;
+  Stale = false;
+  if (force || fresh) {
+    SDL_UpdateWindowSurface(Window);
+  } else if (!present::IsEmpty(rows)) {
+    // The changed rows, as wide as the picture (the bars never change; the
+    // tube's border does).
+    const present::Rect box = tube ? present::Rect{0, 0, width, height}
+                                   : present::LetterboxRect(width, height);
+    const SDL_Rect band{box.x, rows.first, box.w, rows.end - rows.first};
+    SDL_UpdateWindowSurfaceRects(Window, &band, 1);
+  }
 }
 
-void DrawWithRenderer() {
-  int width = 0, height = 0;
-  SDL_GetRendererOutputSize(Renderer, &width, &height);
-  const bool tube = DrawTube(width, height);
-  // The tube fills the window's texture; the flat picture its letterbox.
-  const present::Rect shown =
-      tube ? present::Rect{0, 0, width, height} : present::LetterboxRect(width, height);
-  if (shown.w <= 0 || shown.h <= 0) return;
-  if (!Scaled || ScaledWidth != shown.w || ScaledHeight != shown.h) {
-    DestroyTextures();
-    Scaled = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                               shown.w, shown.h);
-    if (!Scaled) return;
-    SDL_SetTextureScaleMode(Scaled, SDL_ScaleModeNearest);
-    ScaledWidth = shown.w;
-    ScaledHeight = shown.h;
-  }
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(Scaled, nullptr, &pixels, &pitch) != 0) return;
-  if (tube) {
-    present::MakeFrame(Shown.shown, width, height, static_cast<uint32_t*>(pixels), pitch,
-                       present::Look::kCrt);
-  } else {
-    PackRgb(Shown.rgb, 16, 8, 0, 0xff000000u);
-    present::ScalePicture(Packed, kWidth, kHeight, static_cast<uint32_t*>(pixels), pitch,
-                          shown.w, shown.h, &Scaling);
-  }
-  SDL_UnlockTexture(Scaled);
-  const SDL_Rect target{shown.x, shown.y, shown.w, shown.h};
+// The texture copied into its letterbox (the tube: the whole window),
+// black around.
+void RenderScaled(int width, int height) {
+  const present::Rect box =
+      ShowingTube ? present::Rect{0, 0, width, height} : present::LetterboxRect(width, height);
+  const SDL_Rect target{box.x, box.y, box.w, box.h};
   SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
   SDL_RenderClear(Renderer);
   SDL_RenderCopy(Renderer, Scaled, nullptr, &target);
-  if (!ReadBackPath.empty()) {
-    std::vector<uint32_t> frame(static_cast<size_t>(width) * height);
-    SDL_PixelFormat* f = SDL_AllocFormat(SDL_PIXELFORMAT_ARGB8888);
-    if (f && SDL_RenderReadPixels(Renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, frame.data(),
-                                  width * 4) == 0)
-      ReadBack(reinterpret_cast<const uint8_t*>(frame.data()), width * 4, width, height, f);
-    if (f) SDL_FreeFormat(f);
+}
+
+void DrawWithRenderer(const Picture& picture, bool force) {
+  int width = 0, height = 0;
+  SDL_GetRendererOutputSize(Renderer, &width, &height);
+  const bool tube = TubeFits(width, height);
+  // The tube fills the window's texture; the flat picture its letterbox.
+  const present::Rect box =
+      tube ? present::Rect{0, 0, width, height} : present::LetterboxRect(width, height);
+  if (box.w <= 0 || box.h <= 0) return;
+  bool fresh = Stale || tube != ShowingTube;
+  ShowingTube = tube;
+  if (!Scaled || ScaledWidth != box.w || ScaledHeight != box.h) {
+    DestroyTextures();
+    Scaled = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                               box.w, box.h);
+    if (!Scaled) return;
+    SDL_SetTextureScaleMode(Scaled, SDL_ScaleModeNearest);
+    ScaledWidth = box.w;
+    ScaledHeight = box.h;
+    fresh = true;
   }
+  Pixels.resize(static_cast<size_t>(box.w) * box.h);
+  const present::RowBand rows =
+      tube ? present::UpdateTubeFrame(picture, box.w, box.h, Pixels.data(), box.w * 4, fresh, &Frame)
+           : present::UpdatePictureFrame(picture, box.w, box.h, Pixels.data(), box.w * 4, fresh,
+                                         &Frame);
+  Stale = false;
+  if (present::IsEmpty(rows) && !force) return;
+  if (!present::IsEmpty(rows)) {
+    const SDL_Rect band{0, rows.first, box.w, rows.end - rows.first};
+    SDL_UpdateTexture(Scaled, &band, Pixels.data() + static_cast<size_t>(rows.first) * box.w,
+                      box.w * 4);
+  }
+  RenderScaled(width, height);
   SDL_RenderPresent(Renderer);
 }
 
@@ -273,8 +243,6 @@ void RestoreStandardError(int saved) {
 }
 
 }  // namespace
-
-void SetPictureWriter(PictureWriter writer) { Writer = writer; }
 
 bool OpenPresenter(const char* title, const WindowOptions& options, bool libraryLines,
                    const char** reason) {
@@ -346,6 +314,8 @@ bool OpenPresenter(const char* title, const WindowOptions& options, bool library
   return true;
 }
 
+
+
 void ClosePresenter() {
   DestroyTextures();
   if (Renderer) SDL_DestroyRenderer(Renderer);
@@ -353,6 +323,20 @@ void ClosePresenter() {
   Renderer = nullptr;
   Window = nullptr;
   SDL_Quit();
+}
+
+void PrepareFrame() {
+  if (Target != Output::kSurface) return;
+  SDL_Surface* surface = SDL_GetWindowSurface(Window);
+  if (!surface) return;
+  // A black window, so that the first refresh is drawn as any other and
+  // the surface's memory is in place by then.
+  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  DrawnSurface = surface;
+  DrawnWidth = surface->w;
+  DrawnHeight = surface->h;
+  Stale = false;
+  Frame.scaling.fresh = true;
 }
 
 void ShowWindow(bool shown) {
@@ -369,94 +353,100 @@ void SetWindowTitle(const char* title) { SDL_SetWindowTitle(Window, title); }
 present::PresentMode PresentingMode() { return Presenting; }
 int ScreenRefreshRate() { return ScreenHz; }
 
-void ToggleFullscreen() {
+std::string ToggleFullscreen() {
+  if (OwnFullscreen) {
+    SDL_SetWindowBordered(Window, SDL_TRUE);
+    SDL_SetWindowSize(Window, Windowed.w, Windowed.h);
+    SDL_SetWindowPosition(Window, Windowed.x, Windowed.y);
+    SDL_ShowCursor(SDL_ENABLE);
+    OwnFullscreen = false;
+    return "";
+  }
   const bool full = SDL_GetWindowFlags(Window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+  if (!full && !WindowManagerRunning(Window)) {
+    // Nobody to honour the request: the window takes the screen itself.
+    SDL_Rect screen;
+    if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(Window), &screen) != 0)
+      return std::string("no full screen: ") + SDL_GetError();
+    SDL_GetWindowPosition(Window, &Windowed.x, &Windowed.y);
+    SDL_GetWindowSize(Window, &Windowed.w, &Windowed.h);
+    SDL_SetWindowBordered(Window, SDL_FALSE);
+    SDL_SetWindowPosition(Window, screen.x, screen.y);
+    SDL_SetWindowSize(Window, screen.w, screen.h);
+    SDL_ShowCursor(SDL_DISABLE);
+    OwnFullscreen = true;
+    return "";
+  }
   SDL_SetWindowFullscreen(Window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
-}
-
-std::string SaveScreenshot(const std::string& folder, bool readBack, std::string* error) {
-  if (!Shown.valid) {
-    *error = "nothing shown yet";
-    return "";
-  }
-  if (!Writer) {
-    *error = "no picture writer";
-    return "";
-  }
-  // A free name: an existing file, link or anything else of that name is
-  // left alone and the next suffix tried.
-  std::string name;
-  struct stat info;
-  for (int n = 1;; ++n) {
-    name = folder + "/" + present::ScreenshotName(LastShownIndex, n);
-    if (lstat((name + ".png").c_str(), &info) != 0 &&
-        (!readBack || lstat((name + "-window.png").c_str(), &info) != 0))
-      break;
-    if (n == present::kScreenshotAttempts) {
-      *error = "no free file name in " + folder;
-      return "";
-    }
-  }
-  if (ShowingTube) {
-    // The tube at three rows a scan line, with its border and nothing more.
-    const present::TubeLayout shot = present::ScreenshotTube();
-    std::vector<uint8_t> tube(static_cast<size_t>(shot.width) * shot.height * 3);
-    present::TubeState drawing;
-    present::TubeFrameRgb(Shown.shown, shot.width, shot.height, tube.data(), &drawing);
-    if (!Writer(name + ".png", shot.width, shot.height, tube.data(), error)) return "";
-  } else {
-    // A screenshot shows the picture at 4:3, each pixel 5 wide and 6 tall.
-    std::vector<uint8_t> big(static_cast<size_t>(present::kAspectWidth) * present::kAspectHeight *
-                             3);
-    present::RepeatPixels(Shown.rgb, kWidth, kHeight, 3, present::kAspectScaleX,
-                          present::kAspectScaleY, big.data(),
-                          static_cast<size_t>(present::kAspectWidth) * 3);
-    if (!Writer(name + ".png", present::kAspectWidth, present::kAspectHeight, big.data(), error))
-      return "";
-  }
-  if (readBack) {
-    ReadBackPath = name + "-window.png";
-    // The frame on screen again, its pixels read back before it is shown.
-    if (Target == Output::kSurface)
-      DrawToSurface();
-    else
-      DrawWithRenderer();
-  }
-  return name + ".png";
+  return "";
 }
 
 void ToggleLook() {
   CurrentLook = CurrentLook == present::Look::kCrt ? present::Look::kFlat : present::Look::kCrt;
+  Stale = true;
   PresentFrame(true);
+}
+
+bool ShowsTube() { return ShowingTube; }
+
+const Picture* ShownRefresh(uint64_t* index) {
+  *index = ShownIndex;
+  return Frame.shown.valid ? &Frame.shown.picture : nullptr;
+}
+
+WindowPixels ReadBackWindow() {
+  if (!Frame.shown.valid) return {};
+  if (Target == Output::kSurface) {
+    SDL_Surface* surface = SDL_GetWindowSurface(Window);
+    if (!surface || surface != DrawnSurface || surface->format->BytesPerPixel != 4) return {};
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return {};
+    WindowPixels out = ToRgb(static_cast<const uint8_t*>(surface->pixels), surface->pitch,
+                             surface->w, surface->h, surface->format);
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    return out;
+  }
+  // A renderer keeps no copy of what it presented: the frame is drawn
+  // again, read back before it is shown.
+  int width = 0, height = 0;
+  SDL_GetRendererOutputSize(Renderer, &width, &height);
+  if (!Scaled || width <= 0 || height <= 0) return {};
+  RenderScaled(width, height);
+  std::vector<uint32_t> frame(static_cast<size_t>(width) * height);
+  SDL_PixelFormat* f = SDL_AllocFormat(SDL_PIXELFORMAT_ARGB8888);
+  WindowPixels out;
+  if (f && SDL_RenderReadPixels(Renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, frame.data(),
+                                width * 4) == 0)
+    out = ToRgb(reinterpret_cast<const uint8_t*>(frame.data()), width * 4, width, height, f);
+  if (f) SDL_FreeFormat(f);
+  SDL_RenderPresent(Renderer);
+  return out;
 }
 
 void PresentFrame(bool force) {
   uint64_t index = 0;
-  if (present::FetchNewestRefresh(&Sample, &index)) {
-    SampleIndex = index;
-    HaveSample = true;
-  } else if (!force) {
-    return;
-  }
-  if (!HaveSample) return;  // nothing due yet: the window stays black
-  // A refresh like the one on screen is not drawn again (most of the show
-  // holds still between its retraces), unless the window needs it.
-  const bool changed = ShowInRgb(Sample, &Shown);
-  LastShownIndex = SampleIndex;
-  if (!changed && !force) return;
+  const Picture* newest = present::FetchNewestRefresh(&index);
+  if (!newest && !force) return;
+  if (newest) ShownIndex = index;
+  // Forced with nothing new: the refresh on screen again.
+  const Picture* picture = newest ? newest : Frame.shown.valid ? &Frame.shown.picture : nullptr;
+  if (!picture) return;  // nothing due yet: the window stays black
   if (Target == Output::kSurface)
-    DrawToSurface();
+    DrawToSurface(*picture, force);
   else
-    DrawWithRenderer();
+    DrawWithRenderer(*picture, force);
 }
 
 bool NeedsRedraw(const SDL_Event& event) {
   if (event.type == SDL_RENDER_DEVICE_RESET) {
     DestroyTextures();  // lost with the device; made again at the next frame
+    Stale = true;
     return true;
   }
-  if (event.type == SDL_RENDER_TARGETS_RESET) return true;
+  if (event.type == SDL_RENDER_TARGETS_RESET) {
+    Stale = true;
+    return true;
+  }
   if (event.type != SDL_WINDOWEVENT) return false;
   switch (event.window.event) {
     case SDL_WINDOWEVENT_SHOWN:

@@ -3,18 +3,23 @@
 // Every presented frame shows the newest refresh that the show's thread has
 // posted (mailbox.h): exactly the pictures a capture writes, half-drawn
 // slides included. The presenter never reads the Display or the DAC. The
-// picture is scaled on the CPU to its 4:3 letterbox in the window
-// (scaler.h), in one pass: into the window's own pixels where the renderer
-// would draw on the CPU anyway (Mesa's software GL, SDL's software
-// renderer), else into a streaming texture that the renderer copies 1:1.
+// picture is scaled on the CPU to its 4:3 letterbox in the window, and
+// only the rows that changed since the frame on screen are drawn and sent
+// to the screen (present/window_frame.h): into the window's own pixels
+// where the renderer would draw on the CPU anyway (Mesa's software GL,
+// SDL's software renderer), else into the matching rows of a streaming
+// texture that the renderer copies 1:1. A refresh that changes no pixel is
+// not presented at all.
 #pragma once
 
 #include <SDL_events.h>
 
 #include <string>
 
+#include "hw/picture.h"
 #include "present/present_mode.h"
 #include "present/window.h"
+#include "screenshots.h"
 
 namespace hw::window {
 
@@ -35,22 +40,28 @@ present::PresentMode PresentingMode();
 int ScreenRefreshRate();
 // Destroys the window and shuts SDL down.
 void ClosePresenter();
+// While the show starts: the window's pixels made ready (black), so that
+// the first refresh costs no more than any other.
+void PrepareFrame();
 
 // Shows the window (graphics mode) or hides it (text mode).
 void ShowWindow(bool shown);
 void SetWindowTitle(const char* title);
-// Full screen on the desktop's mode, the pointer hidden; or back.
-void ToggleFullscreen();
-// Writes the refresh on screen as a 4:3 PNG (1600x1200, each pixel 5 wide
-// and 6 tall; when the window shows the crt look, the tube at 3 rows a scan
-// line, 1640x1242) in
-// folder, named after its refresh number and never over an
-// existing file. With readBack, the frame is drawn again and the window's
-// pixels, read back before they are shown, go to a second PNG beside it
-// (NAME-window.png, the whole window): what the window presents, for the
-// tests. Returns the path, or "" when nothing is shown yet or the file
-// could not be written (*error says why).
-std::string SaveScreenshot(const std::string& folder, bool readBack, std::string* error);
+// Full screen on the desktop's mode, the pointer hidden; or back. Without
+// a window manager to make it so, the window itself takes the screen's
+// place and size. Returns "" or, when there is no full screen to be had,
+// why not.
+std::string ToggleFullscreen();
+
+// Whether the frame on screen is the crt look's tube.
+bool ShowsTube();
+
+// The refresh on screen, or nullptr when nothing is shown yet; valid until
+// the next PresentFrame.
+const Picture* ShownRefresh(uint64_t* index);
+// The window's pixels as last presented (debug): drawn again and read back
+// before they are shown where the renderer keeps no copy.
+WindowPixels ReadBackWindow();
 
 // The look the frames are drawn in (starts as the options say); F9 toggles
 // it and the frame on screen is drawn again in the other one. Where the
@@ -58,9 +69,9 @@ std::string SaveScreenshot(const std::string& folder, bool readBack, std::string
 // so once on standard error.
 void ToggleLook();
 
-// Takes the newest refresh posted; presents it when it differs from the
-// last presented frame or when force is set (the window was exposed,
-// resized or shown).
+// Takes the newest refresh posted and presents the rows it changes; with
+// force (the window was exposed, resized or shown), the whole window,
+// changed or not.
 void PresentFrame(bool force);
 
 // Window events that need the picture drawn again; device resets also

@@ -2,6 +2,7 @@
 
 #if INTRO_WINDOW_X11
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <unistd.h>
 
@@ -75,6 +76,38 @@ bool NoGraphicsCard(SDL_Window* window) {
   return true;
 }
 
+bool WindowManagerRunning(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+  // The manager keeps a window of its own named in this property of the
+  // root window, naming itself again: a stale property names none.
+  Display* display = info.info.x11.display;
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+  auto named = [&](::Window on, ::Window* found) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* data = nullptr;
+    const bool ok = XGetWindowProperty(display, on, check, 0, 1, False, XA_WINDOW, &type, &format,
+                                       &count, &left, &data) == Success &&
+                    type == XA_WINDOW && format == 32 && count == 1 && data;
+    if (ok) *found = *reinterpret_cast<::Window*>(data);
+    if (data) XFree(data);
+    return ok;
+  };
+  ::Window manager = 0, again = 0;
+  if (!named(DefaultRootWindow(display), &manager)) return false;
+  // A manager that died leaves the property naming a window that is gone:
+  // asking that window is then an error, which must not count as the
+  // watched window's end.
+  XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  const bool alive = named(manager, &again) && again == manager;
+  XSync(display, False);
+  XSetErrorHandler(previous);
+  return alive;
+}
+
 void WatchForOutsideDestroy(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
@@ -97,6 +130,7 @@ bool DestroyedFromOutside(const SDL_Event& event) {
 void WatchDisplayConnection() {}
 void CheckDisplayConnection(SDL_Window*) {}
 bool NoGraphicsCard(SDL_Window*) { return false; }
+bool WindowManagerRunning(SDL_Window*) { return true; }
 void WatchForOutsideDestroy(SDL_Window*) {}
 bool DestroyedFromOutside(const SDL_Event&) { return false; }
 

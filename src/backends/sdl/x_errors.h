@@ -31,6 +31,11 @@ void CheckDisplayConnection(SDL_Window* window);
 // crashes inside Mesa's GLX. Elsewhere false.
 bool NoGraphicsCard(SDL_Window* window);
 
+// Under X11: whether a window manager runs on window's screen (one that
+// says so, as the window-manager specification asks of it): without one,
+// nobody makes the window full screen on request. Elsewhere true.
+bool WindowManagerRunning(SDL_Window* window);
+
 // Under X11, once the window is final (SDL makes it again for a GL
 // renderer): takes an error naming window's X window as its destruction,
 // which ends the process with exit code 0 at once, and asks SDL for the

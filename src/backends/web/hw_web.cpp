@@ -55,6 +55,8 @@ EM_JS(void, PageConsole, (const char* text, int length), { IntroPage.console(tex
 EM_JS(void, PageKeyWait, (double refreshes), { IntroPage.keyWait(refreshes); });
 EM_JS(void, PageEnded, (int code), { IntroPage.ended(code); });
 EM_JS(void, PageQuit, (), { IntroPage.quit(); });
+EM_JS(int, PageImagesDatBytes, (), { return IntroPage.imagesDat().length; });
+EM_JS(void, PageCopyImagesDat, (uint8_t* to), { HEAPU8.set(IntroPage.imagesDat(), to); });
 EM_JS(void, PageExplain, (const char* text), { IntroPage.explain(UTF8ToString(text)); });
 // The crt look: the page's drawing area in device pixels; rows [top,
 // bottom) of the tube, width x height RGBA bytes, for the canvas; the
@@ -246,7 +248,15 @@ int RunInPage(int (*show)(), std::optional<uint64_t> stopAt, present::Look look)
   Deterministic = stopAt.has_value();
   StopAt = stopAt.value_or(0);
   InstallBackend({ModeChanged, Refresh, ReadKey, ConsoleOut});
+  // The page shows the picture alone: no record is made.
+  SetRefreshContents(false, true);
   return show();
+}
+
+std::vector<uint8_t> PageImagesDat() {
+  std::vector<uint8_t> bytes(static_cast<size_t>(PageImagesDatBytes()));
+  PageCopyImagesDat(bytes.data());
+  return bytes;
 }
 
 void ExplainFailure(const std::string& text) { PageExplain(text.c_str()); }

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "present/look.h"
 
@@ -25,6 +26,10 @@ namespace hw::web {
 // Installs the page backend and runs show() with the picture in the look
 // given (F9 toggles it); returns show()'s result.
 int RunInPage(int (*show)(), std::optional<uint64_t> stopAt, present::Look look);
+
+// The bytes of images.dat the page carries or fetched from beside it (the
+// page has them before the program starts).
+std::vector<uint8_t> PageImagesDat();
 
 // What the page tells the viewer when the program ends with an error, in
 // the page's terms (its address, its data); what the program wrote to

@@ -39,6 +39,7 @@
 #include "present/screenshot_folder.h"
 #include "present/type_ahead.h"
 #include "present/win32_keys.h"
+#include "present/window_frame.h"
 #include "present/window.h"
 #include "win32_clock.h"
 
@@ -75,16 +76,15 @@ HWND Window = nullptr;
 bool Fullscreen = false;
 bool Paused = false;
 WINDOWPLACEMENT Placement{};  // the window's place before full screen
-Picture Sample;  // the newest refresh taken
-ShownRgb Shown;  // the one on screen, and its 8-bit r, g, b
+// The refresh on screen, with its pixels as GDI's 32-bit DIB takes them.
+present::ShownPicture Shown;
 uint64_t ShownIndex = 0;
-uint32_t Pixels[kWidth * kHeight];  // the same, 0x00RRGGBB for GDI
 present::Look CurrentLook = present::Look::kFlat;
 bool ShowingTube = false;  // the window last drew the tube
 bool SaidNoRoom = false;
 std::vector<uint32_t> TubePixels;  // the window's frame in the crt look, GDI's bytes
 ULONGLONG TitleUntil = 0;           // a message in the title until then (GetTickCount64)
-window::PictureWriter Writer = nullptr;  // F12's PNG writer, the program's
+window::PictureEncoder Encoder = nullptr;  // F12's PNG encoder, the program's
 
 void Wakeup() { SetEvent(Wake); }
 
@@ -112,13 +112,6 @@ void ShowCurrentTitle() {
   SetTitle(Paused ? kPausedTitle : KeyWaitReached.load() ? kKeyWaitTitle : kTitle);
 }
 
-// The shown picture as GDI's 32-bit pixels.
-void ConvertShown() {
-  const uint8_t* rgb = Shown.rgb;
-  for (int i = 0; i < kWidth * kHeight; ++i)
-    Pixels[i] = uint32_t{rgb[3 * i]} << 16 | uint32_t{rgb[3 * i + 1]} << 8 | rgb[3 * i + 2];
-}
-
 // The frame of the crt look at the window's size (the frame's 0xAARRGGBB
 // words are GDI's b, g, r bytes), put 1:1; false where the look is flat or
 // the window has no room for the scan lines (said once).
@@ -134,7 +127,8 @@ bool DrawTube(HDC dc, int width, int height) {
   }
   if (!ShowingTube || !Shown.valid) return false;
   TubePixels.resize(static_cast<size_t>(width) * height);
-  present::MakeFrame(Shown.shown, width, height, TubePixels.data(), width * 4, present::Look::kCrt);
+  present::MakeFrame(Shown.picture, width, height, TubePixels.data(), width * 4,
+                     present::Look::kCrt);
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
   info.bmiHeader.biWidth = width;
@@ -155,16 +149,14 @@ void Draw(HDC dc) {
   const present::Rect shown = present::LetterboxRect(width, height);
   HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
   // The bars around the picture (the whole window while nothing is shown).
-  const RECT bars[4] = {{0, 0, width, shown.y},
-                        {0, shown.y + shown.h, width, height},
-                        {0, shown.y, shown.x, shown.y + shown.h},
-                        {shown.x + shown.w, shown.y, width, shown.y + shown.h}};
   if (!Shown.valid) {
     FillRect(dc, &client, black);
     return;
   }
-  for (const RECT& bar : bars)
-    if (bar.right > bar.left && bar.bottom > bar.top) FillRect(dc, &bar, black);
+  for (const present::Rect& bar : present::BarsAround(width, height).bar) {
+    const RECT rect{bar.x, bar.y, bar.x + bar.w, bar.y + bar.h};
+    if (bar.w > 0 && bar.h > 0) FillRect(dc, &rect, black);
+  }
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
   info.bmiHeader.biWidth = kWidth;
@@ -173,18 +165,21 @@ void Draw(HDC dc) {
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
   SetStretchBltMode(dc, COLORONCOLOR);  // nearest neighbour: crisp pixels
-  StretchDIBits(dc, shown.x, shown.y, shown.w, shown.h, 0, 0, kWidth, kHeight, Pixels, &info,
+  StretchDIBits(dc, shown.x, shown.y, shown.w, shown.h, 0, 0, kWidth, kHeight, Shown.pixels, &info,
                 DIB_RGB_COLORS, SRCCOPY);
 }
 
-// Takes the newest refresh posted and draws it when it differs from the
-// one on screen.
+// Takes the newest refresh posted and draws it when it changes a pixel of
+// the one on screen.
 void PresentNewest() {
   uint64_t index = 0;
-  if (!present::FetchNewestRefresh(&Sample, &index)) return;
+  const Picture* newest = present::FetchNewestRefresh(&index);
+  if (!newest) return;
   ShownIndex = index;
-  if (!ShowInRgb(Sample, &Shown)) return;
-  ConvertShown();
+  present::RowBand border;
+  const present::RowBand rows = present::UpdateShownPicture(*newest, &Shown, &border);
+  // The tube shows the overscan colour too.
+  if (present::IsEmpty(ShowingTube ? present::Join(rows, border) : rows)) return;
   if (HDC dc = GetDC(Window)) {
     Draw(dc);
     ReleaseDC(Window, dc);
@@ -226,43 +221,64 @@ std::filesystem::path ScreenshotFolder() {
   return folder;
 }
 
+// Writes bytes to a new file at path (CREATE_NEW: never onto anything
+// there); *taken when the name was not free.
+bool WriteNew(const std::filesystem::path& path, const std::vector<uint8_t>& bytes, bool* taken,
+              std::string* why) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  *taken = false;
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    *taken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+    *why = "cannot write " + path.string();
+    return false;
+  }
+  DWORD written = 0;
+  const bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written,
+                            nullptr) && written == bytes.size();
+  if (!CloseHandle(file) || !ok) {
+    DeleteFileW(path.c_str());
+    *why = "cannot write " + path.string();
+    return false;
+  }
+  return true;
+}
+
 void TakeScreenshot() {
   std::string why;
   std::filesystem::path file;
-  if (!Shown.valid) why = "nothing shown yet";
-  else if (!Writer) why = "no picture writer";
-  const std::filesystem::path folder = ScreenshotFolder();
-  std::error_code error;
-  for (int n = 1; why.empty() && n <= present::kScreenshotAttempts; ++n) {
-    const std::string name = present::ScreenshotName(ShownIndex, n) + ".png";
-    // Free only where nothing of that name is found, not even a link to
-    // nothing.
-    if (std::filesystem::symlink_status(folder / name, error).type() ==
-        std::filesystem::file_type::not_found) {
-      file = folder / name;
-      break;
-    }
-  }
-  if (why.empty() && file.empty()) why = "no free file name in " + folder.string();
-  if (why.empty() && ShowingTube) {
+  std::vector<uint8_t> png;
+  if (!Shown.valid) {
+    why = "nothing shown yet";
+  } else if (!Encoder) {
+    why = "no picture writer";
+  } else if (ShowingTube) {
     // The tube at three rows a scan line, with its border and nothing more.
     const present::TubeLayout shot = present::ScreenshotTube();
     std::vector<uint8_t> tube(static_cast<size_t>(shot.width) * shot.height * 3);
     present::TubeState drawing;
-    present::TubeFrameRgb(Shown.shown, shot.width, shot.height, tube.data(), &drawing);
-    if (!Writer(file.string(), shot.width, shot.height, tube.data(), &why) && why.empty())
-      why = "the picture could not be written";
-  } else if (why.empty()) {
-    // Each pixel 5 x 6, for a 4:3 picture.
-    std::vector<uint8_t> scaled(static_cast<size_t>(present::kAspectWidth) *
-                                present::kAspectHeight * 3);
-    present::RepeatPixels(Shown.rgb, kWidth, kHeight, 3, present::kAspectScaleX,
-                          present::kAspectScaleY, scaled.data(),
-                          static_cast<size_t>(present::kAspectWidth) * 3);
-    if (!Writer(file.string(), present::kAspectWidth, present::kAspectHeight, scaled.data(),
-                &why) &&
-        why.empty())
-      why = "the picture could not be written";
+    present::TubeFrameRgb(Shown.picture, shot.width, shot.height, tube.data(), &drawing);
+    if (!Encoder(shot.width, shot.height, tube.data(), &png)) why = "the picture could not be encoded";
+  } else {
+    // The frame a 4:3 window of 1600x1200 shows: each pixel 5 x 6.
+    constexpr int kShotWidth = present::kAspectWidth, kShotHeight = present::kAspectHeight;
+    std::vector<uint32_t> frame(static_cast<size_t>(kShotWidth) * kShotHeight);
+    present::MakeFrame(Shown.picture, kShotWidth, kShotHeight, frame.data(), kShotWidth * 4);
+    std::vector<uint8_t> rgb(frame.size() * 3);
+    present::FrameToRgb(frame.data(), kShotWidth, kShotHeight, rgb.data());
+    if (!Encoder(kShotWidth, kShotHeight, rgb.data(), &png)) why = "the picture could not be encoded";
+  }
+  const std::filesystem::path folder = ScreenshotFolder();
+  for (int n = 1; why.empty() && file.empty(); ++n) {
+    if (n > present::kScreenshotAttempts) {
+      why = "no free file name in " + folder.string();
+      break;
+    }
+    const std::string name = present::ScreenshotName(ShownIndex, n) + ".png";
+    bool taken = false;
+    if (WriteNew(folder / name, png, &taken, &why)) file = folder / name;
+    else if (taken) why.clear();
   }
   std::string title = kTitle;
   if (why.empty()) {
@@ -485,7 +501,7 @@ namespace window {
 
 void CatchQuitSignals() { SetConsoleCtrlHandler(OnConsoleControl, TRUE); }
 
-void SetPictureWriter(PictureWriter writer) { Writer = writer; }
+void SetPictureEncoder(PictureEncoder encoder) { Encoder = encoder; }
 
 int RunWithWindow(const char* program, int (*show)(), const WindowOptions& options) {
   const char* debug = std::getenv("INTRO_DEBUG");
@@ -505,6 +521,8 @@ int RunWithWindow(const char* program, int (*show)(), const WindowOptions& optio
     std::fprintf(stderr, "intro: presenting at dos-rate (screen %d Hz)\n", hz > 1 ? hz : 0);
   }
   InstallBackend({ModeChanged, Refresh, ReadKey, ConsoleOut});
+  // The window shows the picture alone: no record is made.
+  SetRefreshContents(false, true);
   std::thread showThread([show] {
     ShowResult = show();
     ShowFinished.store(true, std::memory_order_release);
