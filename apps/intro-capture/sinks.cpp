@@ -37,9 +37,12 @@ std::FILE* RgbOut = nullptr;
 
 [[noreturn]] void Fail(const std::string& message);
 
+// A stream is written a whole record or frame at a time, each straight to
+// the file in one write: no buffer to copy through.
 std::FILE* OpenStream(const std::string& path, outfile::OpenedOutput* out) {
   std::string error;
   if (!outfile::OpenOutput(path, true, out, &error)) Fail(error);
+  std::setvbuf(out->file, nullptr, _IONBF, 0);
   return out->file;
 }
 
@@ -101,6 +104,7 @@ bool PngStopping = false;   // the encoders and the writer end now
 bool PngClosing = false;    // no more pictures: the writer ends when the queue is empty
 std::string PngFailure;     // why the writer stopped ("" while it has not)
 bool PngWriterDone = false;
+bool ShowWaiting = false;   // the show's thread waits for the writer
 std::vector<std::thread> PngEncoders;
 // On one processor the show's thread encodes and writes each picture
 // itself, as it comes: handing it to other threads would only add their
@@ -201,7 +205,8 @@ void EncodePictures() {
     lock.lock();
     picture->encoded = true;
     picture->failed = !ok;
-    PngEncoded.notify_all();
+    // The writer waits for the oldest picture only.
+    if (!PngQueue.empty() && picture == PngQueue.front().get()) PngEncoded.notify_one();
   }
 }
 
@@ -240,23 +245,32 @@ bool WritePng(uint64_t refresh, std::string* error) {
 // show's thread, which ends the run.
 void WritePictures() {
   std::unique_lock<std::mutex> lock(PngLock);
+  std::vector<std::unique_ptr<PngPicture>> ready;
   for (;;) {
     PngEncoded.wait(lock, [] {
       return PngStopping || (!PngQueue.empty() && PngQueue.front()->encoded) ||
              (PngClosing && PngQueue.empty());
     });
     if (PngStopping || PngQueue.empty()) break;
-    std::unique_ptr<PngPicture> picture = std::move(PngQueue.front());
-    PngQueue.pop_front();
-    PngWritten.notify_all();
+    // All the pictures ready at the front at once, so that the lock is
+    // taken once for many files.
+    while (!PngQueue.empty() && PngQueue.front()->encoded) {
+      ready.push_back(std::move(PngQueue.front()));
+      PngQueue.pop_front();
+    }
+    if (ShowWaiting && PngQueue.size() <= PngQueueLimit / 2) PngWritten.notify_one();
     lock.unlock();
     std::string error;
-    if (picture->failed) {
-      error = "cannot encode " + program::Quoted(PngPath(picture->refresh));
-    } else {
-      if (!picture->png.empty()) PngBytesBefore = std::move(picture->png);
-      WritePng(picture->refresh, &error);
+    for (const std::unique_ptr<PngPicture>& picture : ready) {
+      if (picture->failed) {
+        error = "cannot encode " + program::Quoted(PngPath(picture->refresh));
+      } else {
+        if (!picture->png.empty()) PngBytesBefore = std::move(picture->png);
+        WritePng(picture->refresh, &error);
+      }
+      if (!error.empty()) break;
     }
+    ready.clear();
     lock.lock();
     if (!error.empty()) {
       PngFailure = error;
@@ -285,7 +299,7 @@ void WritePictureNow(const hw::Picture& shown) {
     hw::CopyPicture(shown, PngShownBefore.get());
     PngShownValid = true;
     if (!EncodeFrame(shown, &PngBytesBefore))
-      Fail("cannot encode " + PngPath(Refresh));
+      Fail("cannot encode " + program::Quoted(PngPath(Refresh)));
   }
   sigset_t before;
   outfile::HoldSignals(&before);
@@ -310,9 +324,14 @@ void QueuePicture(const hw::Picture& shown) {
     picture->encoded = repeat;
     if (!repeat) PngToEncode.push_back(picture.get());
     PngQueue.push_back(std::move(picture));
-    if (repeat) PngEncoded.notify_all();
-    // The show waits while the writer is far behind.
-    PngWritten.wait(lock, [] { return PngWriterDone || PngQueue.size() <= PngQueueLimit; });
+    if (repeat && PngQueue.size() == 1) PngEncoded.notify_one();
+    // The show waits while the writer is far behind, until it has caught
+    // up half way.
+    if (PngQueue.size() > PngQueueLimit) {
+      ShowWaiting = true;
+      PngWritten.wait(lock, [] { return PngWriterDone || PngQueue.size() <= PngQueueLimit / 2; });
+      ShowWaiting = false;
+    }
   }
   if (!repeat) PngWork.notify_one();
   CheckWriter();

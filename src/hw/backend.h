@@ -43,8 +43,8 @@ void InstallBackend(const Backend& backend);
 
 // What the installed backend looks at in each refresh: the record, the
 // picture (both, after InstallBackend). What it does not look at is not made
-// (the record's copy, the picture's rows), and is unspecified in the call; a
-// change applies from the next refresh on. The refreshes themselves and the
+// (the picture's rows; the record is the adapter's memory, made anyway), and
+// is unspecified in the call; a change applies from the next refresh on. The refreshes themselves and the
 // machine clock are the same either way.
 void SetRefreshContents(bool record, bool picture);
 

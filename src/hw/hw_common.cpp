@@ -1,6 +1,7 @@
 // The stand-in's own state: video memory, the DAC, the machine clock, the
 // scan-out that latches each refresh's picture row by row and the refreshes
 // it takes, and the installed backend.
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -11,11 +12,18 @@
 
 namespace hw {
 
-alignas(64) uint8_t DisplayMemory[kDisplayBytes];
 namespace {
-uint8_t Dac[3 * kPaletteEntries];  // written by WriteEntry alone
+// The Display and the DAC, back to back as a record holds them.
+struct alignas(64) AdapterMemory {
+  uint8_t display[kDisplayBytes];
+  uint8_t dac[3 * kPaletteEntries];  // written by WriteEntry alone
+};
+static_assert(sizeof(AdapterMemory) == kRecordBytes && offsetof(AdapterMemory, dac) == kDisplayBytes);
+AdapterMemory Adapter;
+uint8_t (&Dac)[3 * kPaletteEntries] = Adapter.dac;
 }  // namespace
-const uint8_t (&DacMemory)[3 * kPaletteEntries] = Dac;
+uint8_t (&DisplayMemory)[kDisplayBytes] = Adapter.display;
+const uint8_t (&DacMemory)[3 * kPaletteEntries] = Adapter.dac;
 
 namespace {
 constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();
@@ -54,11 +62,10 @@ Backend Installed = {NoMode, NoRefresh, BlankKey, StandardOutput};
 uint64_t ClockHz = kRetracesPerSecond;
 uint64_t Taken = 0;  // refreshes taken since graphics mode
 uint64_t Waits = 0;  // WaitRetrace calls since graphics mode
-uint8_t Record[kRecordBytes];
-
 // What the backend looks at (SetRefreshContents); a picture is latched for
 // the refresh being taken only when it was wanted as that refresh began.
-bool WantRecord = true;
+// The record is the adapter's memory itself, which costs nothing to hand
+// over.
 bool WantPicture = true;
 
 // Scan-out: the picture of the refresh being taken (refresh Taken + 1), its
@@ -154,14 +161,11 @@ void LatchRow() {
 }
 
 // Takes refresh Taken + 1: the record is the adapter's state now, at the
-// start of its retrace; the picture is complete. The next refresh's rows
-// start afresh.
+// start of its retrace (its memory, which the show does not touch during
+// the call); the picture is complete. The next refresh's rows start
+// afresh.
 void TakeRefresh() {
-  if (WantRecord) {
-    std::memcpy(Record, DisplayMemory, kDisplayBytes);
-    std::memcpy(Record + kDisplayBytes, Dac, sizeof Dac);
-  }
-  Installed.refresh(Taken++, Record, Drawn);
+  Installed.refresh(Taken++, reinterpret_cast<const uint8_t*>(&Adapter), Drawn);
   StartPicture();
   // Palette 0 of the next picture starts as this one's last palette.
   if (LatchedPalette != 0)
@@ -212,10 +216,7 @@ void InstallBackend(const Backend& backend) {
   SetRefreshContents(true, true);
 }
 
-void SetRefreshContents(bool record, bool picture) {
-  WantRecord = record;
-  WantPicture = picture;
-}
+void SetRefreshContents(bool, bool picture) { WantPicture = picture; }
 
 uint32_t RecordCrc(const uint8_t* record) { return Crc32(0, record, kRecordBytes); }
 

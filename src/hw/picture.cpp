@@ -1,6 +1,7 @@
 #include "picture.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -14,26 +15,37 @@ namespace {
 constexpr int kPaletteBytes = 3 * kPaletteEntries;
 constexpr int kRowBytes = kScreenWidth * 3;
 
-// One palette as 256 four-byte entries r, g, b, 0, so that a pixel is one
-// 4-byte store.
+// One palette as 256 entries r | g << 8 | b << 16, which are the bytes r,
+// g, b in memory order (little-endian), so that pixels pack by shifts.
 struct RgbTable {
   uint32_t entry[kPaletteEntries];
 };
 
 void MakeTable(const uint8_t* palette6, RgbTable* table) {
   for (int i = 0; i < kPaletteEntries; ++i) {
-    const uint8_t bytes[4] = {ExpandComponent(palette6[3 * i] & 63),
-                              ExpandComponent(palette6[3 * i + 1] & 63),
-                              ExpandComponent(palette6[3 * i + 2] & 63), 0};
-    std::memcpy(&table->entry[i], bytes, 4);
+    table->entry[i] = uint32_t{ExpandComponent(palette6[3 * i] & 63)} |
+                      uint32_t{ExpandComponent(palette6[3 * i + 1] & 63)} << 8 |
+                      uint32_t{ExpandComponent(palette6[3 * i + 2] & 63)} << 16;
   }
 }
 
-// One row of indices to 960 bytes of RGB. The last pixel is stored as
-// three bytes, so nothing after the row is touched.
+// Four pixels to their 12 bytes of RGB: the four table entries (r, g, b, 0
+// each) packed into one 8-byte and one 4-byte store, so that nothing
+// after the 12 bytes is touched.
+static_assert(std::endian::native == std::endian::little);
+inline void ConvertFour(const uint8_t* pixels, const RgbTable& table, uint8_t* out) {
+  const uint64_t a = table.entry[pixels[0]], b = table.entry[pixels[1]];
+  const uint64_t c = table.entry[pixels[2]], d = table.entry[pixels[3]];
+  const uint64_t low = a | b << 24 | c << 48;                    // r0 g0 b0 r1 g1 b1 r2 g2
+  const uint32_t high = static_cast<uint32_t>(c >> 16 | d << 8);  // b2 r3 g3 b3
+  std::memcpy(out, &low, 8);
+  std::memcpy(out + 8, &high, 4);
+}
+
+// One row of indices to 960 bytes of RGB.
 void ConvertRow(const uint8_t* pixels, const RgbTable& table, uint8_t* out) {
-  for (int x = 0; x < kScreenWidth - 1; ++x) std::memcpy(out + 3 * x, &table.entry[pixels[x]], 4);
-  std::memcpy(out + 3 * (kScreenWidth - 1), &table.entry[pixels[kScreenWidth - 1]], 3);
+  static_assert(kScreenWidth % 4 == 0);
+  for (int x = 0; x < kScreenWidth; x += 4) ConvertFour(pixels + x, table, out + 3 * x);
 }
 
 // Whether row `row` of a and of b are drawn through the same palette
@@ -98,6 +110,13 @@ void PictureToRgb(const Picture& p, uint8_t* rgb) {
 }
 
 bool UpdatePictureRgb(const Picture& p, Picture* shown, uint8_t* rgb) {
+  // A still picture, the show's most common one, in one comparison.
+  if (p.paletteCount == shown->paletteCount &&
+      std::memcmp(p.paletteOfRow, shown->paletteOfRow, sizeof p.paletteOfRow) == 0 &&
+      std::memcmp(p.palettes, shown->palettes,
+                  static_cast<size_t>(p.paletteCount) * kPaletteBytes) == 0 &&
+      std::memcmp(p.pixels, shown->pixels, sizeof p.pixels) == 0)
+    return false;
   RgbTable table;
   int tableOf = -1;
   SamePaletteRows samePalette{p, *shown};
@@ -124,12 +143,16 @@ bool UpdatePictureRgb(const Picture& p, Picture* shown, uint8_t* rgb) {
         std::memcpy(&a, now + x, 8);
         std::memcpy(&b, pixels + x, 8);
         if (a == b) continue;
-        uint8_t* o = out + 3 * x;
-        for (int k = 0; k < 7; ++k) std::memcpy(o + 3 * k, &table.entry[now[x + k]], 4);
-        std::memcpy(o + 21, &table.entry[now[x + 7]], 3);
+        ConvertFour(now + x, table, out + 3 * x);
+        ConvertFour(now + x + 4, table, out + 3 * x + 12);
       }
     }
-    std::memcpy(pixels, now, kScreenWidth);
+    // In 32-byte pieces: a string move's start-up would cost more.
+    for (int x = 0; x < kScreenWidth; x += 32) {
+      uint8_t piece[32];
+      std::memcpy(piece, now + x, 32);
+      std::memcpy(pixels + x, piece, 32);
+    }
   }
   // The pixels are p's now; the rows' palettes become p's too.
   std::memcpy(shown->paletteOfRow, p.paletteOfRow, sizeof p.paletteOfRow);

@@ -13,6 +13,12 @@
 
 namespace hw::window {
 
+// The window's titles, the same on every platform: the show, the key wait,
+// the pause.
+inline constexpr char kTitle[] = "Krandolite intro";
+inline constexpr char kKeyWaitTitle[] = "Krandolite intro - press a key";
+inline constexpr char kPausedTitle[] = "Krandolite intro - paused (Pause resumes)";
+
 // How the window is made and how it presents, as the command line chose.
 struct WindowOptions {
   present::PresentMode presentMode = present::PresentMode::kAuto;

@@ -12,7 +12,10 @@ second run must work as the first did), and checks that every build/ path
 the text names exists. `videos` runs the ffmpeg recipes with their output
 files already there (as on a second run) and checks what they made: the
 lossless archive frame for frame against the capture, the upload's format,
-the GIF frame for frame against the capture at 50 frames a second.
+the GIF frame for frame against the capture at 50 frames a second. The 4K
+upload in the crt look (145 GB of frames for the whole show) is checked on
+its first seconds: the recipe as written with ffmpeg told to stop after
+EXCERPT_FRAMES frames, and the capture's end through a closed pipe allowed.
 
 Commands that are not run say why: the make targets and ctest run this
 suite or install packages, cmake --install is the install test's, and the
@@ -35,6 +38,8 @@ SKIPS = [
      "opens a window: the end-to-end tests run the window"),
     (re.compile(r"\bhttp\.server\b"), "serves the page until stopped: the page's tests serve it"),
 ]
+# The frames of the crt upload's excerpt (two seconds at 60 a second).
+EXCERPT_FRAMES = 120
 # What the copy of the tree holds, from the build folder.
 BUILT = ["intro", "intro-capture", "imagetool", "images.dat", "drawpictures"]
 
@@ -100,27 +105,31 @@ def environment():
     return {k: v for k, v in os.environ.items() if not k.startswith("INTRO_")}
 
 
-def run(root, folder, command):
-    r = subprocess.run(["bash", "-e", "-o", "pipefail", "-c", command], cwd=os.path.join(root, folder),
+def run(root, folder, command, pipefail=True):
+    shell = ["bash", "-e", "-o", "pipefail"] if pipefail else ["bash", "-e"]
+    r = subprocess.run(shell + ["-c", command], cwd=os.path.join(root, folder),
                        capture_output=True, env=environment(), timeout=600)
     check(r.returncode == 0, "`%s` (in %s): exit %d\n%s" % (command, folder, r.returncode,
                                                           r.stderr.decode(errors="replace")[-2000:]))
     return r
 
 
-def frame_md5s(*ffmpeg_input, capture=None, cwd=None, filters=None, capture_args=()):
+def frame_md5s(*ffmpeg_input, capture=None, cwd=None, filters=None, capture_args=(), frames=None):
     """The per-frame MD5s of a video as RGB24 frames (the capture's stream,
-    with capture_args, piped in when capture is given)."""
+    with capture_args, piped in when capture is given); only the first
+    frames when given, the capture then ending on the pipe ffmpeg closes."""
     args = ["ffmpeg", "-v", "error", *ffmpeg_input]
     if filters:
         args += ["-vf", filters]
+    if frames:
+        args += ["-frames:v", str(frames)]
     args += ["-f", "framemd5", "-pix_fmt", "rgb24", "-"]
     if capture:
         feed = subprocess.Popen([capture, "--rgb", "-", *capture_args], stdout=subprocess.PIPE,
                                 stderr=subprocess.DEVNULL, cwd=cwd, env=environment())
         r = subprocess.run(args, stdin=feed.stdout, capture_output=True, timeout=1800)
         feed.stdout.close()
-        check(feed.wait() == 0, "capture for the reference frames failed")
+        check(feed.wait() == 0 or frames, "capture for the reference frames failed")
     else:
         r = subprocess.run(args, capture_output=True, timeout=1800, cwd=cwd)
     check(r.returncode == 0, "framemd5: %r" % r.stderr)
@@ -155,7 +164,6 @@ UPLOAD_TOLERANCE = 3  # levels of 255: the rounding of RGB to 4:2:0 and back
 
 
 UPLOAD_EVERY = 5  # every fifth frame compared at full size
-CRT_EVERY = 10  # the crt upload: every tenth frame compared
 
 
 def upload_frames_off(path, capture, cwd):
@@ -233,22 +241,17 @@ def check_video(root, path):
         check("moov" in atoms and "mdat" in atoms and atoms.index("moov") < atoms.index("mdat"),
               "crt upload: index not at the front: %r" % atoms)
         # Lossless: the decoded frames are the capture's in the look, put
-        # through the same 4:2:0 conversion; every CRT_EVERY-th frame is
-        # compared (a 4K frame is 25 MB), and the count of all.
-        pick = "select='not(mod(n\\,%d))'" % CRT_EVERY
-        made = frame_md5s("-i", path, cwd=build, filters=pick)
+        # through the same 4:2:0 conversion.
+        made = frame_md5s("-i", path, cwd=build)
         want = frame_md5s("-f", "rawvideo", "-pix_fmt", "rgb24", "-s", "3840x2160", "-framerate",
                           "70", "-i", "-", capture=capture, cwd=build,
-                          filters="fps=60,%s,format=yuv420p" % pick,
-                          capture_args=["--look", "crt", "--size", "3840x2160"])
-        frames = int(subprocess.run(["ffprobe", "-v", "error", "-select_streams", "v",
-                                     "-show_entries", "stream=nb_frames", "-of", "csv=p=0", path],
-                                    capture_output=True, text=True, timeout=60).stdout.strip() or 0)
-        check(made == want and frames > 0 and len(want) == (frames + CRT_EVERY - 1) // CRT_EVERY,
-              "crt upload: %d frames, %d of the %d compared as captured at 60 a second"
-              % (frames, sum(a == b for a, b in zip(made, want)), len(want)))
-        print("ok crt upload: %r; %d frames, every %dth the capture's in 4:2:0"
-              % (info, frames, CRT_EVERY))
+                          filters="fps=60,format=yuv420p",
+                          capture_args=["--look", "crt", "--size", "3840x2160"],
+                          frames=EXCERPT_FRAMES)
+        check(len(made) == EXCERPT_FRAMES and made == want,
+              "crt upload: %d frames, %d of them as captured at 60 a second"
+              % (len(made), sum(a == b for a, b in zip(made, want))))
+        print("ok crt upload: %r; its first %d frames the capture's in 4:2:0" % (info, len(made)))
     elif path.endswith(".mp4"):
         info = probe(path)
         check((info["codec_name"], info["pix_fmt"], info["width"], info["height"],
@@ -319,7 +322,14 @@ def main():
                     output = command.split()[-1]
                     path = os.path.join(root, folder, output)
                     open(path, "w").close()  # as on a second run
-                    run(root, folder, command)
+                    if output.endswith("-crt.mp4"):
+                        # ffmpeg stops after the excerpt; the capture then
+                        # ends on the closed pipe, so only ffmpeg's status
+                        # counts.
+                        command = command[:-len(output)] + "-frames:v %d %s" % (EXCERPT_FRAMES, output)
+                        run(root, folder, command + "; exit ${PIPESTATUS[1]}", pipefail=False)
+                    else:
+                        run(root, folder, command)
                     check_video(root, path)
                 else:
                     run(root, folder, command)

@@ -17,23 +17,22 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from readme_commands import Failure, check, environment, make_tree  # noqa: E402
 
-# (picture, the folder its command runs in, the command as README.md gives
-# it, the file the command writes, relative to that folder)
+# (picture, the folder its commands run in, the commands as README.md
+# gives them, one a line, the file they write, relative to that folder)
 PICTURES = [
-    ("docs/show-sheet.png", "build", "./intro-capture --sheet ../docs/show-sheet.png",
+    ("docs/show-sheet.png", "build", ["./intro-capture --sheet ../docs/show-sheet.png"],
      "../docs/show-sheet.png"),
     ("docs/screenshot.png", "build",
-     "rm -rf shots && ./intro-capture --png shots --every 3750 --aspect", "shots/frame-03750.png"),
+     ["rm -rf shots && ./intro-capture --png shots --every 3750 --aspect"], "shots/frame-03750.png"),
     ("docs/scanout-386.png", "build",
-     "python3 ../docs/scanout_strip.py <(./intro-capture --machine 386 --raw - 2>/dev/null) "
-     "<(./intro-capture --machine 386 --rgb - 2>/dev/null) 6996 3 ../docs/scanout-386.png",
+     ["python3 ../docs/scanout_strip.py <(./intro-capture --machine 386 --raw - 2>/dev/null) "
+      "<(./intro-capture --machine 386 --rgb - 2>/dev/null) 6996 3 ../docs/scanout-386.png"],
      "../docs/scanout-386.png"),
     ("docs/crt-look.png", "build",
-     "rm -rf tube && ./intro-capture --png tube --every 300 --size 1920x1440 --look crt && "
-     "python3 ../docs/png_crop.py tube/frame-00300.png 100 70 800 450 ../docs/crt-look.png",
+     ["rm -rf tube && ./intro-capture --png tube --every 300 --size 1920x1440 --look crt && "
+      "python3 ../docs/png_crop.py tube/frame-00300.png 100 70 800 450 ../docs/crt-look.png"],
      "../docs/crt-look.png"),
 ]
-
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
@@ -50,10 +49,12 @@ def main():
             failures.append("%s has no row in PICTURES (no command remakes it)" % picture)
     with tempfile.TemporaryDirectory() as root:
         make_tree(args.source, args.build, root)
-        for picture, folder, command, made in PICTURES:
-            if command not in text:
-                failures.append("%s: README.md does not give `%s`" % (picture, command))
+        for picture, folder, lines, made in PICTURES:
+            missing = [line for line in lines if line not in text]
+            if missing:
+                failures.append("%s: README.md does not give `%s`" % (picture, missing[0]))
                 continue
+            command = "\n".join(lines)
             committed = open(os.path.join(args.source, picture), "rb").read()
             target = os.path.join(root, folder, made)
             if os.path.exists(target):

@@ -19,7 +19,12 @@ temporary folder):
     in the window and in full screen, F11 and Alt+Enter toggling it; F12
     writes it as a PNG) and Pause again goes on with no refresh passed
     over; Esc ends the run at once with exit code 0, and so does closing
-    the window.
+    the window; the key at the key wait ends it at once too, the echo and
+    the credit line on standard output with CR LF once, and started with
+    no console (as a double click starts it) the window shows them on the
+    text screen and closes by itself;
+  - krandolite-intro.exe is a GUI program, the capture a console one; the
+    programs' own text and the zip's texts end their lines in CR LF once.
 
 The programs run from another folder than the zip's, so images.dat is
 found beside the programs. Prints one line per check and a closing
@@ -93,6 +98,11 @@ def rgb_frame(command, index, size=RGB_FRAME):
     proc.kill()
     proc.wait()
     return frame
+
+
+def crlf_once(data):
+    """Every line of data ends in CR LF, once."""
+    return b"\n" in data and data.count(b"\n") == data.count(b"\r\n") and b"\r\r" not in data
 
 
 def imported_dlls(exe):
@@ -224,6 +234,14 @@ def run(zip_path, native_capture, close_window, tmp):
     sections = subprocess.run(["x86_64-w64-mingw32-objdump", "-h", intro], capture_output=True,
                               text=True).stdout
     check(".rsrc" in sections, "krandolite-intro.exe carries its icon (a resource section)")
+    for exe, kind in ((intro, "Windows GUI"), (capture, "Windows CUI")):
+        headers = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", exe], capture_output=True,
+                                 text=True).stdout
+        check(re.search(r"^Subsystem\s+\S+\s+\(%s\)" % kind, headers, re.M),
+              f"{os.path.basename(exe)} is a {kind} program")
+    for name in ("README.txt", "LICENSE.txt"):
+        text = open(os.path.join(folder, name), "rb").read()
+        check(crlf_once(text), f"{name} has CRLF line ends")
     for name in ("krandolite-intro.exe", "krandolite-capture.exe"):
         print(f"size  {name} {os.path.getsize(os.path.join(folder, name))} bytes")
     print(f"size  {os.path.basename(zip_path)} {os.path.getsize(zip_path)} bytes")
@@ -252,6 +270,22 @@ def run(zip_path, native_capture, close_window, tmp):
         check(shown.returncode == 0 and names and not missing,
               f"README.txt names all {len(names)} options and keys of "
               f"{os.path.basename(exe)} --help", f"exit {shown.returncode}, missing {missing}")
+
+    # The programs' own text: the help and the credit line end each line in
+    # CR LF once; the credit line is the native capture's, byte for byte.
+    for exe in (intro, capture):
+        shown = subprocess.run(["wine", exe, "--help"], env=env, cwd=elsewhere,
+                               capture_output=True)
+        check(shown.returncode == 0 and crlf_once(shown.stdout),
+              f"{os.path.basename(exe)} --help ends its lines in CR LF once",
+              repr(shown.stdout[-40:]))
+    credit = subprocess.run(["wine", capture, "--machine", "host"], env=env, cwd=elsewhere,
+                            capture_output=True)
+    native_credit = subprocess.run([native_capture, "--machine", "host"],
+                                   capture_output=True).stdout
+    check(credit.returncode == 0 and credit.stdout == native_credit and crlf_once(credit.stdout),
+          f"the capture's credit line is the native one's bytes ({native_credit[-12:]!r})",
+          f"{credit.stdout!r}")
 
     # The streams, machine by machine.
     for machine in MACHINES:
@@ -306,7 +340,7 @@ def run(zip_path, native_capture, close_window, tmp):
         if os.path.exists(os.path.join(elsewhere, n)):
             os.remove(os.path.join(elsewhere, n))
 
-    windowed(intro, native_capture, close_window, tmp, env, elsewhere)
+    windowed(intro, native_capture, close_window, tmp, env, elsewhere, native_credit)
     looks(intro, native_capture, tmp, env, elsewhere)
 
 
@@ -366,7 +400,81 @@ def looks(intro, native_capture, tmp, env, elsewhere):
         xvfb.wait()
 
 
-def windowed(intro, native_capture, close_window, tmp, env, elsewhere):
+def key_wait_title(display, window):
+    out = subprocess.run(["xdotool", "getwindowname", window], capture_output=True, text=True,
+                         env=dict(os.environ, DISPLAY=display)).stdout
+    return "press a key" in out
+
+
+def start_ends(intro, env, elsewhere, tmp):
+    """The two normal ends, each on an X server and in a Wine prefix of its
+    own (windows of one prefix share one desktop, where only one has the
+    keyboard), started at once (the host show takes 74 s): from a console
+    (its standard output a pipe) and as a double click starts it (no
+    console: `start`)."""
+    runs = {}
+    for kind in ("console", "no console"):
+        xvfb, display = start_x(tmp)
+        prefix = os.path.join(tmp, "wine-" + kind.replace(" ", "-"))
+        shutil.copytree(env["WINEPREFIX"], prefix, symlinks=True)
+        own = dict(env, WINEPREFIX=prefix)
+        out = open(os.path.join(tmp, f"end-{kind}.out"), "wb+")
+        argv = ["wine", intro, "--machine", "host"]
+        if kind == "no console":
+            argv = ["wine", "start", "/wait", "/unix", intro, "--machine", "host"]
+        proc = subprocess.Popen(argv, env=dict(own, DISPLAY=display), cwd=elsewhere,
+                                stdout=out, stderr=subprocess.DEVNULL)
+        runs[kind] = (xvfb, display, proc, out, own)
+    return runs
+
+
+def finish_ends(runs, native_credit):
+    for kind, (xvfb, display, proc, out, env) in runs.items():
+        xtool = dict(os.environ, DISPLAY=display)
+        try:
+            window = find_window(display, 60)
+            at_wait = window and wait_for(lambda: key_wait_title(display, window), 150, 0.05)
+            if not check(at_wait, f"{kind}: the show reaches its key wait"):
+                proc.kill()
+                continue
+            subprocess.run(["xdotool", "windowfocus", "--sync", window], env=xtool,
+                           stderr=subprocess.DEVNULL)
+            subprocess.run(["xdotool", "key", "a"], env=xtool)
+            started = time.monotonic()
+            if kind == "console":
+                code = wait_exit(proc, 20)
+                took = time.monotonic() - started
+                out.seek(0)
+                said = out.read()
+                check(code == 0 and took < 0.5,
+                      f"from a console the key ends the run at once, exit code 0 ({took:.2f} s)",
+                      f"exit code {code}")
+                check(said == b"a" + native_credit[1:],
+                      "from a console the key's echo and the credit line come out, CR LF once",
+                      repr(said))
+            else:
+                # The window shows the text screen: light grey text on black.
+                time.sleep(0.5)
+                x, y, w, h = window_geometry(display, window)
+                root = screen_rgb(display)
+                grey = sum(1 for at in range(0, len(root) - 2, 3)
+                           if root[at] == root[at + 1] == root[at + 2] == 0xAA)
+                check(grey > 200, "with no console the window shows the credit line's text screen",
+                      f"{grey} text pixels")
+                code = wait_exit(proc, 20)
+                took = time.monotonic() - started
+                check(code == 0 and 3 < took < 10,
+                      f"with no console the window closes by itself, exit code 0 ({took:.1f} s)",
+                      f"exit code {code}")
+        finally:
+            out.close()
+            subprocess.run(["wineserver", "-k"], env=env, stderr=subprocess.DEVNULL)
+            xvfb.terminate()
+            xvfb.wait()
+
+
+def windowed(intro, native_capture, close_window, tmp, env, elsewhere, native_credit):
+    ends = start_ends(intro, env, elsewhere, tmp)
     xvfb, display = start_x(tmp)
     os.mkdir(os.path.join(tmp, "shots"))
     xenv = dict(env, DISPLAY=display, INTRO_DEBUG="refreshes",
@@ -449,6 +557,7 @@ def windowed(intro, native_capture, close_window, tmp, env, elsewhere):
               f"closing the window ends the run with exit code 0 "
               f"({time.monotonic() - started:.2f} s)", f"exit code {code}")
     finally:
+        finish_ends(ends, native_credit)
         subprocess.run(["wineserver", "-k"], env=env, stderr=subprocess.DEVNULL)
         xvfb.terminate()
         xvfb.wait()

@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "files/program.h"
 #include "headless.h"
 #include "hw/backend.h"
 #include "hw/hw.h"
@@ -41,9 +42,7 @@ uint8_t ReadKey() {
 }
 
 void Write(const char* text, size_t length) {
-  std::FILE* out = Console ? Console : stdout;
-  std::fwrite(text, 1, length, out);
-  std::fflush(out);
+  program::WriteConsoleBytes(Console ? Console : stdout, text, length);
 }
 
 }  // namespace

@@ -41,9 +41,9 @@
 namespace hw {
 namespace {
 
-constexpr char kTitle[] = "Krandolite intro";
-constexpr char kKeyWaitTitle[] = "Krandolite intro - press a key";
-constexpr char kPausedTitle[] = "Krandolite intro - paused (Pause resumes)";
+using window::kKeyWaitTitle;
+using window::kPausedTitle;
+using window::kTitle;
 // How long the title tells where a screenshot went.
 constexpr Nanos kScreenshotNote = 2'000'000'000;
 

@@ -28,7 +28,7 @@ enum class Output { kSurface, kRenderer };
 
 SDL_Window* Window = nullptr;
 SDL_Renderer* Renderer = nullptr;
-SDL_Texture* Scaled = nullptr;  // the letterbox's size, renderer output only
+SDL_Texture* Scaled = nullptr;  // the letterbox's size (the tube: the window's), renderer only
 int ScaledWidth = 0, ScaledHeight = 0;
 Output Target = Output::kRenderer;
 present::PresentMode Presenting = present::PresentMode::kDosRate;

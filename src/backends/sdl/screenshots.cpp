@@ -40,7 +40,7 @@ struct Writer {
   std::mutex lock;
   std::condition_variable changed;
   std::deque<Job> queue;  // guarded by lock; the front one is being written
-  bool refusing = false;  // guarded by lock: the line of this burst is said (until the queue empties)
+  bool refusing = false;  // guarded by lock: this burst's line is said (till the queue empties)
   std::string note;       // guarded by lock
   // The file being written, if any, and the end: its name is entered and
   // the file made under fileLock (never held while bytes are written), so
@@ -152,6 +152,11 @@ void RunWriter() {
       job = &w.queue.front();  // stays put: others are added at the back
     }
     const std::string note = Write(*job);
+    {
+      // A run that is ending hears no more of its screenshots.
+      std::lock_guard<std::mutex> guard(w.fileLock);
+      if (w.ending) return;
+    }
     std::fprintf(stderr, "intro: %s\n", note.c_str());
     {
       std::lock_guard<std::mutex> lock(w.lock);

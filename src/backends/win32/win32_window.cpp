@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "files/program.h"
 #include "hw/backend.h"
 #include "hw/hw.h"
 #include "hw/picture.h"
@@ -37,6 +38,7 @@
 #include "present/mailbox.h"
 #include "present/scaler.h"
 #include "present/screenshot_folder.h"
+#include "present/text_screen.h"
 #include "present/type_ahead.h"
 #include "present/win32_keys.h"
 #include "present/window_frame.h"
@@ -47,9 +49,9 @@ namespace hw {
 namespace {
 
 constexpr wchar_t kClassName[] = L"KrandoliteIntroWindow";
-constexpr char kTitle[] = "Krandolite intro";
-constexpr char kKeyWaitTitle[] = "Krandolite intro - press a key";
-constexpr char kPausedTitle[] = "Krandolite intro - paused (Pause goes on)";
+using window::kKeyWaitTitle;
+using window::kPausedTitle;
+using window::kTitle;
 constexpr int kWidth = kScreenWidth;
 constexpr int kHeight = kScreenHeight;
 
@@ -84,6 +86,17 @@ bool ShowingTube = false;  // the window last drew the tube
 bool SaidNoRoom = false;
 std::vector<uint32_t> TubePixels;  // the window's frame in the crt look, GDI's bytes
 ULONGLONG TitleUntil = 0;           // a message in the title until then (GetTickCount64)
+
+// A run with nowhere to write the credit line (double-clicked: no console)
+// ends in the window, as the page does: the text screen with the key's
+// echo and the credit line stays until a key or kEndShownMs, or the
+// window's closing.
+constexpr ULONGLONG kEndShownMs = 5000;
+bool EndInWindow = false;      // set before the show starts
+std::mutex TextLock;  // the text screen: written by the show's thread, drawn by the main one
+std::atomic<bool> TextWritten{false};  // the show wrote to the text screen since it was drawn
+bool TextShown = false;        // the window shows the text screen
+uint32_t TextPixels[present::kTextWidth * present::kTextHeight];  // 0x00RRGGBB
 window::PictureEncoder Encoder = nullptr;  // F12's PNG encoder, the program's
 
 void Wakeup() { SetEvent(Wake); }
@@ -145,11 +158,11 @@ void Draw(HDC dc) {
   RECT client;
   GetClientRect(Window, &client);
   const int width = client.right - client.left, height = client.bottom - client.top;
-  if (DrawTube(dc, width, height)) return;
+  if (!TextShown && DrawTube(dc, width, height)) return;  // the text screen is flat
   const present::Rect shown = present::LetterboxRect(width, height);
   HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
   // The bars around the picture (the whole window while nothing is shown).
-  if (!Shown.valid) {
+  if (!Shown.valid && !TextShown) {
     FillRect(dc, &client, black);
     return;
   }
@@ -157,16 +170,38 @@ void Draw(HDC dc) {
     const RECT rect{bar.x, bar.y, bar.x + bar.w, bar.y + bar.h};
     if (bar.w > 0 && bar.h > 0) FillRect(dc, &rect, black);
   }
+  const int sourceW = TextShown ? present::kTextWidth : kWidth;
+  const int sourceH = TextShown ? present::kTextHeight : kHeight;
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = kWidth;
-  info.bmiHeader.biHeight = -kHeight;  // top row first
+  info.bmiHeader.biWidth = sourceW;
+  info.bmiHeader.biHeight = -sourceH;  // top row first
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
   SetStretchBltMode(dc, COLORONCOLOR);  // nearest neighbour: crisp pixels
-  StretchDIBits(dc, shown.x, shown.y, shown.w, shown.h, 0, 0, kWidth, kHeight, Shown.pixels, &info,
-                DIB_RGB_COLORS, SRCCOPY);
+  StretchDIBits(dc, shown.x, shown.y, shown.w, shown.h, 0, 0, sourceW, sourceH,
+                TextShown ? TextPixels : Shown.pixels, &info, DIB_RGB_COLORS, SRCCOPY);
+}
+
+// Draws the text screen as it stands into the window (main thread).
+void PresentTextScreen() {
+  static uint8_t indices[present::kTextWidth * present::kTextHeight];
+  {
+    std::lock_guard<std::mutex> lock(TextLock);
+    present::RenderTextScreen(TextFont(), indices);
+  }
+  const uint8_t* palette = present::TextScreenPalette();
+  for (int i = 0; i < present::kTextWidth * present::kTextHeight; ++i) {
+    const uint8_t* c = &palette[3 * indices[i]];
+    const auto expand = [](uint8_t v) { return uint32_t{static_cast<uint8_t>(v << 2 | v >> 4)}; };
+    TextPixels[i] = expand(c[0]) << 16 | expand(c[1]) << 8 | expand(c[2]);
+  }
+  TextShown = true;
+  if (HDC dc = GetDC(Window)) {
+    Draw(dc);
+    ReleaseDC(Window, dc);
+  }
 }
 
 // Takes the newest refresh posted and draws it when it changes a pixel of
@@ -409,17 +444,40 @@ void ApplyRequestedMode() {
     if (requested == WindowMode) return;
   }
   if (requested == kModeGraphics) {
+    TextShown = false;
     ShowWindow(Window, SW_SHOW);
     SetForegroundWindow(Window);
     UpdateWindow(Window);
-  } else {
-    ShowWindow(Window, SW_HIDE);
+  } else if (EndInWindow && IsWindowVisible(Window)) {
+    PresentTextScreen();  // the end of the show, where it can be seen
+  } else if (!IsWindowVisible(Window)) {
+    // Text mode before the show's graphics: the window stays hidden. The
+    // show goes back to text mode only at its end, and the window goes
+    // with the process a moment later: hiding it first would only cost
+    // time (a window manager's withdrawal of it is waited for).
   }
   {
     std::lock_guard<std::mutex> lock(ModeLock);
     WindowMode = requested;
   }
   ModeApplied.notify_all();
+}
+
+// After the show, with the text screen in the window: waits for a key,
+// kEndShownMs, or the window's closing (which ends the run as ever).
+void HoldTheEnd() {
+  if (TextWritten.exchange(false)) PresentTextScreen();
+  ShowCurrentTitle();
+  const ULONGLONG until = GetTickCount64() + kEndShownMs;
+  for (ULONGLONG now; (now = GetTickCount64()) < until;) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(until - now), QS_ALLINPUT);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) return;
+      DispatchMessageW(&msg);
+    }
+    if (const int code = QuitCode.load(); code != kNoQuit) EndAtOnce(code);
+  }
 }
 
 int RunMainLoop(std::thread& showThread) {
@@ -450,10 +508,11 @@ int RunMainLoop(std::thread& showThread) {
       if (!TitleUntil) ShowCurrentTitle();
       titled = true;
     }
-    PresentNewest();
+    if (TextShown && TextWritten.exchange(false)) PresentTextScreen();
+    if (!TextShown) PresentNewest();
   }
   showThread.join();
-  DestroyWindow(Window);
+  if (TextShown) HoldTheEnd();
   return ShowResult;
 }
 
@@ -491,8 +550,15 @@ uint8_t ReadKey() {
 }
 
 void ConsoleOut(const char* text, size_t length) {
-  std::fwrite(text, 1, length, stdout);
-  std::fflush(stdout);
+  program::WriteConsoleBytes(stdout, text, length);
+  if (EndInWindow) {
+    {
+      std::lock_guard<std::mutex> lock(TextLock);
+      present::TextScreenWrite(text, length);
+    }
+    TextWritten = true;
+    Wakeup();
+  }
 }
 
 }  // namespace
@@ -521,6 +587,7 @@ int RunWithWindow(const char* program, int (*show)(), const WindowOptions& optio
     std::fprintf(stderr, "intro: presenting at dos-rate (screen %d Hz)\n", hz > 1 ? hz : 0);
   }
   InstallBackend({ModeChanged, Refresh, ReadKey, ConsoleOut});
+  EndInWindow = !program::StartedWithStandardOutput();
   // The window shows the picture alone: no record is made.
   SetRefreshContents(false, true);
   std::thread showThread([show] {
