@@ -129,33 +129,44 @@ int LatchPalette() {
   return LatchedPalette = count;
 }
 
-// Latches the rows from the next one to the last alike: the Display rows
-// and the DAC as they are now (what a wait does for the rows it passes).
-void LatchRemainingRows() {
-  if (NextRow >= kScreenHeight) return;
-  const int first = NextRow;
-  std::memcpy(Drawn.pixels + first * kScreenWidth, DisplayMemory + first * kScreenWidth,
-              static_cast<size_t>((kScreenHeight - first) * kScreenWidth));
-  std::memset(Drawn.paletteOfRow + first, LatchPalette(), static_cast<size_t>(kScreenHeight - first));
-  NextRow = kScreenHeight;
-}
-
-// The rows of the refresh about to begin: all 200 to latch, or none when no
-// one looks at the picture (its rows are then never events).
-void StartPicture() { NextRow = WantPicture ? 0 : kScreenHeight; }
-
-// Latches the next row: its 320 Display bytes and the DAC as they are now.
-// The row is moved in 32-byte pieces (a string move's start-up would cost
-// more than the move).
-void LatchRow() {
-  uint8_t* to = Drawn.pixels + NextRow * kScreenWidth;
-  const uint8_t* from = DisplayMemory + NextRow * kScreenWidth;
+// Latches Display row `row`: its 320 bytes, and whether they differ from
+// the row of the picture before (which Drawn still holds). A row alike is
+// only read; one that changed is moved in 32-byte pieces (a string move's
+// start-up would cost more than the move).
+void LatchPixels(int row) {
+  uint8_t* to = Drawn.pixels + row * kScreenWidth;
+  const uint8_t* from = DisplayMemory + row * kScreenWidth;
+  if (std::memcmp(from, to, kScreenWidth) == 0) return;
+  Drawn.rowRedrawn[row] = 1;
   static_assert(kScreenWidth % 32 == 0);
   for (int at = 0; at < kScreenWidth; at += 32) {
     uint8_t piece[32];
     std::memcpy(piece, from + at, 32);
     std::memcpy(to + at, piece, 32);
   }
+}
+
+// Latches the rows from the next one to the last alike: the Display rows
+// and the DAC as they are now (what a wait does for the rows it passes).
+void LatchRemainingRows() {
+  if (NextRow >= kScreenHeight) return;
+  const int first = NextRow;
+  for (int row = first; row < kScreenHeight; ++row) LatchPixels(row);
+  std::memset(Drawn.paletteOfRow + first, LatchPalette(), static_cast<size_t>(kScreenHeight - first));
+  NextRow = kScreenHeight;
+}
+
+// The rows of the refresh about to begin: all 200 to latch, or none when no
+// one looks at the picture (its rows are then never events, and it shows
+// the pixels of the one before). No row is redrawn yet.
+void StartPicture() {
+  NextRow = WantPicture ? 0 : kScreenHeight;
+  std::memset(Drawn.rowRedrawn, 0, sizeof Drawn.rowRedrawn);
+}
+
+// Latches the next row: its 320 Display bytes and the DAC as they are now.
+void LatchRow() {
+  LatchPixels(NextRow);
   Drawn.paletteOfRow[NextRow] = static_cast<uint8_t>(LatchPalette());
   ++NextRow;
 }
@@ -165,6 +176,7 @@ void LatchRow() {
 // the call); the picture is complete. The next refresh's rows start
 // afresh.
 void TakeRefresh() {
+  ++Drawn.serial;
   Installed.refresh(Taken++, reinterpret_cast<const uint8_t*>(&Adapter), Drawn);
   StartPicture();
   // Palette 0 of the next picture starts as this one's last palette.

@@ -48,6 +48,31 @@ void ConvertRow(const uint8_t* pixels, const RgbTable& table, uint8_t* out) {
   for (int x = 0; x < kScreenWidth; x += 4) ConvertFour(pixels + x, table, out + 3 * x);
 }
 
+// A row drawn through the same palette as before: only the groups of eight
+// pixels that changed (a sprite or the scope moves across a few columns of
+// a row) are converted.
+void ConvertChangedGroups(const uint8_t* now, const uint8_t* before, const RgbTable& table,
+                          uint8_t* out) {
+  for (int x = 0; x < kScreenWidth; x += 8) {
+    uint64_t a, b;
+    std::memcpy(&a, now + x, 8);
+    std::memcpy(&b, before + x, 8);
+    if (a == b) continue;
+    ConvertFour(now + x, table, out + 3 * x);
+    ConvertFour(now + x + 4, table, out + 3 * x + 12);
+  }
+}
+
+// One row's pixels, in 32-byte pieces: a string move's start-up would cost
+// more.
+void CopyRowPixels(const uint8_t* from, uint8_t* to) {
+  for (int x = 0; x < kScreenWidth; x += 32) {
+    uint8_t piece[32];
+    std::memcpy(piece, from + x, 32);
+    std::memcpy(to + x, piece, 32);
+  }
+}
+
 // Whether row `row` of a and of b are drawn through the same palette
 // contents; the answer of the row before is kept, since rows share
 // palettes in long runs.
@@ -136,23 +161,9 @@ bool UpdatePictureRgb(const Picture& p, Picture* shown, uint8_t* rgb) {
     if (!palette) {
       ConvertRow(now, table, out);
     } else {
-      // The same palette: only the groups of eight pixels that changed (a
-      // sprite or the scope moves across a few columns of a row).
-      for (int x = 0; x < kScreenWidth; x += 8) {
-        uint64_t a, b;
-        std::memcpy(&a, now + x, 8);
-        std::memcpy(&b, pixels + x, 8);
-        if (a == b) continue;
-        ConvertFour(now + x, table, out + 3 * x);
-        ConvertFour(now + x + 4, table, out + 3 * x + 12);
-      }
+      ConvertChangedGroups(now, pixels, table, out);
     }
-    // In 32-byte pieces: a string move's start-up would cost more.
-    for (int x = 0; x < kScreenWidth; x += 32) {
-      uint8_t piece[32];
-      std::memcpy(piece, now + x, 32);
-      std::memcpy(pixels + x, piece, 32);
-    }
+    CopyRowPixels(now, pixels);
   }
   // The pixels are p's now; the rows' palettes become p's too.
   std::memcpy(shown->paletteOfRow, p.paletteOfRow, sizeof p.paletteOfRow);
@@ -161,7 +172,69 @@ bool UpdatePictureRgb(const Picture& p, Picture* shown, uint8_t* rgb) {
   return changed;
 }
 
+namespace {
+
+// UpdatePictureRgb for the scan-out's picture that follows the one shown:
+// a row whose pixels were not redrawn is converted again only when its
+// palette differs, and is never read otherwise.
+bool UpdateFromNextPicture(const Picture& p, Picture* shown, uint8_t* rgb) {
+  RgbTable table;
+  int tableOf = -1;
+  SamePaletteRows samePalette{p, *shown};
+  int entriesOf[2] = {-1, -1};  // the palettes of p and *shown entryChanged compares
+  uint8_t entryChanged[kPaletteEntries];
+  bool changed = false;
+  for (int row = 0; row < kScreenHeight; ++row) {
+    const int at = row * kScreenWidth;
+    const bool palette = samePalette(row);
+    if (palette && !p.rowRedrawn[row]) continue;
+    uint8_t* const pixels = shown->pixels + at;
+    const uint8_t* const now = p.pixels + at;
+    changed = true;
+    if (p.paletteOfRow[row] != tableOf) {
+      tableOf = p.paletteOfRow[row];
+      MakeTable(p.palettes[tableOf], &table);
+    }
+    uint8_t* const out = rgb + row * kRowBytes;
+    if (palette) {
+      ConvertChangedGroups(now, pixels, table, out);
+    } else if (p.rowRedrawn[row]) {
+      ConvertRow(now, table, out);
+    } else {
+      // The same pixels through another palette: only the groups of eight
+      // that use an entry whose colour changed (a fade or a colour cycle
+      // often leaves most entries as they were).
+      const int ia = p.paletteOfRow[row], ib = shown->paletteOfRow[row];
+      if (ia != entriesOf[0] || ib != entriesOf[1]) {
+        entriesOf[0] = ia;
+        entriesOf[1] = ib;
+        for (int i = 0; i < kPaletteEntries; ++i)
+          entryChanged[i] = std::memcmp(p.palettes[ia] + 3 * i, shown->palettes[ib] + 3 * i, 3) != 0;
+      }
+      for (int x = 0; x < kScreenWidth; x += 8) {
+        const uint8_t* const g = now + x;
+        if ((entryChanged[g[0]] | entryChanged[g[1]] | entryChanged[g[2]] | entryChanged[g[3]] |
+             entryChanged[g[4]] | entryChanged[g[5]] | entryChanged[g[6]] | entryChanged[g[7]]) == 0)
+          continue;
+        ConvertFour(g, table, out + 3 * x);
+        ConvertFour(g + 4, table, out + 3 * x + 12);
+      }
+    }
+    if (p.rowRedrawn[row]) CopyRowPixels(now, pixels);
+  }
+  std::memcpy(shown->paletteOfRow, p.paletteOfRow, sizeof p.paletteOfRow);
+  shown->paletteCount = p.paletteCount;
+  std::memcpy(shown->palettes, p.palettes, static_cast<size_t>(p.paletteCount) * kPaletteBytes);
+  return changed;
+}
+
+}  // namespace
+
 bool ShowInRgb(const Picture& p, ShownRgb* s) {
+  const uint64_t before = s->serial;
+  s->serial = p.serial;
+  if (s->valid && p.serial != 0 && p.serial == before + 1)
+    return UpdateFromNextPicture(p, &s->shown, s->rgb);
   if (s->valid) return UpdatePictureRgb(p, &s->shown, s->rgb);
   PictureToRgb(p, s->rgb);
   CopyPicture(p, &s->shown);
@@ -246,6 +319,8 @@ void CopyPicture(const Picture& from, Picture* to) {
   std::memcpy(to->paletteOfRow, from.paletteOfRow, sizeof from.paletteOfRow);
   to->paletteCount = from.paletteCount;
   std::memcpy(to->palettes, from.palettes, static_cast<size_t>(from.paletteCount) * kPaletteBytes);
+  to->serial = from.serial;
+  std::memcpy(to->rowRedrawn, from.rowRedrawn, sizeof from.rowRedrawn);
 }
 
 void PictureOfScreen(const uint8_t* pixels, const uint8_t* palette6, Picture* p) {
@@ -253,6 +328,7 @@ void PictureOfScreen(const uint8_t* pixels, const uint8_t* palette6, Picture* p)
   std::memset(p->paletteOfRow, 0, sizeof p->paletteOfRow);
   p->paletteCount = 1;
   std::memcpy(p->palettes[0], palette6, kPaletteBytes);
+  p->serial = 0;
 }
 
 std::vector<uint8_t> PackPicture(const Picture& p) {
@@ -276,6 +352,7 @@ void UnpackPicture(const std::vector<uint8_t>& packed, Picture* p) {
   const size_t paletteBytes = packed.size() - sizeof p->pixels - sizeof p->paletteOfRow;
   p->paletteCount = static_cast<int>(paletteBytes / kPaletteBytes);
   std::memcpy(p->palettes, at, paletteBytes);
+  p->serial = 0;
 }
 
 bool SamePicture(const Picture& a, const Picture& b) {

@@ -30,6 +30,12 @@ struct Picture {
   uint8_t paletteOfRow[kScreenHeight];  // index into palettes[] for each row
   int paletteCount;                     // distinct palettes (by content), 1 ... 200
   uint8_t palettes[kScreenHeight][3 * kPaletteEntries];  // 6-bit r, g, b; only [0, paletteCount) valid
+  // The scan-out's count of the pictures it made, this one included (1, 2,
+  // ...), and for each row whether its pixels differ from those of picture
+  // serial - 1. A picture made or changed by anything else has serial 0,
+  // and its rowRedrawn means nothing.
+  uint64_t serial = 0;
+  uint8_t rowRedrawn[kScreenHeight];
 };
 
 // Whether every row was drawn through the same palette contents.
@@ -49,10 +55,14 @@ bool UpdatePictureRgb(const Picture& p, Picture* shown, uint8_t* rgb);
 
 // The RGB of a stream of pictures, kept up to date: the whole picture the
 // first time (and after valid is cleared), then only what changed. Every
-// output that follows the pictures as RGB keeps one.
+// output that follows the pictures as RGB keeps one. When the scan-out's
+// pictures come one after another (serial one above the last), their
+// rowRedrawn says which rows' pixels to look at; any other picture is
+// compared row by row.
 struct ShownRgb {
   Picture shown;  // the picture rgb shows, when valid
   bool valid = false;
+  uint64_t serial = 0;  // the serial of the picture shown
   uint8_t rgb[kRgbFrameBytes];
 };
 
@@ -72,7 +82,8 @@ int PictureToIndexed(const Picture& p, uint8_t indices[kDisplayBytes], uint8_t t
 // be compared with a capture's --rgb frames.
 uint32_t PictureCrc(const Picture& p);
 
-// Copies a picture; only the palettes in use are copied.
+// Copies a picture (its serial and rowRedrawn too); only the palettes in
+// use are copied.
 void CopyPicture(const Picture& from, Picture* to);
 
 // The picture of one Display state drawn through one palette (a still

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <random>
@@ -138,6 +139,62 @@ TEST(PictureTest, ShownRgbFollowsAStreamOfPictures) {
   s->valid = false;
   EXPECT_TRUE(hw::ShowInRgb(*second, s.get()));
   EXPECT_EQ(Rgb(s->rgb, std::end(s->rgb)), PlainRgb(*second));
+}
+
+// The scan-out's pictures one after another: rows it marks as not redrawn
+// are taken as they were, yet a palette change still shows in them (every
+// entry, or a few, or one palette of several); a picture out of sequence is
+// compared in full.
+TEST(PictureTest, ShownRgbFollowsTheScanOutsRowMarks) {
+  std::mt19937 random(11);
+  auto s = std::make_unique<hw::ShownRgb>();
+  auto p = RandomPicture(random, 3);
+  p->serial = 40;
+  std::fill(std::begin(p->rowRedrawn), std::end(p->rowRedrawn), uint8_t{1});
+  EXPECT_TRUE(hw::ShowInRgb(*p, s.get()));
+  const auto next = [&](auto change) {
+    ++p->serial;
+    std::fill(std::begin(p->rowRedrawn), std::end(p->rowRedrawn), uint8_t{0});
+    change();
+    return hw::ShowInRgb(*p, s.get());
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool changed;
+  };
+  const Step steps[] = {
+      {"nothing", [] {}, false},
+      {"a few pixels",
+       [&] {
+         for (int at : {0, 9, 330, 12345, 63999}) {
+           p->pixels[at] ^= 0x21;
+           p->rowRedrawn[at / 320] = 1;
+         }
+       },
+       true},
+      {"one entry of palette 1", [&] { p->palettes[1][3 * p->pixels[320 * 100] + 2] ^= 5; }, true},
+      {"every entry of palette 0", [&] { for (uint8_t& c : p->palettes[0]) c = (c + 1) & 63; }, true},
+      {"rows moved to another palette",
+       [&] { std::fill(p->paletteOfRow + 10, p->paletteOfRow + 20, uint8_t{2}); }, true},
+      {"pixels and palette",
+       [&] {
+         p->pixels[320 * 150 + 4] ^= 1;
+         p->rowRedrawn[150] = 1;
+         p->palettes[2][0] ^= 1;
+       },
+       true},
+  };
+  for (const Step& step : steps) {
+    EXPECT_EQ(next(step.change), step.changed) << step.what;
+    EXPECT_EQ(Rgb(s->rgb, std::end(s->rgb)), PlainRgb(*p)) << step.what;
+  }
+  // A gap in the serials: the marks say nothing about the picture shown.
+  auto other = RandomPicture(random, 4);
+  other->serial = p->serial + 2;
+  std::fill(std::begin(other->rowRedrawn), std::end(other->rowRedrawn), uint8_t{0});
+  EXPECT_TRUE(hw::ShowInRgb(*other, s.get()));
+  EXPECT_EQ(Rgb(s->rgb, std::end(s->rgb)), PlainRgb(*other));
 }
 
 // The indexed form: the table's entry of every pixel is its plain RGB; each
