@@ -231,7 +231,10 @@ int QuietenLibraries() {
   const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
   if (null < 0) return -1;
   const int saved = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
-  if (saved >= 0) dup2(null, STDERR_FILENO);
+  if (saved >= 0) {
+    SetLostLineDescriptor(saved);  // the program's own line still gets through
+    dup2(null, STDERR_FILENO);
+  }
   close(null);
   return saved;
 }
@@ -239,6 +242,7 @@ int QuietenLibraries() {
 void RestoreStandardError(int saved) {
   if (saved < 0) return;
   dup2(saved, STDERR_FILENO);
+  SetLostLineDescriptor(-1);
   close(saved);
 }
 
