@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "files/program.h"
 #include "hw/picture.h"
 #include "no_display.h"
 #include "present/frame.h"
@@ -93,8 +94,8 @@ bool TubeFits(int width, int height) {
   if (CurrentLook == present::Look::kCrt && !tube && !SaidNoRoom) {
     const present::TubeLayout least = present::SmallestTube();
     std::fprintf(stderr,
-                 "intro: the crt look needs a window of at least %dx%d pixels for its scan lines; "
-                 "at %dx%d the picture is shown flat\n",
+                 "%s: the crt look needs a window of at least %dx%d pixels for its scan lines; "
+                 "at %dx%d the picture is shown flat\n", program::Name().data(),
                  least.width, least.height, width, height);
     SaidNoRoom = true;
   }

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <thread>
 
+#include "files/program.h"
 #include "present/frame.h"
 #include "present/geometry.h"
 #include "present/screenshot_folder.h"
@@ -134,7 +135,7 @@ std::string Write(const Job& job) {
         if (taken) continue;
         return "no screenshot: cannot write " + name + "-window.png: " + error;
       }
-      std::fprintf(stderr, "intro: presented refresh %llu as %s-window.png\n",
+      std::fprintf(stderr, "%s: presented refresh %llu as %s-window.png\n", program::Name().data(),
                    static_cast<unsigned long long>(job.index), name.c_str());
     }
     return "screenshot saved to " + name + ".png";
@@ -157,7 +158,7 @@ void RunWriter() {
       std::lock_guard<std::mutex> guard(w.fileLock);
       if (w.ending) return;
     }
-    std::fprintf(stderr, "intro: %s\n", note.c_str());
+    std::fprintf(stderr, "%s: %s\n", program::Name().data(), note.c_str());
     {
       std::lock_guard<std::mutex> lock(w.lock);
       w.queue.pop_front();
@@ -186,7 +187,7 @@ std::string AskScreenshot(const Picture& picture, uint64_t index, bool tube, Win
   if (static_cast<int>(w.queue.size()) >= kScreenshotQueue) {
     const std::string why = "no screenshot: " + std::to_string(kScreenshotQueue) +
                             " are being written already";
-    if (!w.refusing) std::fprintf(stderr, "intro: %s\n", why.c_str());
+    if (!w.refusing) std::fprintf(stderr, "%s: %s\n", program::Name().data(), why.c_str());
     w.refusing = true;
     return why;
   }

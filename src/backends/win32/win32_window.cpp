@@ -133,8 +133,8 @@ bool DrawTube(HDC dc, int width, int height) {
   if (CurrentLook == present::Look::kCrt && !ShowingTube && !SaidNoRoom) {
     const present::TubeLayout least = present::SmallestTube();
     std::fprintf(stderr,
-                 "intro: the crt look needs a window of at least %dx%d pixels for its scan lines; "
-                 "at %dx%d the picture is shown flat\n",
+                 "%s: the crt look needs a window of at least %dx%d pixels for its scan lines; "
+                 "at %dx%d the picture is shown flat\n", program::Name().data(),
                  least.width, least.height, width, height);
     SaidNoRoom = true;
   }
@@ -317,10 +317,11 @@ void TakeScreenshot() {
   }
   std::string title = kTitle;
   if (why.empty()) {
-    std::fprintf(stderr, "intro: screenshot saved to %s\n", file.string().c_str());
+    std::fprintf(stderr, "%s: screenshot saved to %s\n", program::Name().data(),
+                 file.string().c_str());
     title += " - screenshot saved to " + file.string();
   } else {
-    std::fprintf(stderr, "intro: no screenshot: %s\n", why.c_str());
+    std::fprintf(stderr, "%s: no screenshot: %s\n", program::Name().data(), why.c_str());
     title += " - no screenshot: " + why;
   }
   SetTitle(title.c_str());
@@ -534,14 +535,15 @@ void Refresh(uint64_t index, const uint8_t*, const Picture& picture) {
   present::PostRefresh(index, picture);
   Wakeup();
   if (DebugRefreshes) {
-    std::fprintf(stderr, "intro: refresh %llu crc %08x\n", static_cast<unsigned long long>(index),
+    std::fprintf(stderr, "%s: refresh %llu crc %08x\n", program::Name().data(),
+                 static_cast<unsigned long long>(index),
                  static_cast<unsigned>(PictureCrc(picture)));
   }
 }
 
 uint8_t ReadKey() {
   if (!KeyWaitReached.exchange(true) && DebugLines) {
-    std::fprintf(stderr, "intro: waiting for key after %llu refreshes\n",
+    std::fprintf(stderr, "%s: waiting for key after %llu refreshes\n", program::Name().data(),
                  static_cast<unsigned long long>(RefreshesTaken()));
     std::fflush(stderr);
   }
@@ -584,7 +586,8 @@ int RunWithWindow(const char* program, int (*show)(), const WindowOptions& optio
     HDC screen = GetDC(nullptr);
     const int hz = screen ? GetDeviceCaps(screen, VREFRESH) : 0;
     if (screen) ReleaseDC(nullptr, screen);
-    std::fprintf(stderr, "intro: presenting at dos-rate (screen %d Hz)\n", hz > 1 ? hz : 0);
+    std::fprintf(stderr, "%s: presenting at dos-rate (screen %d Hz)\n", program::Name().data(),
+                 hz > 1 ? hz : 0);
   }
   InstallBackend({ModeChanged, Refresh, ReadKey, ConsoleOut});
   EndInWindow = !program::StartedWithStandardOutput();
