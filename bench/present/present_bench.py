@@ -6,6 +6,7 @@ graphics card of their own).
 
 usage: present_bench.py [--intro PROGRAM] [--capture PROGRAM] [--data FILE]
                         [--sizes 320x240,1280x960,1920x1440,2560x1920]
+                        [--looks flat,crt]
 
 For each size it prints, as shares of one core over the show, the CPU
 time of the presenter (the main thread), of the show's own thread, of the
@@ -14,8 +15,11 @@ process; the frames presented (counted by a small preloaded library around
 SDL's present calls, so any build of the intro can be measured alike) out
 of the show's refreshes that change a pixel (a picture unlike the one
 before it, as intro-capture --rgb writes them: the first counts); and the
-presenter's CPU time per presented frame. A presenter that presents every
-changed refresh and nothing else presents exactly that many. Needs Xvfb, a
+presenter's CPU time per presented frame, and the process's peak memory
+(VmHWM). A presenter that presents every changed refresh and nothing else
+presents exactly that many (in the crt look a refresh can change the
+border alone, where DAC entry 0 changes but no pixel shows it: a few more).
+Each size is measured in each look asked for. Needs Xvfb, a
 C compiler and, for the count of changed refreshes, intro-capture.
 """
 import argparse
@@ -107,13 +111,13 @@ def changed_refreshes(capture, data):
 
 
 class Run:
-    def __init__(self, args, library, counter, width, height, display):
+    def __init__(self, args, library, counter, width, height, display, look):
         env = dict(os.environ, DISPLAY=display, INTRO_DEBUG="1", INTRO_MACHINE="host",
                    LIBGL_ALWAYS_SOFTWARE="1", LD_PRELOAD=library, PRESENT_COUNT_FILE=counter)
         for name in ("WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "SDL_RENDER_DRIVER"):
             env.pop(name, None)
         self.process = subprocess.Popen(
-            [args.intro, "--data", args.data, "--present", "dos", "--window",
+            [args.intro, "--data", args.data, "--present", "dos", "--look", look, "--window",
              "%dx%d" % (width, height)], env=env, stdout=subprocess.DEVNULL,
             stderr=subprocess.PIPE)
         self.lines = []
@@ -145,13 +149,18 @@ def read_count(counter):
         return struct.unpack("<Q", f.read(8))[0]
 
 
-def measure(args, library, tmp, width, height):
+def peak_kib(pid):
+    with open("/proc/%d/status" % pid) as f:
+        return int(re.search(r"VmHWM:\s+(\d+)", f.read()).group(1))
+
+
+def measure(args, library, tmp, width, height, look):
     server, display = start_xvfb(width, height)
     counter = os.path.join(tmp, "presents")
     with open(counter, "wb") as f:
         f.write(bytes(8))
     try:
-        run = Run(args, library, counter, width, height, display)
+        run = Run(args, library, counter, width, height, display, look)
         pid = run.process.pid
         run.wait_for(PRESENTING, 30)
         wall0, cpu0, threads0, count0 = (time.monotonic(), cpu_seconds("/proc/%d/stat" % pid),
@@ -162,6 +171,7 @@ def measure(args, library, tmp, width, height):
         time.sleep(0.25)
         wall1, cpu1, threads1, count1 = (time.monotonic(), cpu_seconds("/proc/%d/stat" % pid),
                                          thread_seconds(pid), read_count(counter))
+        peak = peak_kib(pid)
         run.process.terminate()
         run.process.wait(timeout=10)
     finally:
@@ -169,7 +179,7 @@ def measure(args, library, tmp, width, height):
         server.wait(timeout=10)
     wall = wall1 - wall0
     main, show, other = (b - a for a, b in zip(threads0, threads1))
-    return wall, main, show, other, cpu1 - cpu0, count1 - count0
+    return wall, main, show, other, cpu1 - cpu0, count1 - count0, peak
 
 
 def main():
@@ -179,22 +189,26 @@ def main():
     parser.add_argument("--capture", default="build/intro-capture")
     parser.add_argument("--data", default="build/images.dat")
     parser.add_argument("--sizes", default="320x240,1280x960,1920x1440,2560x1920")
+    parser.add_argument("--looks", default="flat")
     args = parser.parse_args()
     args.data = os.path.abspath(args.data)
     capture = args.capture if os.path.exists(args.capture) else None
     changed = changed_refreshes(capture, args.data)
     with tempfile.TemporaryDirectory() as tmp:
         library = build_counter(tmp)
-        print("%-10s %7s %11s %7s %8s %10s %11s %13s" % (
-            "window", "show s", "presenter %", "show %", "other %", "process %", "frames",
-            "ms per frame"))
+        print("%-10s %-5s %7s %11s %7s %8s %10s %11s %13s %9s" % (
+            "window", "look", "show s", "presenter %", "show %", "other %", "process %",
+            "frames", "ms per frame", "peak MiB"))
         for size in args.sizes.split(","):
             width, height = (int(n) for n in size.split("x"))
-            wall, main, show, other, process, frames = measure(args, library, tmp, width, height)
-            drawn = "%d" % frames if changed is None else "%d/%d" % (frames, changed)
-            print("%-10s %7.1f %11.2f %7.2f %8.2f %10.2f %11s %13.3f" % (
-                size, wall, 100 * main / wall, 100 * show / wall, 100 * other / wall,
-                100 * process / wall, drawn, 1000 * main / max(frames, 1)), flush=True)
+            for look in args.looks.split(","):
+                wall, main, show, other, process, frames, peak = measure(
+                    args, library, tmp, width, height, look)
+                drawn = "%d" % frames if changed is None else "%d/%d" % (frames, changed)
+                print("%-10s %-5s %7.1f %11.2f %7.2f %8.2f %10.2f %11s %13.3f %9.1f" % (
+                    size, look, wall, 100 * main / wall, 100 * show / wall, 100 * other / wall,
+                    100 * process / wall, drawn, 1000 * main / max(frames, 1), peak / 1024),
+                      flush=True)
 
 
 if __name__ == "__main__":
