@@ -127,20 +127,21 @@ std::string Write(const Job& job) {
     std::string error;
     if (!WriteNew(name + ".png", png, &taken, &error)) {
       if (taken) continue;
-      return "no screenshot: cannot write " + name + ".png: " + error;
+      return "no screenshot: cannot write " + program::Quoted(name + ".png") + ": " + error;
     }
     if (readBack) {
       if (!WriteNew(name + "-window.png", windowPng, &taken, &error)) {
         unlink((name + ".png").c_str());
         if (taken) continue;
-        return "no screenshot: cannot write " + name + "-window.png: " + error;
+        return "no screenshot: cannot write " + program::Quoted(name + "-window.png") + ": " + error;
       }
-      std::fprintf(stderr, "%s: presented refresh %llu as %s-window.png\n", program::Name().data(),
-                   static_cast<unsigned long long>(job.index), name.c_str());
+      std::fprintf(stderr, "%s: presented refresh %llu as %s\n", program::Name().data(),
+                   static_cast<unsigned long long>(job.index),
+                   program::Quoted(name + "-window.png").c_str());
     }
-    return "screenshot saved to " + name + ".png";
+    return "screenshot saved to " + program::Quoted(name + ".png");
   }
-  return "no screenshot: no free file name in " + folder;
+  return "no screenshot: no free file name in " + program::Quoted(folder);
 }
 
 void RunWriter() {

@@ -266,7 +266,7 @@ bool WriteNew(const std::filesystem::path& path, const std::vector<uint8_t>& byt
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     *taken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
-    *why = "cannot write " + path.string();
+    *why = "cannot write " + program::Quoted(path.string());
     return false;
   }
   DWORD written = 0;
@@ -274,7 +274,7 @@ bool WriteNew(const std::filesystem::path& path, const std::vector<uint8_t>& byt
                             nullptr) && written == bytes.size();
   if (!CloseHandle(file) || !ok) {
     DeleteFileW(path.c_str());
-    *why = "cannot write " + path.string();
+    *why = "cannot write " + program::Quoted(path.string());
     return false;
   }
   return true;
@@ -307,7 +307,7 @@ void TakeScreenshot() {
   const std::filesystem::path folder = ScreenshotFolder();
   for (int n = 1; why.empty() && file.empty(); ++n) {
     if (n > present::kScreenshotAttempts) {
-      why = "no free file name in " + folder.string();
+      why = "no free file name in " + program::Quoted(folder.string());
       break;
     }
     const std::string name = present::ScreenshotName(ShownIndex, n) + ".png";
@@ -317,9 +317,9 @@ void TakeScreenshot() {
   }
   std::string title = kTitle;
   if (why.empty()) {
-    std::fprintf(stderr, "%s: screenshot saved to %s\n", program::Name().data(),
-                 file.string().c_str());
-    title += " - screenshot saved to " + file.string();
+    const std::string quoted = program::Quoted(file.string());
+    std::fprintf(stderr, "%s: screenshot saved to %s\n", program::Name().data(), quoted.c_str());
+    title += " - screenshot saved to " + quoted;
   } else {
     std::fprintf(stderr, "%s: no screenshot: %s\n", program::Name().data(), why.c_str());
     title += " - no screenshot: " + why;
