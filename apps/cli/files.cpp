@@ -12,6 +12,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "files/program.h"
+
 namespace cli {
 namespace {
 
@@ -52,7 +54,7 @@ std::string ChooseDataFile(std::string_view flag, const char* env,
   std::string places;
   for (size_t i = 0; i < searched.size(); ++i) {
     if (i > 0) places += i + 1 == searched.size() ? " or " : ", ";
-    places += Parent(searched[i]);
+    places += program::Quoted(Parent(searched[i]));
   }
   *error = std::string(kDataFileName) + " not found in " + places +
            " (name it with --data FILE or INTRO_DATA)";

@@ -37,8 +37,8 @@ TEST(DataSearch, Choice) {
     std::string expected;  // the file, or "error: " and the message
   };
   const std::string none =
-      "error: images.dat not found in /cwd, /bin or /share/intro (name it with --data FILE or "
-      "INTRO_DATA)";
+      "error: images.dat not found in '/cwd', '/bin' or '/share/intro' (name it with --data FILE "
+      "or INTRO_DATA)";
   const Case cases[] = {
       {"the flag first, even when missing", "my.dat", "env.dat", {"/cwd/images.dat"}, "my.dat"},
       {"then the environment, even when missing", "", "env.dat", {"/cwd/images.dat"}, "env.dat"},

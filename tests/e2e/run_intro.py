@@ -28,9 +28,9 @@ TITLE = "Krandolite intro"
 WAIT_LINE = re.compile(rb"^intro: waiting for key after (\d+) refreshes$")
 REFRESH_LINE = re.compile(rb"^intro: refresh (\d+) crc ([0-9a-f]{8})$")
 PRESENT_LINE = re.compile(rb"^intro: presenting at (dos|host)-rate \(screen \d+ Hz\)$")
-SCREENSHOT_LINE = re.compile(rb"^intro: screenshot saved to (.*/intro-refresh-(\d{5})(?:-\d+)?\.png)$")
+SCREENSHOT_LINE = re.compile(rb"^intro: screenshot saved to '(.*/intro-refresh-(\d{5})(?:-\d+)?\.png)'$")
 REFUSED_LINE = re.compile(rb"^intro: no screenshot: \d+ are being written already$")
-PRESENTED_LINE = re.compile(rb"^intro: presented refresh (\d+) as (.*-window\.png)$")
+PRESENTED_LINE = re.compile(rb"^intro: presented refresh (\d+) as '(.*-window\.png)'$")
 NO_ROOM_LINE = re.compile(rb"^intro: the crt look needs a window of at least 1094x828 pixels for "
                           rb"its scan lines; at (\d+)x(\d+) the picture is shown flat$")
 LOST_LINE = re.compile(rb"^intro: lost the connection to the display$")
@@ -740,7 +740,7 @@ def case_screenshot(args, display):
                                                       later=True)
             path, index = match.group(1).decode(), int(match.group(2))
             check(os.path.dirname(path) == folder, "%s: screenshot in %s" % (what, path))
-            check(title == TITLE + " - screenshot saved to " + path, "%s: title %r" % (what, title))
+            check(title == TITLE + " - screenshot saved to '" + path + "'", "%s: title %r" % (what, title))
             check(later == TITLE, "%s: title %r two seconds on" % (what, later))
             # The window shows the newest refresh due when it draws, so the one
             # on screen at the key may be a frame behind the log; any refresh

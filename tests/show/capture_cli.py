@@ -100,7 +100,7 @@ def main():
         r = run(alone, cwd=tmp)
         lines = r.stderr.decode().splitlines()
         check(r.returncode == 1 and len(lines) == 1 and
-              lines[0] == "intro-capture: images.dat not found in %s, %s or %s "
+              lines[0] == "intro-capture: images.dat not found in '%s', '%s' or '%s' "
                           "(name it with --data FILE or INTRO_DATA)" % (
                               os.path.realpath(tmp), alone_dir,
                               os.path.join(tmp, "alone", "share", "krandolite-intro")),

@@ -474,7 +474,7 @@ def finish_ends(runs, native_credit):
 
 
 def windowed(intro, native_capture, close_window, tmp, env, elsewhere, native_credit):
-    ends = start_ends(intro, env, elsewhere, tmp)
+    ends = {}
     xvfb, display = start_x(tmp)
     os.mkdir(os.path.join(tmp, "shots"))
     xenv = dict(env, DISPLAY=display, INTRO_DEBUG="refreshes",
@@ -489,6 +489,9 @@ def windowed(intro, native_capture, close_window, tmp, env, elsewhere, native_cr
         if not check(window is not None, "krandolite-intro.exe opens its window"):
             proc.kill()
             return
+        # The two normal ends run beside this one, started once this window
+        # is up (three Wine programs starting at once can take long).
+        ends = start_ends(intro, env, elsewhere, tmp)
         subprocess.run(["xdotool", "windowfocus", "--sync", window], env=xtool,
                        stderr=subprocess.DEVNULL)
         # A stretch of the show, then Pause: the show holds still.

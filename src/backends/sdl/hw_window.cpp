@@ -26,6 +26,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "files/program.h"
 #include "hw/backend.h"
 #include "hw/hw.h"
 #include "hw/refresh_pacing.h"
@@ -222,7 +223,7 @@ void TakeScreenshot() {
   std::string why;
   if (!shown) {
     why = "no screenshot: nothing shown yet";
-    std::fprintf(stderr, "intro: %s\n", why.c_str());
+    std::fprintf(stderr, "%s: %s\n", program::Name().data(), why.c_str());
   } else {
     why = window::AskScreenshot(*shown, index, window::ShowsTube(),
                                 DebugRefreshes ? window::ReadBackWindow() : window::WindowPixels{});
@@ -270,7 +271,7 @@ bool HandleEvent(const SDL_Event& event, bool* redraw, bool* posted) {
                               event.key.repeat != 0, Now())) {
         case window::WindowKey::kFullscreen:
           if (const std::string why = window::ToggleFullscreen(); !why.empty()) {
-            std::fprintf(stderr, "intro: %s\n", why.c_str());
+            std::fprintf(stderr, "%s: %s\n", program::Name().data(), why.c_str());
             ShowNote(why);
           }
           break;
@@ -382,14 +383,15 @@ void Refresh(uint64_t index, const uint8_t*, const Picture& picture) {
   posted.type = RefreshPostedEvent;
   SDL_PushEvent(&posted);
   if (DebugRefreshes) {
-    std::fprintf(stderr, "intro: refresh %llu crc %08x\n", static_cast<unsigned long long>(index),
+    std::fprintf(stderr, "%s: refresh %llu crc %08x\n", program::Name().data(),
+                 static_cast<unsigned long long>(index),
                  static_cast<unsigned>(PictureCrc(picture)));
   }
 }
 
 uint8_t ReadKey() {
   if (!KeyWaitReached.exchange(true) && DebugLines) {
-    std::fprintf(stderr, "intro: waiting for key after %llu refreshes\n",
+    std::fprintf(stderr, "%s: waiting for key after %llu refreshes\n", program::Name().data(),
                  static_cast<unsigned long long>(RefreshesTaken()));
     std::fflush(stderr);
   }
@@ -423,7 +425,7 @@ int RunWithWindow(const char* program, int (*show)(), const WindowOptions& optio
     return 1;
   }
   if (DebugLines) {
-    std::fprintf(stderr, "intro: presenting at %s (screen %d Hz)\n",
+    std::fprintf(stderr, "%s: presenting at %s (screen %d Hz)\n", program::Name().data(),
                  PresentingMode() == present::PresentMode::kHostRate ? "host-rate" : "dos-rate",
                  ScreenRefreshRate());
   }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "files/program.h"
 #include "hw/picture.h"
 #include "no_display.h"
 #include "present/frame.h"
@@ -93,8 +94,8 @@ bool TubeFits(int width, int height) {
   if (CurrentLook == present::Look::kCrt && !tube && !SaidNoRoom) {
     const present::TubeLayout least = present::SmallestTube();
     std::fprintf(stderr,
-                 "intro: the crt look needs a window of at least %dx%d pixels for its scan lines; "
-                 "at %dx%d the picture is shown flat\n",
+                 "%s: the crt look needs a window of at least %dx%d pixels for its scan lines; "
+                 "at %dx%d the picture is shown flat\n", program::Name().data(),
                  least.width, least.height, width, height);
     SaidNoRoom = true;
   }
@@ -231,7 +232,10 @@ int QuietenLibraries() {
   const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
   if (null < 0) return -1;
   const int saved = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
-  if (saved >= 0) dup2(null, STDERR_FILENO);
+  if (saved >= 0) {
+    SetLostLineDescriptor(saved);  // the program's own line still gets through
+    dup2(null, STDERR_FILENO);
+  }
   close(null);
   return saved;
 }
@@ -239,6 +243,7 @@ int QuietenLibraries() {
 void RestoreStandardError(int saved) {
   if (saved < 0) return;
   dup2(saved, STDERR_FILENO);
+  SetLostLineDescriptor(-1);
   close(saved);
 }
 

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <thread>
 
+#include "files/program.h"
 #include "present/frame.h"
 #include "present/geometry.h"
 #include "present/screenshot_folder.h"
@@ -126,20 +127,21 @@ std::string Write(const Job& job) {
     std::string error;
     if (!WriteNew(name + ".png", png, &taken, &error)) {
       if (taken) continue;
-      return "no screenshot: cannot write " + name + ".png: " + error;
+      return "no screenshot: cannot write " + program::Quoted(name + ".png") + ": " + error;
     }
     if (readBack) {
       if (!WriteNew(name + "-window.png", windowPng, &taken, &error)) {
         unlink((name + ".png").c_str());
         if (taken) continue;
-        return "no screenshot: cannot write " + name + "-window.png: " + error;
+        return "no screenshot: cannot write " + program::Quoted(name + "-window.png") + ": " + error;
       }
-      std::fprintf(stderr, "intro: presented refresh %llu as %s-window.png\n",
-                   static_cast<unsigned long long>(job.index), name.c_str());
+      std::fprintf(stderr, "%s: presented refresh %llu as %s\n", program::Name().data(),
+                   static_cast<unsigned long long>(job.index),
+                   program::Quoted(name + "-window.png").c_str());
     }
-    return "screenshot saved to " + name + ".png";
+    return "screenshot saved to " + program::Quoted(name + ".png");
   }
-  return "no screenshot: no free file name in " + folder;
+  return "no screenshot: no free file name in " + program::Quoted(folder);
 }
 
 void RunWriter() {
@@ -157,7 +159,7 @@ void RunWriter() {
       std::lock_guard<std::mutex> guard(w.fileLock);
       if (w.ending) return;
     }
-    std::fprintf(stderr, "intro: %s\n", note.c_str());
+    std::fprintf(stderr, "%s: %s\n", program::Name().data(), note.c_str());
     {
       std::lock_guard<std::mutex> lock(w.lock);
       w.queue.pop_front();
@@ -186,7 +188,7 @@ std::string AskScreenshot(const Picture& picture, uint64_t index, bool tube, Win
   if (static_cast<int>(w.queue.size()) >= kScreenshotQueue) {
     const std::string why = "no screenshot: " + std::to_string(kScreenshotQueue) +
                             " are being written already";
-    if (!w.refusing) std::fprintf(stderr, "intro: %s\n", why.c_str());
+    if (!w.refusing) std::fprintf(stderr, "%s: %s\n", program::Name().data(), why.c_str());
     w.refusing = true;
     return why;
   }

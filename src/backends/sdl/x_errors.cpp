@@ -34,6 +34,7 @@ int OnXError(Display*, XErrorEvent* error) {
 // The line said when the connection is lost, made before it can be needed
 // (the handler only writes it).
 std::string LostLine;
+std::atomic<int> LostLineFd{-1};  // -1: standard error
 
 // Called by Xlib when the connection is gone; it must not return. More than
 // one thread (or connection) can find it gone at once: the first says so and
@@ -43,8 +44,9 @@ int OnXIoError(Display*) {
   if (said.test_and_set()) {
     for (;;) pause();
   }
+  const int fd = LostLineFd.load();
   [[maybe_unused]] const ssize_t written =
-      write(STDERR_FILENO, LostLine.data(), LostLine.size());
+      write(fd >= 0 ? fd : STDERR_FILENO, LostLine.data(), LostLine.size());
   _exit(1);
 }
 
@@ -58,6 +60,8 @@ void InstallHandlers() {
 }  // namespace
 
 void WatchDisplayConnection() { InstallHandlers(); }
+
+void SetLostLineDescriptor(int fd) { LostLineFd.store(fd); }
 
 void CheckDisplayConnection(SDL_Window* window) {
   SDL_SysWMinfo info;
@@ -128,6 +132,7 @@ bool DestroyedFromOutside(const SDL_Event& event) {
 #else
 
 void WatchDisplayConnection() {}
+void SetLostLineDescriptor(int) {}
 void CheckDisplayConnection(SDL_Window*) {}
 bool NoGraphicsCard(SDL_Window*) { return false; }
 bool WindowManagerRunning(SDL_Window*) { return true; }

@@ -19,6 +19,11 @@ namespace hw::window {
 // after, in case SDL put its own in). Elsewhere it does nothing.
 void WatchDisplayConnection();
 
+// Where the lost-connection line goes: standard error, or fd while standard
+// error is pointed away from the terminal (the libraries' own lines being
+// dropped while the window opens); -1 sets standard error again.
+void SetLostLineDescriptor(int fd);
+
 // Under X11: a round trip to the X server of window's connection, so that
 // a connection lost by now ends the run with its line here rather than in
 // a later call of the graphics driver. Elsewhere it does nothing.

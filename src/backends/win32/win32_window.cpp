@@ -133,8 +133,8 @@ bool DrawTube(HDC dc, int width, int height) {
   if (CurrentLook == present::Look::kCrt && !ShowingTube && !SaidNoRoom) {
     const present::TubeLayout least = present::SmallestTube();
     std::fprintf(stderr,
-                 "intro: the crt look needs a window of at least %dx%d pixels for its scan lines; "
-                 "at %dx%d the picture is shown flat\n",
+                 "%s: the crt look needs a window of at least %dx%d pixels for its scan lines; "
+                 "at %dx%d the picture is shown flat\n", program::Name().data(),
                  least.width, least.height, width, height);
     SaidNoRoom = true;
   }
@@ -266,7 +266,7 @@ bool WriteNew(const std::filesystem::path& path, const std::vector<uint8_t>& byt
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     *taken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
-    *why = "cannot write " + path.string();
+    *why = "cannot write " + program::Quoted(path.string());
     return false;
   }
   DWORD written = 0;
@@ -274,7 +274,7 @@ bool WriteNew(const std::filesystem::path& path, const std::vector<uint8_t>& byt
                             nullptr) && written == bytes.size();
   if (!CloseHandle(file) || !ok) {
     DeleteFileW(path.c_str());
-    *why = "cannot write " + path.string();
+    *why = "cannot write " + program::Quoted(path.string());
     return false;
   }
   return true;
@@ -307,7 +307,7 @@ void TakeScreenshot() {
   const std::filesystem::path folder = ScreenshotFolder();
   for (int n = 1; why.empty() && file.empty(); ++n) {
     if (n > present::kScreenshotAttempts) {
-      why = "no free file name in " + folder.string();
+      why = "no free file name in " + program::Quoted(folder.string());
       break;
     }
     const std::string name = present::ScreenshotName(ShownIndex, n) + ".png";
@@ -317,10 +317,11 @@ void TakeScreenshot() {
   }
   std::string title = kTitle;
   if (why.empty()) {
-    std::fprintf(stderr, "intro: screenshot saved to %s\n", file.string().c_str());
-    title += " - screenshot saved to " + file.string();
+    const std::string quoted = program::Quoted(file.string());
+    std::fprintf(stderr, "%s: screenshot saved to %s\n", program::Name().data(), quoted.c_str());
+    title += " - screenshot saved to " + quoted;
   } else {
-    std::fprintf(stderr, "intro: no screenshot: %s\n", why.c_str());
+    std::fprintf(stderr, "%s: no screenshot: %s\n", program::Name().data(), why.c_str());
     title += " - no screenshot: " + why;
   }
   SetTitle(title.c_str());
@@ -534,14 +535,15 @@ void Refresh(uint64_t index, const uint8_t*, const Picture& picture) {
   present::PostRefresh(index, picture);
   Wakeup();
   if (DebugRefreshes) {
-    std::fprintf(stderr, "intro: refresh %llu crc %08x\n", static_cast<unsigned long long>(index),
+    std::fprintf(stderr, "%s: refresh %llu crc %08x\n", program::Name().data(),
+                 static_cast<unsigned long long>(index),
                  static_cast<unsigned>(PictureCrc(picture)));
   }
 }
 
 uint8_t ReadKey() {
   if (!KeyWaitReached.exchange(true) && DebugLines) {
-    std::fprintf(stderr, "intro: waiting for key after %llu refreshes\n",
+    std::fprintf(stderr, "%s: waiting for key after %llu refreshes\n", program::Name().data(),
                  static_cast<unsigned long long>(RefreshesTaken()));
     std::fflush(stderr);
   }
@@ -584,7 +586,8 @@ int RunWithWindow(const char* program, int (*show)(), const WindowOptions& optio
     HDC screen = GetDC(nullptr);
     const int hz = screen ? GetDeviceCaps(screen, VREFRESH) : 0;
     if (screen) ReleaseDC(nullptr, screen);
-    std::fprintf(stderr, "intro: presenting at dos-rate (screen %d Hz)\n", hz > 1 ? hz : 0);
+    std::fprintf(stderr, "%s: presenting at dos-rate (screen %d Hz)\n", program::Name().data(),
+                 hz > 1 ? hz : 0);
   }
   InstallBackend({ModeChanged, Refresh, ReadKey, ConsoleOut});
   EndInWindow = !program::StartedWithStandardOutput();
