@@ -37,7 +37,7 @@ void CheckDisplayConnection(SDL_Window* window);
 bool NoGraphicsCard(SDL_Window* window);
 
 // Under X11: whether a window manager runs on window's screen (one that
-// says so, as the window-manager specification asks of it): without one,
+// announces itself on the root window, as window managers do): without one,
 // nobody makes the window full screen on request. Elsewhere true.
 bool WindowManagerRunning(SDL_Window* window);
 
