@@ -29,6 +29,19 @@ namespace {
 constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();
 }  // namespace
 
+uint8_t DisplayWriteState::rowWritten[kScreenHeight];
+
+// The scan-out's side of the rows written: it takes each mark as it
+// latches the row.
+struct DisplayWriteOwner {
+  // Whether the row was written since it was last taken.
+  static bool Take(int row) {
+    const bool written = DisplayWriteState::rowWritten[row] != 0;
+    DisplayWriteState::rowWritten[row] = 0;
+    return written;
+  }
+};
+
 MachineCosts MachineClockState::costs{};
 uint64_t MachineClockState::cycles = 0;
 uint64_t MachineClockState::nextEvent = kNever;
@@ -130,10 +143,12 @@ int LatchPalette() {
 }
 
 // Latches Display row `row`: its 320 bytes, and whether they differ from
-// the row of the picture before (which Drawn still holds). A row alike is
-// only read; one that changed is moved in 32-byte pieces (a string move's
+// the row of the picture before (which Drawn still holds). A row nobody
+// wrote since it was last latched is that row still; a row alike is only
+// read; one that changed is moved in 32-byte pieces (a string move's
 // start-up would cost more than the move).
 void LatchPixels(int row) {
+  if (!DisplayWriteOwner::Take(row)) return;
   uint8_t* to = Drawn.pixels + row * kScreenWidth;
   const uint8_t* from = DisplayMemory + row * kScreenWidth;
   if (std::memcmp(from, to, kScreenWidth) == 0) return;
@@ -271,6 +286,7 @@ void DacRead(uint8_t index, uint8_t* red, uint8_t* green, uint8_t* blue) {
 void SetVideoMode(uint8_t mode) {
   if (mode == kModeGraphics) {
     std::memset(DisplayMemory, 0, sizeof DisplayMemory);
+    NoteDisplayWrite(0, kDisplayBytes);
     LoadDefaultPalette();
     const MachinePreset& machine = SelectedMachine();
     ClockHz = machine.clockHz;

@@ -21,12 +21,14 @@ struct RgbTable {
   uint32_t entry[kPaletteEntries];
 };
 
+// One palette entry (6-bit r, g, b) as r | g << 8 | b << 16 of 8-bit levels.
+inline uint32_t PackedColour(const uint8_t* entry6) {
+  return uint32_t{ExpandComponent(entry6[0] & 63)} | uint32_t{ExpandComponent(entry6[1] & 63)} << 8 |
+         uint32_t{ExpandComponent(entry6[2] & 63)} << 16;
+}
+
 void MakeTable(const uint8_t* palette6, RgbTable* table) {
-  for (int i = 0; i < kPaletteEntries; ++i) {
-    table->entry[i] = uint32_t{ExpandComponent(palette6[3 * i] & 63)} |
-                      uint32_t{ExpandComponent(palette6[3 * i + 1] & 63)} << 8 |
-                      uint32_t{ExpandComponent(palette6[3 * i + 2] & 63)} << 16;
-  }
+  for (int i = 0; i < kPaletteEntries; ++i) table->entry[i] = PackedColour(palette6 + 3 * i);
 }
 
 // Four pixels to their 12 bytes of RGB: the four table entries (r, g, b, 0
@@ -247,13 +249,14 @@ void ChangedEntries(const uint8_t* a, const uint8_t* b, uint64_t changed[kPalett
   }
 }
 
-// Rewrites the runs of the changed entries of a row in their new colours.
+// Rewrites the runs of the changed entries of a row in their colours in
+// palette6.
 void RecolourRow(const RowRuns& runs, const uint64_t changed[kPaletteEntries / 64],
-                 const RgbTable& table, uint8_t* out) {
+                 const uint8_t* palette6, uint8_t* out) {
   for (int w = 0; w < kPaletteEntries / 64; ++w) {
     for (uint64_t bits = runs.used[w] & changed[w]; bits != 0; bits &= bits - 1) {
       const int e = 64 * w + std::countr_zero(bits);
-      const uint32_t colour = table.entry[e];
+      const uint32_t colour = PackedColour(palette6 + 3 * e);
       for (int i = runs.first[e]; i < runs.first[e + 1]; ++i)
         FillRun(out + 3 * runs.start[i], colour, runs.length[i]);
     }
@@ -302,12 +305,12 @@ bool UpdateFromNextPicture(const Picture& p, ShownRgb* s) {
       uint8_t* const pixels = shown->pixels + at;
       const uint8_t* const now = p.pixels + at;
       uint8_t* const out = s->rgb + row * kRowBytes;
-      if (tableOf != ia) {
-        tableOf = ia;
-        MakeTable(p.palettes[ia], &table);
-      }
       any = true;
       if (p.rowRedrawn[row]) {
+        if (tableOf != ia) {
+          tableOf = ia;
+          MakeTable(p.palettes[ia], &table);
+        }
         if (recoloured)
           ConvertRow(now, table, out);
         else
@@ -317,7 +320,7 @@ bool UpdateFromNextPicture(const Picture& p, ShownRgb* s) {
       } else {
         // The same pixels through other colours.
         if (!s->runs[row].valid) MakeRowRuns(pixels, &s->runs[row]);
-        RecolourRow(s->runs[row], changed, table, out);
+        RecolourRow(s->runs[row], changed, p.palettes[ia], out);
       }
     }
   }

@@ -21,9 +21,7 @@
 
 namespace hw {
 
-inline constexpr int kScreenWidth = 320, kScreenHeight = 200;
 inline constexpr int kRgbFrameBytes = kScreenWidth * kScreenHeight * 3;  // 192000
-static_assert(kScreenWidth * kScreenHeight == kDisplayBytes);
 
 struct Picture {
   uint8_t pixels[kDisplayBytes];       // row r = Display row r as latched for that row
