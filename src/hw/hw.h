@@ -45,6 +45,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -209,9 +210,13 @@ class DisplayWriteState {
 inline void NoteDisplayWrite(int32_t offset, int32_t count) {
   if (count <= 0) return;
   const uint32_t first = static_cast<uint32_t>(offset) / kScreenWidth;
-  const uint32_t last = static_cast<uint32_t>(offset + count - 1) / kScreenWidth;
-  for (uint32_t row = first; row <= last && row < kScreenHeight; ++row)
-    DisplayWriteState::rowWritten[row] = 1;
+  uint32_t last = static_cast<uint32_t>(offset + count - 1) / kScreenWidth;
+  if (last >= kScreenHeight) last = kScreenHeight - 1;
+  if (first > last) return;
+  // Most stores fall within one row.
+  DisplayWriteState::rowWritten[first] = 1;
+  if (last > first)
+    std::memset(DisplayWriteState::rowWritten + first + 1, 1, last - first);
 }
 
 // Refreshes taken, and WaitRetrace calls made, since graphics mode was

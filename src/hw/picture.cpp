@@ -56,13 +56,18 @@ void ConvertRow(const uint8_t* pixels, const RgbTable& table, uint8_t* out) {
 void ConvertChangedGroups(const uint8_t* now, const uint8_t* before, const RgbTable& table,
                           uint8_t* out) {
   static_assert(kScreenWidth % 32 == 0);
+  const auto differ = [&](int at) {
+    uint64_t a, b;
+    std::memcpy(&a, now + at, 8);
+    std::memcpy(&b, before + at, 8);
+    return a ^ b;
+  };
   for (int x = 0; x < kScreenWidth; x += 32) {
-    uint64_t a[4], b[4];
-    std::memcpy(a, now + x, 32);
-    std::memcpy(b, before + x, 32);
-    if (((a[0] ^ b[0]) | (a[1] ^ b[1]) | (a[2] ^ b[2]) | (a[3] ^ b[3])) == 0) continue;
+    const uint64_t d0 = differ(x), d1 = differ(x + 8), d2 = differ(x + 16), d3 = differ(x + 24);
+    if ((d0 | d1 | d2 | d3) == 0) continue;
+    const uint64_t d[4] = {d0, d1, d2, d3};
     for (int k = 0; k < 4; ++k) {
-      if (a[k] == b[k]) continue;
+      if (d[k] == 0) continue;
       const int at = x + 8 * k;
       ConvertFour(now + at, table, out + 3 * at);
       ConvertFour(now + at + 4, table, out + 3 * at + 12);
