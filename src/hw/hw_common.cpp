@@ -99,21 +99,24 @@ uint64_t LineStart(uint64_t n) {
   return n * ClockHz / (uint64_t{kRetracesPerSecond} * kLinesPerFrame);
 }
 
-// When row r of refresh k is latched: when the beam reaches its first
-// line, and never before retrace k - 1 has been taken (on `host`, whose
-// clock has no cycles to speak of, that puts every row at the wait that
-// takes refresh k).
-uint64_t RowDue(uint64_t k, int row) {
-  const uint64_t line = kLinesPerFrame * k - kVisibleLinesBeforeRetrace +
+// The first cycle at which a row of refresh Taken + 1 may be latched: just
+// after retrace Taken (set with each picture begun).
+uint64_t RowsFrom = 0;
+
+// When row r of refresh k = Taken + 1 is latched: when the beam reaches
+// its first line, and never before retrace k - 1 has been taken (on
+// `host`, whose clock has no cycles to speak of, that puts every row at the
+// wait that takes refresh k).
+uint64_t RowDue(int row) {
+  const uint64_t line = kLinesPerFrame * (Taken + 1) - kVisibleLinesBeforeRetrace +
                         static_cast<uint64_t>(kLinesPerRow * row);
-  const uint64_t afterRetraceBefore = RetraceStart(k - 1) + 1;
   const uint64_t reached = LineStart(line);
-  return reached > afterRetraceBefore ? reached : afterRetraceBefore;
+  return reached > RowsFrom ? reached : RowsFrom;
 }
 
 // The next event: the next row to latch, or the retrace once all 200 are.
 uint64_t NextEventTime() {
-  return NextRow < kScreenHeight ? RowDue(Taken + 1, NextRow) : RetraceStart(Taken + 1);
+  return NextRow < kScreenHeight ? RowDue(NextRow) : RetraceStart(Taken + 1);
 }
 
 // The palette the next row is drawn through: the DAC as it is now. A DAC
@@ -122,7 +125,15 @@ uint64_t NextEventTime() {
 // first), so that rows alike share one. Row 0 always has palette 0, which
 // holds the previous picture's last palette until the DAC differs from it:
 // a palette is copied only when the DAC has changed.
+int LatchChangedPalette();
+
 int LatchPalette() {
+  if (DacChanges == DacChangesLatched && NextRow != 0) return LatchedPalette;
+  return LatchChangedPalette();
+}
+
+// LatchPalette for the first row or a DAC changed since the row before.
+int LatchChangedPalette() {
   const bool changed = DacChanges != DacChangesLatched;
   DacChangesLatched = DacChanges;
   if (NextRow == 0) {
@@ -176,6 +187,7 @@ void LatchRemainingRows() {
 // the pixels of the one before). No row is redrawn yet.
 void StartPicture() {
   NextRow = WantPicture ? 0 : kScreenHeight;
+  RowsFrom = RetraceStart(Taken) + 1;
   std::memset(Drawn.rowRedrawn, 0, sizeof Drawn.rowRedrawn);
 }
 
