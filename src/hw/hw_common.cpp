@@ -1,6 +1,7 @@
 // The stand-in's own state: video memory, the DAC, the machine clock, the
 // scan-out that latches each refresh's picture row by row and the refreshes
 // it takes, and the installed backend.
+#include <bit>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -36,9 +37,22 @@ uint8_t DisplayWriteState::rowWritten[kScreenHeight];
 struct DisplayWriteOwner {
   // Whether the row was written since it was last taken.
   static bool Take(int row) {
-    const bool written = DisplayWriteState::rowWritten[row] != 0;
+    if (DisplayWriteState::rowWritten[row] == 0) return false;
     DisplayWriteState::rowWritten[row] = 0;
-    return written;
+    return true;
+  }
+  // The first row from `from` on written since it was last taken, or
+  // kScreenHeight; eight rows at a time.
+  static int NextWritten(int from) {
+    const uint8_t* const marks = DisplayWriteState::rowWritten;
+    for (; from + 8 <= kScreenHeight; from += 8) {
+      uint64_t word;
+      std::memcpy(&word, marks + from, 8);
+      if (word != 0) return from + std::countr_zero(word) / 8;
+    }
+    for (; from < kScreenHeight; ++from)
+      if (marks[from]) return from;
+    return kScreenHeight;
   }
 };
 
@@ -177,7 +191,10 @@ void LatchPixels(int row) {
 void LatchRemainingRows() {
   if (NextRow >= kScreenHeight) return;
   const int first = NextRow;
-  for (int row = first; row < kScreenHeight; ++row) LatchPixels(row);
+  // Only the rows written since they were last latched can differ.
+  for (int row = DisplayWriteOwner::NextWritten(first); row < kScreenHeight;
+       row = DisplayWriteOwner::NextWritten(row + 1))
+    LatchPixels(row);
   std::memset(Drawn.paletteOfRow + first, LatchPalette(), static_cast<size_t>(kScreenHeight - first));
   NextRow = kScreenHeight;
 }

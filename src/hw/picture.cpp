@@ -35,9 +35,9 @@ void MakeTable(const uint8_t* palette6, RgbTable* table) {
 // each) packed into one 8-byte and one 4-byte store, so that nothing
 // after the 12 bytes is touched.
 static_assert(std::endian::native == std::endian::little);
-inline void ConvertFour(const uint8_t* pixels, const RgbTable& table, uint8_t* out) {
-  const uint64_t a = table.entry[pixels[0]], b = table.entry[pixels[1]];
-  const uint64_t c = table.entry[pixels[2]], d = table.entry[pixels[3]];
+inline void ConvertFour(const uint8_t* pixels, const uint32_t* colours, uint8_t* out) {
+  const uint64_t a = colours[pixels[0]], b = colours[pixels[1]];
+  const uint64_t c = colours[pixels[2]], d = colours[pixels[3]];
   const uint64_t low = a | b << 24 | c << 48;                    // r0 g0 b0 r1 g1 b1 r2 g2
   const uint32_t high = static_cast<uint32_t>(c >> 16 | d << 8);  // b2 r3 g3 b3
   std::memcpy(out, &low, 8);
@@ -45,15 +45,15 @@ inline void ConvertFour(const uint8_t* pixels, const RgbTable& table, uint8_t* o
 }
 
 // One row of indices to 960 bytes of RGB.
-void ConvertRow(const uint8_t* pixels, const RgbTable& table, uint8_t* out) {
+void ConvertRow(const uint8_t* pixels, const uint32_t* colours, uint8_t* out) {
   static_assert(kScreenWidth % 4 == 0);
-  for (int x = 0; x < kScreenWidth; x += 4) ConvertFour(pixels + x, table, out + 3 * x);
+  for (int x = 0; x < kScreenWidth; x += 4) ConvertFour(pixels + x, colours, out + 3 * x);
 }
 
 // A row drawn through the same palette as before: only the groups of eight
 // pixels that changed (a sprite or the scope moves across a few columns of
 // a row) are converted; 32 pixels alike are passed over at once.
-void ConvertChangedGroups(const uint8_t* now, const uint8_t* before, const RgbTable& table,
+void ConvertChangedGroups(const uint8_t* now, const uint8_t* before, const uint32_t* colours,
                           uint8_t* out) {
   static_assert(kScreenWidth % 32 == 0);
   const auto differ = [&](int at) {
@@ -69,8 +69,8 @@ void ConvertChangedGroups(const uint8_t* now, const uint8_t* before, const RgbTa
     for (int k = 0; k < 4; ++k) {
       if (d[k] == 0) continue;
       const int at = x + 8 * k;
-      ConvertFour(now + at, table, out + 3 * at);
-      ConvertFour(now + at + 4, table, out + 3 * at + 12);
+      ConvertFour(now + at, colours, out + 3 * at);
+      ConvertFour(now + at + 4, colours, out + 3 * at + 12);
     }
   }
 }
@@ -116,7 +116,7 @@ void ConvertRows(const Picture& p, uint8_t* rgb, Redo redo) {
       tableOf = p.paletteOfRow[row];
       MakeTable(p.palettes[tableOf], &table);
     }
-    ConvertRow(p.pixels + row * kScreenWidth, table, rgb + row * kRowBytes);
+    ConvertRow(p.pixels + row * kScreenWidth, table.entry, rgb + row * kRowBytes);
   }
 }
 
@@ -171,9 +171,9 @@ bool UpdatePictureRgb(const Picture& p, Picture* shown, uint8_t* rgb) {
       MakeTable(p.palettes[tableOf], &table);
     }
     if (!palette) {
-      ConvertRow(now, table, out);
+      ConvertRow(now, table.entry, out);
     } else {
-      ConvertChangedGroups(now, pixels, table, out);
+      ConvertChangedGroups(now, pixels, table.entry, out);
     }
     CopyRowPixels(now, pixels);
   }
@@ -281,6 +281,14 @@ int NextMarked(const uint8_t* marks, int from, int end) {
   return end;
 }
 
+// Makes s->colours those of palette6, unless they are already.
+void UseColoursOf(const uint8_t* palette6, ShownRgb* s) {
+  if (s->coloursValid && std::memcmp(s->coloursOf, palette6, kPaletteBytes) == 0) return;
+  for (int i = 0; i < kPaletteEntries; ++i) s->colours[i] = PackedColour(palette6 + 3 * i);
+  std::memcpy(s->coloursOf, palette6, kPaletteBytes);
+  s->coloursValid = true;
+}
+
 void ForgetRuns(ShownRgb* s) {
   for (RowRuns& runs : s->runs) runs.valid = false;
 }
@@ -291,7 +299,6 @@ void ForgetRuns(ShownRgb* s) {
 // changed; its pixels are never compared.
 bool UpdateFromNextPicture(const Picture& p, ShownRgb* s) {
   Picture* const shown = &s->shown;
-  RgbTable table;
   int tableOf = -1;
   uint64_t changed[kPaletteEntries / 64];
   bool any = false;
@@ -314,12 +321,12 @@ bool UpdateFromNextPicture(const Picture& p, ShownRgb* s) {
       if (p.rowRedrawn[row]) {
         if (tableOf != ia) {
           tableOf = ia;
-          MakeTable(p.palettes[ia], &table);
+          UseColoursOf(p.palettes[ia], s);
         }
         if (recoloured)
-          ConvertRow(now, table, out);
+          ConvertRow(now, s->colours, out);
         else
-          ConvertChangedGroups(now, pixels, table, out);
+          ConvertChangedGroups(now, pixels, s->colours, out);
         CopyRowPixels(now, pixels);
         s->runs[row].valid = false;
       } else {
@@ -415,7 +422,7 @@ uint32_t PictureCrc(const Picture& p) {
       tableOf = p.paletteOfRow[r];
       MakeTable(p.palettes[tableOf], &table);
     }
-    ConvertRow(p.pixels + r * kScreenWidth, table, row);
+    ConvertRow(p.pixels + r * kScreenWidth, table.entry, row);
     crc = Crc32(crc, row, kRowBytes);
   }
   return crc;

@@ -75,6 +75,11 @@ struct ShownRgb {
   uint64_t serial = 0;  // the serial of the picture shown
   uint8_t rgb[kRgbFrameBytes];
   RowRuns runs[kScreenHeight];  // of shown's rows, made when first needed
+  // The colours (r | g << 8 | b << 16, 8 bits each) of the palette rows were
+  // last converted through, and that palette, kept while it stays.
+  bool coloursValid = false;
+  uint8_t coloursOf[3 * kPaletteEntries];
+  uint32_t colours[kPaletteEntries];
 };
 
 // Brings s to show p; returns false when it showed p already.
