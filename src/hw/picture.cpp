@@ -75,6 +75,26 @@ void ConvertChangedGroups(const uint8_t* now, const uint8_t* before, const uint3
   }
 }
 
+// A row drawn through the same palette as before that moved sideways by
+// one pixel (a row of a slide or a scroller, one step on) is the row's RGB
+// moved by three bytes and the one new pixel at its end converted; returns
+// false, with nothing done, when the row did not move so.
+bool ConvertMovedRow(const uint8_t* now, const uint8_t* before, const uint32_t* colours,
+                     uint8_t* out) {
+  constexpr size_t kMoved = kScreenWidth - 1;
+  if (std::memcmp(now + 1, before, kMoved) == 0) {  // one to the right
+    std::memmove(out + 3, out, 3 * kMoved);
+    std::memcpy(out, &colours[now[0]], 3);
+    return true;
+  }
+  if (std::memcmp(now, before + 1, kMoved) == 0) {  // one to the left
+    std::memmove(out, out + 3, 3 * kMoved);
+    std::memcpy(out + 3 * kMoved, &colours[now[kMoved]], 3);
+    return true;
+  }
+  return false;
+}
+
 // One row's pixels, in 32-byte pieces: a string move's start-up would cost
 // more.
 void CopyRowPixels(const uint8_t* from, uint8_t* to) {
@@ -325,7 +345,7 @@ bool UpdateFromNextPicture(const Picture& p, ShownRgb* s) {
         }
         if (recoloured)
           ConvertRow(now, s->colours, out);
-        else
+        else if (!ConvertMovedRow(now, pixels, s->colours, out))
           ConvertChangedGroups(now, pixels, s->colours, out);
         CopyRowPixels(now, pixels);
         s->runs[row].valid = false;

@@ -177,6 +177,22 @@ TEST(PictureTest, ShownRgbFollowsTheScanOutsRowMarks) {
       {"every entry of palette 0", [&] { for (uint8_t& c : p->palettes[0]) c = (c + 1) & 63; }, true},
       {"rows moved to another palette",
        [&] { std::fill(p->paletteOfRow + 10, p->paletteOfRow + 20, uint8_t{2}); }, true},
+      {"a row moved one pixel right, one left, one nearly",
+       [&] {
+         for (int row : {30, 31, 32}) {
+           uint8_t* const r = p->pixels + 320 * row;
+           if (row == 31) {
+             std::copy(r + 1, r + 320, r);
+             r[319] = static_cast<uint8_t>(r[319] + 1);
+           } else {
+             std::copy_backward(r, r + 319, r + 320);
+             r[0] = static_cast<uint8_t>(r[0] + 1);
+             if (row == 32) r[200] ^= 3;
+           }
+           p->rowRedrawn[row] = 1;
+         }
+       },
+       true},
       {"pixels and palette",
        [&] {
          p->pixels[320 * 150 + 4] ^= 1;
