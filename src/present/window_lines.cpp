@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 
 #include "frame.h"
 
@@ -24,6 +25,18 @@ std::string Line(std::string_view program, const char* format, Args... args) {
 }
 
 }  // namespace
+
+DebugWanted WantedDebug(const char* value) {
+  DebugWanted wanted;
+  wanted.refreshes = value && std::strcmp(value, "refreshes") == 0;
+  wanted.lines = wanted.refreshes || (value && std::strcmp(value, "1") == 0);
+  return wanted;
+}
+
+std::string PresentingLine(std::string_view program, PresentMode mode, int screenHz) {
+  return Line(program, "presenting at %s (screen %d Hz)",
+              mode == PresentMode::kHostRate ? "host-rate" : "dos-rate", screenHz);
+}
 
 std::string RefreshLine(std::string_view program, uint64_t index, uint32_t crc) {
   return Line(program, "refresh %llu crc %08x", static_cast<unsigned long long>(index),

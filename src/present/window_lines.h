@@ -3,6 +3,9 @@
 // no program). Both windows (SDL and Win32) write them through here, so
 // that what the e2e and Windows tests read is one text.
 //
+// - "NAME: presenting at dos-rate|host-rate (screen N Hz)": how the window
+//   paces its frames, and the screen's rate (0 when unknown) (INTRO_DEBUG=1
+//   or refreshes);
 // - "NAME: refresh N crc XXXXXXXX": refresh N handed to the presenter, with
 //   its picture's CRC-32 in 8 lower-case hex digits (INTRO_DEBUG=refreshes);
 // - "NAME: waiting for key after N refreshes": the show's key wait begins,
@@ -22,9 +25,21 @@
 #include <string_view>
 
 #include "look.h"
+#include "present_mode.h"
 
 namespace present {
 
+// What INTRO_DEBUG (value, null when unset) asks a window to say: "1" the
+// lines, "refreshes" the lines and every refresh besides, anything else
+// nothing.
+struct DebugWanted {
+  bool lines = false;
+  bool refreshes = false;
+};
+DebugWanted WantedDebug(const char* value);
+
+// mode is kDosRate or kHostRate (a resolved mode).
+std::string PresentingLine(std::string_view program, PresentMode mode, int screenHz);
 std::string RefreshLine(std::string_view program, uint64_t index, uint32_t crc);
 std::string KeyWaitLine(std::string_view program, uint64_t refreshes);
 // The crt look's notice for a window of width x height.

@@ -21,6 +21,10 @@ TEST(WindowLinesTest, DebugLinesToTheByte) {
       {present::RefreshLine("intro", UINT64_MAX, 0xFFFFFFFFu),
        "intro: refresh 18446744073709551615 crc ffffffff"},
       {present::RefreshLine("intro.exe", 1, 0xDEADBEEFu), "intro.exe: refresh 1 crc deadbeef"},
+      {present::PresentingLine("intro", present::PresentMode::kDosRate, 0),
+       "intro: presenting at dos-rate (screen 0 Hz)"},
+      {present::PresentingLine("intro.exe", present::PresentMode::kHostRate, 144),
+       "intro.exe: presenting at host-rate (screen 144 Hz)"},
       {present::KeyWaitLine("intro", 0), "intro: waiting for key after 0 refreshes"},
       {present::KeyWaitLine("my intro", 5168), "my intro: waiting for key after 5168 refreshes"},
       {present::KeyWaitLine("intro", UINT64_MAX),
@@ -67,6 +71,23 @@ TEST(WindowLinesTest, NoRoomIsSaidOnceARun) {
           << run.name << " at " << s.width << "x" << s.height;
       EXPECT_EQ(said, saidBefore || s.says) << run.name;
     }
+  }
+}
+
+// INTRO_DEBUG's values, as the windows read them.
+TEST(WindowLinesTest, WhatDebugAsksFor) {
+  const struct {
+    const char* value;
+    bool lines, refreshes;
+  } cases[] = {
+      {nullptr, false, false}, {"", false, false},        {"0", false, false},
+      {"1", true, false},      {"refreshes", true, true}, {"refresh", false, false},
+      {"11", false, false},    {"REFRESHES", false, false},
+  };
+  for (const auto& c : cases) {
+    const present::DebugWanted wanted = present::WantedDebug(c.value);
+    EXPECT_EQ(wanted.lines, c.lines) << (c.value ? c.value : "(unset)");
+    EXPECT_EQ(wanted.refreshes, c.refreshes) << (c.value ? c.value : "(unset)");
   }
 }
 

@@ -410,9 +410,9 @@ void CatchQuitSignals() {
 }
 
 int RunWithWindow(const char* program, int (*show)(), const WindowOptions& options) {
-  const char* debug = std::getenv("INTRO_DEBUG");
-  DebugRefreshes = debug && std::strcmp(debug, "refreshes") == 0;
-  DebugLines = DebugRefreshes || (debug && std::strcmp(debug, "1") == 0);
+  const present::DebugWanted debug = present::WantedDebug(std::getenv("INTRO_DEBUG"));
+  DebugRefreshes = debug.refreshes;
+  DebugLines = debug.lines;
   CatchQuitSignals();  // held while SDL starts, in case main did not
   const char* reason = "";
   if (!OpenPresenter(kTitle, options, DebugLines, &reason)) {
@@ -420,9 +420,8 @@ int RunWithWindow(const char* program, int (*show)(), const WindowOptions& optio
     return 1;
   }
   if (DebugLines) {
-    std::fprintf(stderr, "%s: presenting at %s (screen %d Hz)\n", program::Name().data(),
-                 PresentingMode() == present::PresentMode::kHostRate ? "host-rate" : "dos-rate",
-                 ScreenRefreshRate());
+    present::WriteLine(stderr, present::PresentingLine(program::Name(), PresentingMode(),
+                                                       ScreenRefreshRate()));
   }
   RefreshPostedEvent = SDL_RegisterEvents(3);
   WakeEvent = RefreshPostedEvent + 1;

@@ -20,7 +20,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -562,9 +561,9 @@ void CatchQuitSignals() { SetConsoleCtrlHandler(OnConsoleControl, TRUE); }
 void SetPictureEncoder(PictureEncoder encoder) { Encoder = encoder; }
 
 int RunWithWindow(const char* program, int (*show)(), const WindowOptions& options) {
-  const char* debug = std::getenv("INTRO_DEBUG");
-  DebugRefreshes = debug && std::strcmp(debug, "refreshes") == 0;
-  DebugLines = DebugRefreshes || (debug && std::strcmp(debug, "1") == 0);
+  const present::DebugWanted debug = present::WantedDebug(std::getenv("INTRO_DEBUG"));
+  DebugRefreshes = debug.refreshes;
+  DebugLines = debug.lines;
   CatchQuitSignals();
   Wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   const char* reason = "";
@@ -576,8 +575,9 @@ int RunWithWindow(const char* program, int (*show)(), const WindowOptions& optio
     HDC screen = GetDC(nullptr);
     const int hz = screen ? GetDeviceCaps(screen, VREFRESH) : 0;
     if (screen) ReleaseDC(nullptr, screen);
-    std::fprintf(stderr, "%s: presenting at dos-rate (screen %d Hz)\n", program::Name().data(),
-                 hz > 1 ? hz : 0);
+    present::WriteLine(stderr, present::PresentingLine(program::Name(),
+                                                       present::PresentMode::kDosRate,
+                                                       hz > 1 ? hz : 0));
   }
   InstallBackend({ModeChanged, Refresh, ReadKey, ConsoleOut});
   EndInWindow = !program::StartedWithStandardOutput();
