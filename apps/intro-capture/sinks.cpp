@@ -335,12 +335,9 @@ void WritePictures() {
       const std::string name = PngName(picture->refresh);
       if (bytes.failed) {
         error = "cannot encode " + program::Quoted(PngPath(picture->refresh));
-      } else if (picture->staged >= 0) {
-        const int staged = std::exchange(picture->staged, -1);
-        outfile::NameStagedFile(PngFolder, staged, name, bytes.png.data(), bytes.png.size(),
-                                &error);
       } else {
-        outfile::WriteFileInFolder(PngFolder, name, bytes.png.data(), bytes.png.size(), &error);
+        outfile::NameStagedFile(PngFolder, std::exchange(picture->staged, -1), name,
+                                bytes.png.data(), bytes.png.size(), &error);
       }
       if (!error.empty()) break;
     }
@@ -366,8 +363,9 @@ void CheckWriter() {
 }
 
 // The one-processor way: the picture encoded (unless it is the one
-// before) and written at once. The signals that end a run wait while the
-// file is made, so that the run ends with it whole.
+// before) and its file staged and named at once, as the writer names
+// them. The signals that end a run wait while the file is made, so that
+// the run ends with it whole.
 void WritePictureNow(const hw::Picture& shown) {
   if (!PngShownValid || !hw::SamePicture(shown, *PngShownBefore)) {
     hw::CopyPicture(shown, PngShownBefore.get());
@@ -378,9 +376,10 @@ void WritePictureNow(const hw::Picture& shown) {
   sigset_t before;
   outfile::HoldSignals(&before);
   std::string error;
-  const bool written = outfile::WriteFileInFolder(PngFolder, PngName(Refresh),
-                                                  PngBytesBefore.data(), PngBytesBefore.size(),
-                                                  &error);
+  const int staged = outfile::StageFile(PngFolder, PngBytesBefore.data(), PngBytesBefore.size());
+  const bool written = outfile::NameStagedFile(PngFolder, staged, PngName(Refresh),
+                                               PngBytesBefore.data(), PngBytesBefore.size(),
+                                               &error);
   outfile::ReleaseSignals(before);
   if (!written) Fail(error);
 }

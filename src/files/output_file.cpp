@@ -600,21 +600,23 @@ int StageFile(const OutputFolder& folder, const void* data, size_t size) {
 bool NameStagedFile(const OutputFolder& folder, int staged, const std::string& name,
                     const void* data, size_t size, std::string* error) {
 #ifdef O_TMPFILE
-  // A link never replaces a name nor follows one: taken is EEXIST. The
-  // descriptor itself where the kernel lets its opener link it (ENOENT
-  // where not), else its name in /proc.
-  bool named = linkat(staged, "", folder.fd, name.c_str(), AT_EMPTY_PATH) == 0;
-  if (!named && errno == ENOENT) {
-    char self[64];
-    std::snprintf(self, sizeof self, "/proc/self/fd/%d", staged);
-    named = linkat(AT_FDCWD, self, folder.fd, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
-  }
-  if (close(staged) != 0 && named) {
-    // Written in full before (the bytes are in place): only a failure to
-    // report late, which the write again reports if it persists.
-    RemoveName(folder.fd, name.c_str());
-  } else if (named) {
-    return true;
+  if (staged >= 0) {
+    // A link never replaces a name nor follows one: taken is EEXIST. The
+    // descriptor itself where the kernel lets its opener link it (ENOENT
+    // where not), else its name in /proc.
+    bool named = linkat(staged, "", folder.fd, name.c_str(), AT_EMPTY_PATH) == 0;
+    if (!named && errno == ENOENT) {
+      char self[64];
+      std::snprintf(self, sizeof self, "/proc/self/fd/%d", staged);
+      named = linkat(AT_FDCWD, self, folder.fd, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    }
+    // A file system that reports a failed write only at the close: the
+    // name goes again, and the write by name below says what fails.
+    if (close(staged) != 0 && named) {
+      RemoveName(folder.fd, name.c_str());
+      named = false;
+    }
+    if (named) return true;
   }
 #else
   (void)staged;

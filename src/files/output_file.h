@@ -136,8 +136,9 @@ bool WriteFileInFolder(const OutputFolder& folder, const std::string& name, cons
 // (WriteFileInFolder then writes it, and says why when it cannot).
 int StageFile(const OutputFolder& folder, const void* data, size_t size);
 // Gives a staged file its name and closes it. Where that fails (the name
-// is taken, the disk is full) the file is written again by WriteFileInFolder
-// from the same bytes, which refuses or fails as it would have; its result.
+// is taken, the disk is full), or nothing was staged (staged -1), the file
+// is written by WriteFileInFolder from the same bytes, which refuses or
+// fails as it would have; its result.
 bool NameStagedFile(const OutputFolder& folder, int staged, const std::string& name,
                     const void* data, size_t size, std::string* error);
 

@@ -429,9 +429,6 @@ TEST(CaptureSinks, PngBytesDoNotDependOnTheProcessorCount) {
 // each of them whole (a reader that lists the folder during the run never
 // finds a gap or a half file).
 TEST(CaptureSinks, FramesAppearInOrderAndWhole) {
-  cpu_set_t all;
-  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
-  if (CPU_COUNT(&all) < 2) GTEST_SKIP() << "one processor: frames are written one at a time";
   // Pictures of noise (slow to encode), each shown a few times.
   std::mt19937 random(5);
   std::vector<Record> refreshes;
