@@ -4,16 +4,18 @@
 usage: run_intro.py CASE --intro PROGRAM --capture PROGRAM --close-window PROGRAM
 
 CASE is one of the names in CASES. Every case but no-display starts its own
-Xvfb (it picks a free display number itself) and runs the intro in the
+Xvfb (on a free display number) and runs the intro in the
 current directory, where images.dat lives. Unless a case says otherwise the
 intro runs on the host machine, one refresh per retrace wait, so the show's
 length in real time is known.
 """
 import argparse
 import os
+import random
 import re
 import shutil
 import signal
+import socket
 import subprocess
 import struct
 import sys
@@ -58,29 +60,84 @@ CREDIT = b"Krandolite at the Vrask compo. Bye!! \r\n"
 
 
 class XServer:
-    """A bare Xvfb (no window manager) on a display number it picks itself."""
+    """A bare Xvfb (no window manager) on a display number it picks itself,
+    or on the given one (listening on its abstract socket alone, so that it
+    leaves no socket file behind if it is killed)."""
 
-    def __init__(self, size="640x480"):
+    def __init__(self, size="640x480", number=None):
         read_end, write_end = os.pipe()
+        where = [] if number is None else [":%d" % number, "-nolisten", "unix"]
         self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", size + "x24",
+            ["Xvfb", *where, "-displayfd", str(write_end), "-screen", "0", size + "x24",
              "-nolisten", "tcp"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
-        number = b""
+        said = b""
         deadline = time.monotonic() + 20
-        while not number.endswith(b"\n") and time.monotonic() < deadline:
+        while not said.endswith(b"\n") and time.monotonic() < deadline:
             chunk = os.read(read_end, 16)
             if not chunk:
                 break
-            number += chunk
+            said += chunk
         os.close(read_end)
-        check(number.strip().isdigit(), "Xvfb did not start")
-        self.display = ":" + number.decode().strip()
+        if not said.strip().isdigit():
+            self.process.kill()
+            self.process.wait()
+        check(said.strip().isdigit(), "Xvfb did not start")
+        self.number = int(said)
+        self.display = ":%d" % self.number
 
     def close(self):
         self.process.terminate()
         self.process.wait(timeout=10)
+
+
+# Numbers for servers that are killed in a run. A server that picks its own
+# number takes the lowest free one, which is the number of a server killed a
+# moment ago; an intro that had not reached its killed server yet would then
+# find that new one instead. So a server meant to be killed gets a number far
+# above those, never used twice here, and the number stays taken until the
+# intro has ended.
+KILLED_NUMBERS = range(1000, 30000)
+UsedNumbers = set()
+
+
+def server_to_kill():
+    for _ in range(20):
+        number = random.choice(KILLED_NUMBERS)
+        if number in UsedNumbers:
+            continue
+        UsedNumbers.add(number)
+        try:
+            return XServer(number=number)
+        except Failure:  # taken by a server of someone else's
+            continue
+    raise Failure("no free display number for a server to kill")
+
+
+def hold_display_number(number):
+    """A socket bound (not listening) where the killed server listened: a
+    connection to the display is refused and no other server can take its
+    number, until the socket is closed."""
+    held = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    try:
+        held.bind("\0/tmp/.X11-unix/X%d" % number)
+    except OSError:
+        held.close()
+        raise Failure("display :%d was taken by another server as soon as its own died" % number)
+    return held
+
+
+def remove_stale_lock(server):
+    """The lock file a killed server leaves, if it still names that server."""
+    lock = "/tmp/.X%d-lock" % server.number
+    try:
+        with open(lock) as named:
+            stale = named.read().strip() == str(server.process.pid)
+        if stale:
+            os.unlink(lock)
+    except OSError:
+        pass
 
 
 class WindowManager:
@@ -177,7 +234,8 @@ class Intro:
         except subprocess.TimeoutExpired:
             self.process.kill()
             self.process.wait()
-            raise Failure("the intro did not end within %g s" % timeout)
+            raise Failure("the intro did not end within %g s; stderr ends: %r"
+                          % (timeout, self.stderr()[-2000:]))
         ended = time.monotonic() - self.start
         for reader in self.readers:
             reader.join()
@@ -1142,8 +1200,9 @@ ENDINGS = {
 def end_at(args, how, moment):
     """One run, ended by how at moment: seconds after the window appears
     (after the start, for the server), "mid-show" or "key wait"."""
-    server = XServer()
+    server = server_to_kill() if how == "server" else XServer()
     intro = None
+    held = None
     try:
         intro = Intro(args.intro, intro_env(server.display))
         if how == "server" and moment not in ("mid-show", "key wait"):
@@ -1156,6 +1215,8 @@ def end_at(args, how, moment):
                 time.sleep(2.0 if moment == "mid-show" else moment)
         if how == "server":
             server.process.kill()
+            server.process.wait()
+            held = hold_display_number(server.number)
         else:
             xdotool(server.display, "windowclose" if how == "destroy" else "windowkill", window)
         acted = time.monotonic() - intro.start
@@ -1164,6 +1225,10 @@ def end_at(args, how, moment):
         if intro:
             intro.kill()
         server.close()
+        if held:
+            held.close()
+        if how == "server":
+            remove_stale_lock(server)
     what = "%s at %s" % (how, moment if isinstance(moment, str) else "%.0f ms" % (1000 * moment))
     expected_code, line = ENDINGS[how]
     own = [l for _, l in intro.lines if l.startswith(b"intro: ")
