@@ -121,6 +121,12 @@ std::condition_variable PngWritten;  // a picture written, or the writer stopped
 std::deque<std::unique_ptr<PngPicture>> PngQueue;
 std::deque<PngPicture*> PngToEncode;
 std::deque<PngPicture*> PngToStage;
+// Files are staged by two encoders at a time: staging a file takes about
+// as long as naming one, so two keep ahead of the one writer, and more
+// only slow it down where the file system serialises their work and its
+// own (making a file's inode and naming one share locks).
+constexpr unsigned kStagers = 2;
+unsigned PngStaging = 0;  // files being staged
 bool PngStopping = false;   // the encoders and the writer end now
 bool PngClosing = false;    // no more pictures: the writer ends when the queue is empty
 std::string PngFailure;     // why the writer stopped ("" while it has not)
@@ -222,14 +228,8 @@ std::string PngName(uint64_t refresh) {
 
 std::string PngPath(uint64_t refresh) { return Choice.png + "/" + PngName(refresh); }
 
-// Under PngLock: a picture to encode or to stage. An encoder is woken only
-// when none has work waiting for it: one that takes work and leaves more
-// wakes the next, so that the show's thread does not pay a wake-up for
-// every picture.
-void AddWork(std::deque<PngPicture*>* work, PngPicture* picture) {
-  work->push_back(picture);
-  PngWork.notify_one();
-}
+// Under PngLock: whether an encoder may stage a file now.
+bool CanStage() { return !PngToStage.empty() && PngStaging < kStagers; }
 
 // Under PngLock: the picture is ready for the writer; wakes it when the
 // picture is the oldest (the writer waits for that one only).
@@ -243,28 +243,31 @@ void MarkReady(PngPicture* picture) {
 // to write).
 void BytesDone(PngPicture* picture) {
   if (PngFolder.staging && !picture->bytes->failed) {
-    AddWork(&PngToStage, picture);
+    PngToStage.push_back(picture);
+    if (PngStaging < kStagers) PngWork.notify_one();
   } else {
     MarkReady(picture);
   }
 }
 
-// The encoders' work: the oldest pictures to stage first (the writer waits
-// for those), then the next to encode. An encoder stages the picture it
-// has encoded itself, and hands the refreshes that repeat it to the others.
+// The encoders' work: a picture's file to stage first (the writer waits
+// for those) while fewer than kStagers are being staged, else the next
+// picture to encode; an encoded picture and the refreshes that repeat it go
+// to be staged.
 void EncodePictures() {
   std::unique_lock<std::mutex> lock(PngLock);
   for (;;) {
-    PngWork.wait(lock,
-                 [] { return PngStopping || !PngToStage.empty() || !PngToEncode.empty(); });
+    PngWork.wait(lock, [] { return PngStopping || CanStage() || !PngToEncode.empty(); });
     if (PngStopping) return;
-    if (!PngToStage.empty()) {
+    if (CanStage()) {
       PngPicture* picture = PngToStage.front();
       PngToStage.pop_front();
+      ++PngStaging;
       lock.unlock();
       const std::vector<uint8_t>& png = picture->bytes->png;
       const int staged = outfile::StageFile(PngFolder, png.data(), png.size());
       lock.lock();
+      --PngStaging;
       picture->staged = staged;
       MarkReady(picture);
       continue;
@@ -277,13 +280,10 @@ void EncodePictures() {
     PngBytes* bytes = picture->bytes.get();
     const bool ok = EncodeFrame(*unpacked, &bytes->png);
     std::vector<uint8_t>().swap(picture->picture);
-    const int staged = ok ? outfile::StageFile(PngFolder, bytes->png.data(), bytes->png.size())
-                          : -1;
     lock.lock();
     bytes->done = true;
     bytes->failed = !ok;
-    picture->staged = staged;
-    MarkReady(picture);
+    BytesDone(picture);
     for (PngPicture* repeat : bytes->waiting) BytesDone(repeat);
     bytes->waiting.clear();
   }
@@ -401,7 +401,8 @@ void QueuePicture(const hw::Picture& shown) {
     PngPicture* queued = picture.get();
     PngQueue.push_back(std::move(picture));
     if (!repeat) {
-      AddWork(&PngToEncode, queued);
+      PngToEncode.push_back(queued);
+      PngWork.notify_one();
     } else if (queued->bytes->done) {
       BytesDone(queued);
     } else {
