@@ -243,8 +243,11 @@ void MarkReady(PngPicture* picture) {
 // to write).
 void BytesDone(PngPicture* picture) {
   if (PngFolder.staging && !picture->bytes->failed) {
+    // A stager at work takes the next file itself: an encoder is woken
+    // only when none is (a wake-up costs the show's thread more than a
+    // refresh of a still picture).
     PngToStage.push_back(picture);
-    if (PngStaging < kStagers) PngWork.notify_one();
+    if (PngStaging == 0 && PngToStage.size() == 1) PngWork.notify_one();
   } else {
     MarkReady(picture);
   }
@@ -263,6 +266,7 @@ void EncodePictures() {
       PngPicture* picture = PngToStage.front();
       PngToStage.pop_front();
       ++PngStaging;
+      if (CanStage()) PngWork.notify_one();  // a second stager for the files left
       lock.unlock();
       const std::vector<uint8_t>& png = picture->bytes->png;
       const int staged = outfile::StageFile(PngFolder, png.data(), png.size());
