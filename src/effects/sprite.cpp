@@ -217,6 +217,9 @@ void DrawSprite(const uint8_t* frame, int16_t x, int16_t y, int16_t lastRow, Scr
     int reads = 0, drawn = 0;
     DrawRows(RowMajorOf(frame), x, y, firstFrameRow, lastFrameRow, maskFrom, screen, &reads,
              &drawn);
+    if (seen)
+      hw::NoteDisplayWrite((y + firstFrameRow) * kScreenWidth + x,
+                           (lastFrameRow - firstFrameRow) * kScreenWidth + kRowLanes);
     ChargeCycles(static_cast<uint64_t>(drawn) * put + static_cast<uint64_t>(reads) * get);
     return;
   }
@@ -235,6 +238,7 @@ void DrawSprite(const uint8_t* frame, int16_t x, int16_t y, int16_t lastRow, Scr
         StoreMaskedColumn(screen + below, column + firstFrameRow + plainRows,
                           BackgroundScreen + below, maskedRows, &reads, &drawn);
       }
+      if (seen) hw::NoteDisplayWrite(first, (columnRows - 1) * kScreenWidth + 1);
       ChargeCycles(static_cast<uint64_t>(drawn) * put + static_cast<uint64_t>(reads) * get);
       continue;
     }
@@ -266,7 +270,10 @@ void DrawSprite(const uint8_t* frame, int16_t x, int16_t y, int16_t lastRow, Scr
       while (end < ops.count && (ops.isRead[end] ? get : put) == cost) ++end;
       RunInPieces(end - i, cost, [&](int64_t first, int64_t n) {
         for (int64_t k = i + first; k < i + first + n; ++k)
-          if (!ops.isRead[k]) screen[ops.offset[k]] = ops.colour[k];
+          if (!ops.isRead[k]) {
+            screen[ops.offset[k]] = ops.colour[k];
+            hw::NoteDisplayWrite(ops.offset[k], 1);  // this path is the Display's alone
+          }
       });
       i = end;
     }

@@ -45,12 +45,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 
 namespace hw {
 
 inline constexpr int kDisplayBytes = 64000;
+inline constexpr int kScreenWidth = 320, kScreenHeight = 200;  // mode 13h
+static_assert(kScreenWidth * kScreenHeight == kDisplayBytes);
 inline constexpr int kPaletteEntries = 256;
 inline constexpr int kFontBytes = 4096;
 inline constexpr int kRetracesPerSecond = 70;
@@ -70,6 +73,11 @@ inline constexpr uint8_t kModeText = 0x03;      // 80x25 colour text
 // in the layout of a refresh's record (backend.h), so that a refresh hands
 // them over as they are, without a copy.
 extern uint8_t (&DisplayMemory)[kDisplayBytes];
+
+// Whatever stores into DisplayMemory says so, naming the bytes stored,
+// after the stores and before charging for them (NoteDisplayWrite below):
+// the scan-out looks again only at the rows so noted since it last latched
+// them, and takes the others as they were.
 
 // The DAC as a refresh shows it: 256 entries of red, green, blue, 6 bits
 // each (stored as bytes 0 ... 63). Entry i's red is DacMemory[3*i]. Read
@@ -182,6 +190,33 @@ inline int64_t UnitsBeforeNextEvent(int64_t count, uint64_t costEach) {
   // The clock is always short of the next event between operations.
   const uint64_t units = (CyclesToNextEvent() - 1) / costEach + 1;
   return units < static_cast<uint64_t>(count) ? static_cast<int64_t>(units) : count;
+}
+
+// ---- Stores into the Display --------------------------------------------
+
+// Notes that bytes offset ... offset + count - 1 of DisplayMemory were
+// stored into (all within it).
+void NoteDisplayWrite(int32_t offset, int32_t count);
+
+// The rows written since the scan-out last latched them, kept here only so
+// that NoteDisplayWrite, which runs for every pixel, is inline;
+// hw_common.cpp owns it and, with NoteDisplayWrite, alone touches it.
+class DisplayWriteState {
+  static uint8_t rowWritten[kScreenHeight];
+  friend void NoteDisplayWrite(int32_t offset, int32_t count);
+  friend struct DisplayWriteOwner;  // hw_common.cpp
+};
+
+inline void NoteDisplayWrite(int32_t offset, int32_t count) {
+  if (count <= 0) return;
+  const uint32_t first = static_cast<uint32_t>(offset) / kScreenWidth;
+  uint32_t last = static_cast<uint32_t>(offset + count - 1) / kScreenWidth;
+  if (last >= kScreenHeight) last = kScreenHeight - 1;
+  if (first > last) return;
+  // Most stores fall within one row.
+  DisplayWriteState::rowWritten[first] = 1;
+  if (last > first)
+    std::memset(DisplayWriteState::rowWritten + first + 1, 1, last - first);
 }
 
 // Refreshes taken, and WaitRetrace calls made, since graphics mode was

@@ -1,6 +1,7 @@
 // The stand-in's own state: video memory, the DAC, the machine clock, the
 // scan-out that latches each refresh's picture row by row and the refreshes
 // it takes, and the installed backend.
+#include <bit>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -28,6 +29,32 @@ const uint8_t (&DacMemory)[3 * kPaletteEntries] = Adapter.dac;
 namespace {
 constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();
 }  // namespace
+
+uint8_t DisplayWriteState::rowWritten[kScreenHeight];
+
+// The scan-out's side of the rows written: it takes each mark as it
+// latches the row.
+struct DisplayWriteOwner {
+  // Whether the row was written since it was last taken.
+  static bool Take(int row) {
+    if (DisplayWriteState::rowWritten[row] == 0) return false;
+    DisplayWriteState::rowWritten[row] = 0;
+    return true;
+  }
+  // The first row from `from` on written since it was last taken, or
+  // kScreenHeight; eight rows at a time.
+  static int NextWritten(int from) {
+    const uint8_t* const marks = DisplayWriteState::rowWritten;
+    for (; from + 8 <= kScreenHeight; from += 8) {
+      uint64_t word;
+      std::memcpy(&word, marks + from, 8);
+      if (word != 0) return from + std::countr_zero(word) / 8;
+    }
+    for (; from < kScreenHeight; ++from)
+      if (marks[from]) return from;
+    return kScreenHeight;
+  }
+};
 
 MachineCosts MachineClockState::costs{};
 uint64_t MachineClockState::cycles = 0;
@@ -86,21 +113,24 @@ uint64_t LineStart(uint64_t n) {
   return n * ClockHz / (uint64_t{kRetracesPerSecond} * kLinesPerFrame);
 }
 
-// When row r of refresh k is latched: when the beam reaches its first
-// line, and never before retrace k - 1 has been taken (on `host`, whose
-// clock has no cycles to speak of, that puts every row at the wait that
-// takes refresh k).
-uint64_t RowDue(uint64_t k, int row) {
-  const uint64_t line = kLinesPerFrame * k - kVisibleLinesBeforeRetrace +
+// The first cycle at which a row of refresh Taken + 1 may be latched: just
+// after retrace Taken (set with each picture begun).
+uint64_t RowsFrom = 0;
+
+// When row r of refresh k = Taken + 1 is latched: when the beam reaches
+// its first line, and never before retrace k - 1 has been taken (on
+// `host`, whose clock has no cycles to speak of, that puts every row at the
+// wait that takes refresh k).
+uint64_t RowDue(int row) {
+  const uint64_t line = kLinesPerFrame * (Taken + 1) - kVisibleLinesBeforeRetrace +
                         static_cast<uint64_t>(kLinesPerRow * row);
-  const uint64_t afterRetraceBefore = RetraceStart(k - 1) + 1;
   const uint64_t reached = LineStart(line);
-  return reached > afterRetraceBefore ? reached : afterRetraceBefore;
+  return reached > RowsFrom ? reached : RowsFrom;
 }
 
 // The next event: the next row to latch, or the retrace once all 200 are.
 uint64_t NextEventTime() {
-  return NextRow < kScreenHeight ? RowDue(Taken + 1, NextRow) : RetraceStart(Taken + 1);
+  return NextRow < kScreenHeight ? RowDue(NextRow) : RetraceStart(Taken + 1);
 }
 
 // The palette the next row is drawn through: the DAC as it is now. A DAC
@@ -109,7 +139,15 @@ uint64_t NextEventTime() {
 // first), so that rows alike share one. Row 0 always has palette 0, which
 // holds the previous picture's last palette until the DAC differs from it:
 // a palette is copied only when the DAC has changed.
+int LatchChangedPalette();
+
 int LatchPalette() {
+  if (DacChanges == DacChangesLatched && NextRow != 0) return LatchedPalette;
+  return LatchChangedPalette();
+}
+
+// LatchPalette for the first row or a DAC changed since the row before.
+int LatchChangedPalette() {
   const bool changed = DacChanges != DacChangesLatched;
   DacChangesLatched = DacChanges;
   if (NextRow == 0) {
@@ -130,10 +168,12 @@ int LatchPalette() {
 }
 
 // Latches Display row `row`: its 320 bytes, and whether they differ from
-// the row of the picture before (which Drawn still holds). A row alike is
-// only read; one that changed is moved in 32-byte pieces (a string move's
+// the row of the picture before (which Drawn still holds). A row nobody
+// wrote since it was last latched is that row still; a row alike is only
+// read; one that changed is moved in 32-byte pieces (a string move's
 // start-up would cost more than the move).
 void LatchPixels(int row) {
+  if (!DisplayWriteOwner::Take(row)) return;
   uint8_t* to = Drawn.pixels + row * kScreenWidth;
   const uint8_t* from = DisplayMemory + row * kScreenWidth;
   if (std::memcmp(from, to, kScreenWidth) == 0) return;
@@ -151,7 +191,10 @@ void LatchPixels(int row) {
 void LatchRemainingRows() {
   if (NextRow >= kScreenHeight) return;
   const int first = NextRow;
-  for (int row = first; row < kScreenHeight; ++row) LatchPixels(row);
+  // Only the rows written since they were last latched can differ.
+  for (int row = DisplayWriteOwner::NextWritten(first); row < kScreenHeight;
+       row = DisplayWriteOwner::NextWritten(row + 1))
+    LatchPixels(row);
   std::memset(Drawn.paletteOfRow + first, LatchPalette(), static_cast<size_t>(kScreenHeight - first));
   NextRow = kScreenHeight;
 }
@@ -161,6 +204,7 @@ void LatchRemainingRows() {
 // the pixels of the one before). No row is redrawn yet.
 void StartPicture() {
   NextRow = WantPicture ? 0 : kScreenHeight;
+  RowsFrom = RetraceStart(Taken) + 1;
   std::memset(Drawn.rowRedrawn, 0, sizeof Drawn.rowRedrawn);
 }
 
@@ -271,6 +315,7 @@ void DacRead(uint8_t index, uint8_t* red, uint8_t* green, uint8_t* blue) {
 void SetVideoMode(uint8_t mode) {
   if (mode == kModeGraphics) {
     std::memset(DisplayMemory, 0, sizeof DisplayMemory);
+    NoteDisplayWrite(0, kDisplayBytes);
     LoadDefaultPalette();
     const MachinePreset& machine = SelectedMachine();
     ClockHz = machine.clockHz;

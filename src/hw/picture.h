@@ -21,9 +21,7 @@
 
 namespace hw {
 
-inline constexpr int kScreenWidth = 320, kScreenHeight = 200;
 inline constexpr int kRgbFrameBytes = kScreenWidth * kScreenHeight * 3;  // 192000
-static_assert(kScreenWidth * kScreenHeight == kDisplayBytes);
 
 struct Picture {
   uint8_t pixels[kDisplayBytes];       // row r = Display row r as latched for that row
@@ -59,11 +57,29 @@ bool UpdatePictureRgb(const Picture& p, Picture* shown, uint8_t* rgb);
 // pictures come one after another (serial one above the last), their
 // rowRedrawn says which rows' pixels to look at; any other picture is
 // compared row by row.
+//
+// A row whose pixels stay while its palette changes (a fade, a colour
+// cycle) is recoloured through its runs: the row's stretches of one entry,
+// kept grouped by entry, so that only the stretches of the entries whose
+// colour changed are written and the rest of the row is never read.
+struct RowRuns {
+  bool valid = false;                    // made from the row of shown, unchanged since
+  uint64_t used[kPaletteEntries / 64];   // the entries the row uses, as bits
+  uint16_t first[kPaletteEntries + 1];   // entry e's runs: run[first[e]] ... run[first[e + 1] - 1]
+  uint16_t start[kScreenWidth], length[kScreenWidth];  // each run's first pixel and length
+};
+
 struct ShownRgb {
   Picture shown;  // the picture rgb shows, when valid
   bool valid = false;
   uint64_t serial = 0;  // the serial of the picture shown
   uint8_t rgb[kRgbFrameBytes];
+  RowRuns runs[kScreenHeight];  // of shown's rows, made when first needed
+  // The colours (r | g << 8 | b << 16, 8 bits each) of the palette rows were
+  // last converted through, and that palette, kept while it stays.
+  bool coloursValid = false;
+  uint8_t coloursOf[3 * kPaletteEntries];
+  uint32_t colours[kPaletteEntries];
 };
 
 // Brings s to show p; returns false when it showed p already.

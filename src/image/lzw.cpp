@@ -185,7 +185,11 @@ uint64_t PutRowPart(int32_t end) {
   const int32_t from = std::max(first, RowFirstX - ImageLeft);
   const int32_t to = std::min(last, RowLastX - ImageLeft + 1);
   const uint64_t stored = to > from ? static_cast<uint64_t>(to - from) : 0;
-  if (stored) std::memcpy(Target + RowBase + ImageLeft + from, Line + RowStart + from, stored);
+  if (stored) {
+    const int32_t at = RowBase + ImageLeft + from;
+    std::memcpy(Target + at, Line + RowStart + from, stored);
+    if (Target == Display) hw::NoteDisplayWrite(at, static_cast<int32_t>(stored));
+  }
   Placed = end;
   return stored * StoredPixelCost + (static_cast<uint64_t>(last - first) - stored) * DroppedPixelCost;
 }

@@ -18,6 +18,8 @@ void StoreRun(Screen screen, int32_t offset, const uint8_t* bytes, int32_t count
               uint64_t costEach) {
   hw::RunInPieces(count, costEach, [&](int64_t first, int64_t n) {
     std::memcpy(screen + offset + first, bytes + first, static_cast<size_t>(n));
+    if (screen == Display)
+      hw::NoteDisplayWrite(offset + static_cast<int32_t>(first), static_cast<int32_t>(n));
   });
 }
 
@@ -55,6 +57,8 @@ void CopyScreen(Screen src, Screen dst) {
       hw::Costs().copyDword + (src == Display || dst == Display ? hw::Costs().displayDword : 0);
   hw::RunInPieces(kScreenWords, costEach, [&](int64_t first, int64_t n) {
     std::memcpy(dst + 4 * first, src + 4 * first, 4 * static_cast<size_t>(n));
+    if (dst == Display)
+      hw::NoteDisplayWrite(4 * static_cast<int32_t>(first), 4 * static_cast<int32_t>(n));
   });
 }
 

@@ -28,7 +28,10 @@ extern Screen WorkScreen;
 // A byte of a Screen, read or written without touching the machine clock
 // (for tests and tools that look at what was drawn).
 inline uint8_t PeekScreen(Screen screen, int32_t offset) { return screen[offset]; }
-inline void PokeScreen(Screen screen, int32_t offset, uint8_t colour) { screen[offset] = colour; }
+inline void PokeScreen(Screen screen, int32_t offset, uint8_t colour) {
+  screen[offset] = colour;
+  if (screen == Display) hw::NoteDisplayWrite(offset, 1);
+}
 
 // Writes colour at offset y*320 + x (the row offset formed with two shifts).
 // x and y are not checked separately: a column outside 0 ... 319 lands on a
@@ -39,7 +42,10 @@ inline void PutPixel(int16_t x, int16_t y, uint8_t colour, Screen screen) {
   uint64_t cost = hw::Costs().putPixel;
   if (static_cast<uint32_t>(offset) < static_cast<uint32_t>(kScreenBytes)) {
     screen[offset] = colour;
-    if (screen == Display) cost += hw::Costs().displayByte;
+    if (screen == Display) {
+      hw::NoteDisplayWrite(offset, 1);
+      cost += hw::Costs().displayByte;
+    }
   }
   hw::Charge(cost);
 }

@@ -5,13 +5,16 @@
 // used) and from the scan-out rule (tests/support/scan_out.h).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "backends/headless/headless.h"
 #include "effects/fader.h"
+#include "effects/sprite.h"
 #include "hw/hw.h"
 #include "hw/picture.h"
 #include "scan_out.h"
@@ -286,6 +289,63 @@ TEST_F(MachineClockTest, AFrameNothingTouchedIsItsRecordExpanded) {
     ASSERT_EQ(pictures.size(), shown.size());
     EXPECT_TRUE(hw::HasOnePalette(*pictures.back()));
     EXPECT_TRUE(PictureIsRecord(*pictures.back(), shown.back()));
+  }
+}
+
+// Every way of storing onto the Display reaches the pictures: a frame of
+// waiting after the stores is its record expanded, also on the 386, whose
+// drawing spans rows, so that the beam passes rows before the stores reach
+// them and after.
+TEST_F(MachineClockTest, EveryStoreOntoTheDisplayReachesTheFrameAfter) {
+  static uint8_t colours[3 * 320];
+  for (int i = 0; i < 3 * 320; ++i) colours[i] = static_cast<uint8_t>(i % 7 + 1);
+  static uint8_t sprite[kSpriteFrameBytes];
+  for (int i = 0; i < kSpriteFrameBytes; ++i)
+    sprite[i] = i % 5 == 0 ? TransparentColor : static_cast<uint8_t>(i % 11 + 1);
+  struct Store {
+    const char* what;
+    void (*draw)();
+  };
+  const Store stores[] = {
+      {"PutPixel",
+       [] {
+         for (int i = 0; i < 4000; ++i)
+           PutPixel(static_cast<int16_t>(i % 320), static_cast<int16_t>(20 + i / 320 * 13), 4,
+                    Display);
+       }},
+      {"PokeScreen", [] { for (int i = 0; i < 64000; i += 97) PokeScreen(Display, i, 9); }},
+      {"PutPixelRun", [] { PutPixelRun(320 * 150 + 5, colours, 3 * 320 - 10, Display); }},
+      {"CopyScreen",
+       [] {
+         for (int i = 0; i < 64000; ++i) PokeScreen(WorkScreen, i, static_cast<uint8_t>(i / 320));
+         CopyScreen(WorkScreen, Display);
+       }},
+      {"DrawSprite whole", [] { DrawSprite(sprite, 100, 60, kSpriteRows - 1, Display, 0); }},
+      {"DrawSprite at the edge, column by column",
+       [] { DrawSprite(sprite, -3, 110, kSpriteRows - 1, Display, 0); }},
+      {"DrawSprite masked",
+       [] {
+         for (int i = 0; i < 64000; i += 2) PokeScreen(BackgroundScreen, i, MaskColor);
+         DrawSprite(sprite, 200, 20, kSpriteRows - 1, Display, 1);
+       }},
+  };
+  for (const char* machine : {"host", "386"}) {
+    for (const Store& store : stores) {
+      SCOPED_TRACE(std::string(machine) + ": " + store.what);
+      shown.clear();
+      pictures.clear();
+      Start(machine);
+      AllocScreens();
+      WaitRetrace();
+      store.draw();
+      WaitRetrace();
+      WaitRetrace();
+      FreeScreens();
+      ASSERT_EQ(pictures.size(), shown.size());
+      ASSERT_GE(shown.size(), 3u);
+      EXPECT_NE(std::count(shown.back().begin(), shown.back().begin() + 64000, 0), 64000);
+      EXPECT_TRUE(PictureIsRecord(*pictures.back(), shown.back()));
+    }
   }
 }
 

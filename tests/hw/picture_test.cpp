@@ -177,6 +177,22 @@ TEST(PictureTest, ShownRgbFollowsTheScanOutsRowMarks) {
       {"every entry of palette 0", [&] { for (uint8_t& c : p->palettes[0]) c = (c + 1) & 63; }, true},
       {"rows moved to another palette",
        [&] { std::fill(p->paletteOfRow + 10, p->paletteOfRow + 20, uint8_t{2}); }, true},
+      {"a row moved one pixel right, one left, one nearly",
+       [&] {
+         for (int row : {30, 31, 32}) {
+           uint8_t* const r = p->pixels + 320 * row;
+           if (row == 31) {
+             std::copy(r + 1, r + 320, r);
+             r[319] = static_cast<uint8_t>(r[319] + 1);
+           } else {
+             std::copy_backward(r, r + 319, r + 320);
+             r[0] = static_cast<uint8_t>(r[0] + 1);
+             if (row == 32) r[200] ^= 3;
+           }
+           p->rowRedrawn[row] = 1;
+         }
+       },
+       true},
       {"pixels and palette",
        [&] {
          p->pixels[320 * 150 + 4] ^= 1;
@@ -195,6 +211,62 @@ TEST(PictureTest, ShownRgbFollowsTheScanOutsRowMarks) {
   std::fill(std::begin(other->rowRedrawn), std::end(other->rowRedrawn), uint8_t{0});
   EXPECT_TRUE(hw::ShowInRgb(*other, s.get()));
   EXPECT_EQ(Rgb(s->rgb, std::end(s->rgb)), PlainRgb(*other));
+}
+
+// A fade over a still picture as the scan-out hands it over, one picture
+// after another: rows of runs of one entry of every length from one pixel
+// to the whole row, a few entries changing colour at each step (or none),
+// drawn through one palette or several with rows moving between them, and
+// now and then a row redrawn, to be recoloured again later. Every frame is
+// the plain expansion of its picture.
+TEST(PictureTest, AFadeOverAStillPictureShowsEveryColourAtEveryStep) {
+  constexpr int kLengths[] = {1, 2, 3, 4, 5, 7, 8, 9, 11, 12, 15, 16, 17, 23, 24, 25, 31, 40, 64};
+  std::mt19937 random(29);
+  // Row r in runs of lengths from kLengths (a few rows one run of 320), of
+  // entries 0 ... 39, so that entries recur along a row and down the rows.
+  const auto drawRow = [&](hw::Picture* p, int row) {
+    uint8_t* const pixels = p->pixels + 320 * row;
+    if (random() % 9 == 0) {
+      std::fill(pixels, pixels + 320, static_cast<uint8_t>(random() % 40));
+      return;
+    }
+    for (int x = 0; x < 320;) {
+      const int length = std::min<int>(kLengths[random() % std::size(kLengths)], 320 - x);
+      std::fill(pixels + x, pixels + x + length, static_cast<uint8_t>(random() % 40));
+      x += length;
+    }
+  };
+  for (int palettes : {1, 3}) {
+    SCOPED_TRACE(palettes);
+    auto p = RandomPicture(random, palettes);
+    for (int row = 0; row < 200; ++row) drawRow(p.get(), row);
+    p->serial = 7;
+    std::fill(std::begin(p->rowRedrawn), std::end(p->rowRedrawn), uint8_t{1});
+    auto s = std::make_unique<hw::ShownRgb>();
+    ASSERT_TRUE(hw::ShowInRgb(*p, s.get()));
+    for (int step = 0; step < 60; ++step) {
+      SCOPED_TRACE(step);
+      ++p->serial;
+      std::fill(std::begin(p->rowRedrawn), std::end(p->rowRedrawn), uint8_t{0});
+      // 0 ... 5 entries of one palette to new colours.
+      uint8_t* const palette = p->palettes[random() % palettes];
+      for (int n = static_cast<int>(random() % 6); n > 0; --n)
+        palette[3 * (random() % 40) + random() % 3] = static_cast<uint8_t>(random() & 63);
+      if (step % 7 == 3)
+        for (int n = 0; n < 3; ++n) {
+          const int row = static_cast<int>(random() % 200);
+          drawRow(p.get(), row);
+          p->rowRedrawn[row] = 1;
+        }
+      if (palettes > 1 && step % 11 == 5) {
+        const int first = static_cast<int>(random() % 190);
+        std::fill(p->paletteOfRow + first, p->paletteOfRow + first + 10,
+                  static_cast<uint8_t>(random() % palettes));
+      }
+      hw::ShowInRgb(*p, s.get());
+      ASSERT_EQ(Rgb(s->rgb, std::end(s->rgb)), PlainRgb(*p));
+    }
+  }
 }
 
 // The indexed form: the table's entry of every pixel is its plain RGB; each

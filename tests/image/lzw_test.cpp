@@ -4,11 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "backends/headless/headless.h"
+#include "hw/backend.h"
 #include "hw/hw.h"
+#include "hw/picture.h"
 #include "image/load_image.h"
 #include "image/loader_state.h"
 #include "loader_fixtures.h"
@@ -187,6 +192,47 @@ TEST(LzwDecoder, EveryCodeIsChargedUpToTheEndCode) {
     hw::SelectMachine(hw::kDefaultMachine);
     EXPECT_EQ(clock, expected);
     EXPECT_EQ(last, (63999 * 31 + 7) % 256);
+  }
+}
+
+// A picture decoded onto the Display reaches the pictures of the scan-out:
+// the frame of waiting after it is its record expanded, on the 386 (whose
+// decoding spans many refreshes, rows latched before the decoder reaches
+// them and after) as on the host.
+TEST(LzwDecoder, APictureDecodedOntoTheDisplayReachesTheFrameAfter) {
+  std::vector<int> codes;
+  for (int i = 0; i < 64000; ++i) {
+    if (i % 254 == 0) codes.push_back(256);
+    codes.push_back((i / 320 * 3 + i % 320 / 40) % 256);
+  }
+  codes.push_back(257);
+  const std::vector<uint8_t> file = Build(Codes(8, codes));
+  for (const char* machine : {"host", "386"}) {
+    SCOPED_TRACE(machine);
+    std::vector<uint8_t> record;
+    auto picture = std::make_unique<hw::Picture>();
+    hw::headless::Reset();
+    hw::headless::SetRefreshSink([&](const uint8_t* r, const hw::Picture& p) {
+      record.assign(r, r + hw::kRecordBytes);
+      hw::CopyPicture(p, picture.get());
+    });
+    ASSERT_TRUE(hw::SelectMachine(machine));
+    hw::SetVideoMode(hw::kModeGraphics);
+    hw::WaitRetrace();
+    image_loader::LoadFromBytes(file.data(), static_cast<int64_t>(file.size()), 0, Display, 0, 0, 1);
+    hw::WaitRetrace();
+    hw::WaitRetrace();
+    hw::SetVideoMode(hw::kModeText);
+    hw::headless::Reset();
+    hw::SelectMachine(hw::kDefaultMachine);
+    ASSERT_EQ(record.size(), static_cast<size_t>(hw::kRecordBytes));
+    EXPECT_EQ(record[64000 - 1], (199 * 3 + 7) % 256);
+    for (int at = 0; at < 64000; ++at) {
+      const uint8_t* dac = record.data() + 64000;
+      const uint8_t* palette = picture->palettes[picture->paletteOfRow[at / 320]];
+      ASSERT_EQ(picture->pixels[at], record[at]) << at;
+      ASSERT_EQ(std::memcmp(palette + 3 * record[at], dac + 3 * record[at], 3), 0) << at;
+    }
   }
 }
 

@@ -103,7 +103,10 @@ void Place(int value) {
   if (Pass < 4 && X <= LastX && column >= 0 && column < kScreenWidth && row >= 0 &&
       row < kScreenHeight) {
     Target[row * kScreenWidth + column] = static_cast<uint8_t>(value);
-    if (Target == Display) cost += MachineCost().displayByte;
+    if (Target == Display) {
+      hw::NoteDisplayWrite(row * kScreenWidth + column, 1);
+      cost += MachineCost().displayByte;
+    }
   }
   ChargeCycles(cost);
   ++Pixels;
@@ -258,6 +261,7 @@ Outcome Run(Decoder decoder, const std::vector<uint8_t>& file, int64_t offset, i
   Screen target = screen.data();
   if (clocking.onDisplay) {
     std::memset(hw::DisplayMemory, kFill, kScreenBytes);
+    hw::NoteDisplayWrite(0, kScreenBytes);
     target = Display;
   }
 

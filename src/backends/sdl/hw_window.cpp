@@ -35,6 +35,7 @@
 #include "present/screenshot_folder.h"
 #include "present/type_ahead.h"
 #include "present/window.h"
+#include "present/window_lines.h"
 #include "presenter.h"
 #include "screenshots.h"
 #include "x_errors.h"
@@ -383,16 +384,14 @@ void Refresh(uint64_t index, const uint8_t*, const Picture& picture) {
   posted.type = RefreshPostedEvent;
   SDL_PushEvent(&posted);
   if (DebugRefreshes) {
-    std::fprintf(stderr, "%s: refresh %llu crc %08x\n", program::Name().data(),
-                 static_cast<unsigned long long>(index),
-                 static_cast<unsigned>(PictureCrc(picture)));
+    std::fprintf(stderr, "%s\n",
+                 present::RefreshLine(program::Name(), index, PictureCrc(picture)).c_str());
   }
 }
 
 uint8_t ReadKey() {
   if (!KeyWaitReached.exchange(true) && DebugLines) {
-    std::fprintf(stderr, "%s: waiting for key after %llu refreshes\n", program::Name().data(),
-                 static_cast<unsigned long long>(RefreshesTaken()));
+    std::fprintf(stderr, "%s\n", present::KeyWaitLine(program::Name(), RefreshesTaken()).c_str());
     std::fflush(stderr);
   }
   return present::TakeKey();

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "files/program.h"
@@ -17,6 +18,7 @@
 #include "present/look.h"
 #include "present/mailbox.h"
 #include "present/window_frame.h"
+#include "present/window_lines.h"
 #include "x_errors.h"
 
 namespace hw::window {
@@ -91,14 +93,9 @@ bool DrawsOnTheCpu(SDL_Renderer* renderer) {
 // crt look has no room in the window.
 bool TubeFits(int width, int height) {
   const bool tube = present::DrawsTube(CurrentLook, width, height);
-  if (CurrentLook == present::Look::kCrt && !tube && !SaidNoRoom) {
-    const present::TubeLayout least = present::SmallestTube();
-    std::fprintf(stderr,
-                 "%s: the crt look needs a window of at least %dx%d pixels for its scan lines; "
-                 "at %dx%d the picture is shown flat\n", program::Name().data(),
-                 least.width, least.height, width, height);
-    SaidNoRoom = true;
-  }
+  const std::string notice =
+      present::NoRoomNotice(program::Name(), CurrentLook, width, height, &SaidNoRoom);
+  if (!notice.empty()) std::fprintf(stderr, "%s\n", notice.c_str());
   return tube;
 }
 

@@ -43,6 +43,7 @@
 #include "present/win32_keys.h"
 #include "present/window_frame.h"
 #include "present/window.h"
+#include "present/window_lines.h"
 #include "win32_clock.h"
 
 namespace hw {
@@ -130,14 +131,9 @@ void ShowCurrentTitle() {
 // the window has no room for the scan lines (said once).
 bool DrawTube(HDC dc, int width, int height) {
   ShowingTube = present::DrawsTube(CurrentLook, width, height);
-  if (CurrentLook == present::Look::kCrt && !ShowingTube && !SaidNoRoom) {
-    const present::TubeLayout least = present::SmallestTube();
-    std::fprintf(stderr,
-                 "%s: the crt look needs a window of at least %dx%d pixels for its scan lines; "
-                 "at %dx%d the picture is shown flat\n", program::Name().data(),
-                 least.width, least.height, width, height);
-    SaidNoRoom = true;
-  }
+  const std::string notice =
+      present::NoRoomNotice(program::Name(), CurrentLook, width, height, &SaidNoRoom);
+  if (!notice.empty()) std::fprintf(stderr, "%s\n", notice.c_str());
   if (!ShowingTube || !Shown.valid) return false;
   TubePixels.resize(static_cast<size_t>(width) * height);
   present::MakeFrame(Shown.picture, width, height, TubePixels.data(), width * 4,
@@ -535,16 +531,14 @@ void Refresh(uint64_t index, const uint8_t*, const Picture& picture) {
   present::PostRefresh(index, picture);
   Wakeup();
   if (DebugRefreshes) {
-    std::fprintf(stderr, "%s: refresh %llu crc %08x\n", program::Name().data(),
-                 static_cast<unsigned long long>(index),
-                 static_cast<unsigned>(PictureCrc(picture)));
+    std::fprintf(stderr, "%s\n",
+                 present::RefreshLine(program::Name(), index, PictureCrc(picture)).c_str());
   }
 }
 
 uint8_t ReadKey() {
   if (!KeyWaitReached.exchange(true) && DebugLines) {
-    std::fprintf(stderr, "%s: waiting for key after %llu refreshes\n", program::Name().data(),
-                 static_cast<unsigned long long>(RefreshesTaken()));
+    std::fprintf(stderr, "%s\n", present::KeyWaitLine(program::Name(), RefreshesTaken()).c_str());
     std::fflush(stderr);
   }
   Wakeup();
