@@ -15,6 +15,10 @@
 //   write permission at all) is refused.
 // - The fresh names of files being written are removed when the program
 //   ends on an error (exit) or on SIGINT, SIGTERM, SIGHUP or SIGPIPE.
+// - The numbered files of an output folder are new files made in the
+//   folder opened once (OutputFolder), exclusively, never over anything
+//   that is there; where the system allows, each is written whole before
+//   it is given its name.
 //
 // Programs check every output (CheckOutput) and every clash of an output
 // with an input or another output (FindClash) before any work.
