@@ -8,9 +8,13 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <csignal>
 #include <cstdlib>
@@ -511,6 +515,11 @@ bool OpenOutputFolder(const std::string& path, OutputFolder* folder, std::string
 #ifdef O_TMPFILE
   // Staging needs unnamed files in this file system, and the process's own
   // descriptors as names to link them by (/proc).
+  struct rlimit files {};
+  folder->stagedBelow = getrlimit(RLIMIT_NOFILE, &files) != 0 ? 0
+                        : files.rlim_cur >= RLIM_INFINITY || files.rlim_cur / 2 > INT_MAX
+                            ? INT_MAX
+                            : static_cast<int>(files.rlim_cur / 2);
   const int probe = openat(folder->fd, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
   if (probe >= 0) {
     char name[64];
@@ -589,7 +598,9 @@ int StageFile(const OutputFolder& folder, const void* data, size_t size) {
   if (!folder.staging) return -1;
   const int fd = openat(folder.fd, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
   if (fd < 0) return -1;
-  if (WriteAll(fd, data, size) == 0) return fd;
+  // Files staged ahead leave the other half of the descriptors to the
+  // rest of the program (the lowest free number is the one given).
+  if (fd < folder.stagedBelow && WriteAll(fd, data, size) == 0) return fd;
   close(fd);
 #else
   (void)folder, (void)data, (void)size;

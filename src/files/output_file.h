@@ -119,6 +119,7 @@ struct OutputFolder {
   std::string path;  // as the user gave it; messages name files path/name
   int fd = -1;       // the folder opened (-1: files are made by their whole names)
   bool staging = false;  // files can be written without a name first (StageFile)
+  int stagedBelow = 0;   // staged files hold descriptors below this, half the process's limit
 };
 // Opens the folder (made if missing, as CheckOutputFolder allowed); false
 // with a reason when it cannot be made or opened.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -428,8 +429,8 @@ TEST(CaptureSinks, PngBytesDoNotDependOnTheProcessorCount) {
 // yet the folder shows them in order: at every moment frames 0 ... n-1,
 // each of them whole (a reader that lists the folder during the run never
 // finds a gap or a half file).
-TEST(CaptureSinks, FramesAppearInOrderAndWhole) {
-  // Pictures of noise (slow to encode), each shown a few times.
+// Pictures of noise (slow to encode), each shown a few times.
+std::vector<Record> NoiseRefreshes() {
   std::mt19937 random(5);
   std::vector<Record> refreshes;
   for (int picture = 0; picture < 60; ++picture) {
@@ -437,6 +438,11 @@ TEST(CaptureSinks, FramesAppearInOrderAndWhole) {
     for (uint8_t& byte : record) byte = static_cast<uint8_t>(random() & 63);
     for (int shown = 0; shown <= picture % 4; ++shown) refreshes.push_back(record);
   }
+  return refreshes;
+}
+
+TEST(CaptureSinks, FramesAppearInOrderAndWhole) {
+  const std::vector<Record> refreshes = NoiseRefreshes();
   TempDir dir;
   capture::SinkChoice choice;
   choice.png = dir.path() + "/frames";
@@ -474,6 +480,31 @@ TEST(CaptureSinks, FramesAppearInOrderAndWhole) {
   EXPECT_EQ(static_cast<size_t>(std::distance(fs::directory_iterator(choice.png),
                                               fs::directory_iterator())),
             refreshes.size());
+}
+
+// Frames written ahead hold descriptors until they are named: a process
+// allowed few descriptors still writes every frame, the same bytes.
+TEST(CaptureSinksDeathTest, FewDescriptorsStillWriteEveryFrame) {
+  const std::vector<Record> refreshes = NoiseRefreshes();
+  TempDir dir;
+  capture::SinkChoice choice;
+  choice.png = dir.path() + "/plenty";
+  Capture(choice, refreshes);
+  choice.png = dir.path() + "/few";
+  EXPECT_EXIT(
+      {
+        struct rlimit files {};
+        getrlimit(RLIMIT_NOFILE, &files);
+        files.rlim_cur = 24;
+        setrlimit(RLIMIT_NOFILE, &files);
+        Capture(choice, refreshes);
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "");
+  for (size_t i = 0; i < refreshes.size(); ++i)
+    EXPECT_TRUE(ReadAll(dir.path() + "/few/" + FrameName(i)) ==
+                ReadAll(dir.path() + "/plenty/" + FrameName(i)))
+        << FrameName(i);
 }
 
 // A file that cannot be written ends the run there: the frames before it
