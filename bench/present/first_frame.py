@@ -26,6 +26,8 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "support"))
+from xvfb import NotStarted, Xvfb  # noqa: E402
 SLOTS = ["loaded", "SDL_Init called", "SDL_Init returned", "window made", "window surface",
          "window shown", "refresh 0 posted", "first present called", "first frame on screen"]
 
@@ -37,27 +39,12 @@ def build_library(tmp):
     return library
 
 
-def start_xvfb(width, height):
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-         "%dx%dx24" % (max(width, 640) + 64, max(height, 480) + 64), "-nolisten", "tcp"],
-        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    number = b""
-    while not number.endswith(b"\n"):
-        chunk = os.read(read_end, 16)
-        if not chunk:
-            break
-        number += chunk
-    os.close(read_end)
-    if not number.strip().isdigit():
-        sys.exit("Xvfb did not start")
-    return server, ":" + number.decode().strip()
-
-
 def one_run(args, library, stamps, width, height):
-    server, display = start_xvfb(width, height)
+    try:  # a screen with room around the window
+        server = Xvfb(max(width, 640) + 64, max(height, 480) + 64)
+    except NotStarted as e:
+        sys.exit(str(e))
+    display = server.display
     with open(stamps, "wb") as f:
         f.write(bytes(8 * len(SLOTS)))
     env = dict(os.environ, DISPLAY=display, INTRO_MACHINE=args.machine, LIBGL_ALWAYS_SOFTWARE="1",
@@ -79,8 +66,7 @@ def one_run(args, library, stamps, width, height):
         process.terminate()
         process.wait(timeout=10)
     finally:
-        server.terminate()
-        server.wait(timeout=10)
+        server.close()
     return [(v - started) / 1e6 if v else None for v in values[:len(SLOTS)]]
 
 

@@ -34,6 +34,8 @@ import time
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "support"))
+from xvfb import NotStarted, Xvfb  # noqa: E402
 PRESENTING = re.compile(rb"^intro: presenting at ")
 WAITING = re.compile(rb"^intro: waiting for key after (\d+) refreshes$")
 RGB_FRAME = 320 * 200 * 3
@@ -45,25 +47,6 @@ def build_counter(tmp):
     subprocess.run(["cc", "-O2", "-shared", "-fPIC", "-o", library,
                     os.path.join(HERE, "count_presents.c"), "-ldl"], check=True)
     return library
-
-
-def start_xvfb(width, height):
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-         "%dx%dx24" % (max(width, 640) + 64, max(height, 480) + 64), "-nolisten", "tcp"],
-        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    number = b""
-    while not number.endswith(b"\n"):
-        chunk = os.read(read_end, 16)
-        if not chunk:
-            break
-        number += chunk
-    os.close(read_end)
-    if not number.strip().isdigit():
-        sys.exit("Xvfb did not start")
-    return server, ":" + number.decode().strip()
 
 
 def cpu_seconds(stat_path):
@@ -155,7 +138,11 @@ def peak_kib(pid):
 
 
 def measure(args, library, tmp, width, height, look):
-    server, display = start_xvfb(width, height)
+    try:  # a screen with room around the window
+        server = Xvfb(max(width, 640) + 64, max(height, 480) + 64)
+    except NotStarted as e:
+        sys.exit(str(e))
+    display = server.display
     counter = os.path.join(tmp, "presents")
     with open(counter, "wb") as f:
         f.write(bytes(8))
@@ -175,8 +162,7 @@ def measure(args, library, tmp, width, height, look):
         run.process.terminate()
         run.process.wait(timeout=10)
     finally:
-        server.terminate()
-        server.wait(timeout=10)
+        server.close()
     wall = wall1 - wall0
     main, show, other = (b - a for a, b in zip(threads0, threads1))
     return wall, main, show, other, cpu1 - cpu0, count1 - count0, peak

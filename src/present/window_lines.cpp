@@ -49,4 +49,9 @@ std::string NoRoomNotice(std::string_view program, Look look, int width, int hei
   return NoRoomLine(program, width, height);
 }
 
+void WriteLine(std::FILE* out, const std::string& line) {
+  std::fprintf(out, "%s\n", line.c_str());
+  std::fflush(out);
+}
+
 }  // namespace present

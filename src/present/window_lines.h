@@ -13,10 +13,11 @@
 //   SmallestTube's). Said once a run, the first time it is so, however
 //   often the window is resized after.
 //
-// The lines carry no newline: the caller ends them.
+// The lines carry no newline; WriteLine ends them.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -33,5 +34,8 @@ std::string NoRoomLine(std::string_view program, int width, int height);
 // look's notice the first time it has no room (*said, false until then,
 // becomes true), else empty.
 std::string NoRoomNotice(std::string_view program, Look look, int width, int height, bool* said);
+
+// Writes line and a newline to out in one write, and flushes out.
+void WriteLine(std::FILE* out, const std::string& line);
 
 }  // namespace present

@@ -25,6 +25,9 @@ import time
 import tty
 import zlib
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import xvfb  # noqa: E402
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 TITLE = "Krandolite intro"
 WAIT_LINE = re.compile(rb"^intro: waiting for key after (\d+) refreshes$")
@@ -59,37 +62,17 @@ def check(condition, message):
 CREDIT = b"Krandolite at the Vrask compo. Bye!! \r\n"
 
 
-class XServer:
-    """A bare Xvfb (no window manager) on a display number it picks itself,
-    or on the given one (listening on its abstract socket alone, so that it
-    leaves no socket file behind if it is killed)."""
+class XServer(xvfb.Xvfb):
+    """A bare Xvfb (no window manager) of size "WxH" on a display number it
+    picks itself, or on the given one (xvfb.Xvfb); a server that does not
+    start fails the case."""
 
     def __init__(self, size="640x480", number=None):
-        read_end, write_end = os.pipe()
-        where = [] if number is None else [":%d" % number, "-nolisten", "unix"]
-        self.process = subprocess.Popen(
-            ["Xvfb", *where, "-displayfd", str(write_end), "-screen", "0", size + "x24",
-             "-nolisten", "tcp"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        said = b""
-        deadline = time.monotonic() + 20
-        while not said.endswith(b"\n") and time.monotonic() < deadline:
-            chunk = os.read(read_end, 16)
-            if not chunk:
-                break
-            said += chunk
-        os.close(read_end)
-        if not said.strip().isdigit():
-            self.process.kill()
-            self.process.wait()
-        check(said.strip().isdigit(), "Xvfb did not start")
-        self.number = int(said)
-        self.display = ":%d" % self.number
-
-    def close(self):
-        self.process.terminate()
-        self.process.wait(timeout=10)
+        width, height = (int(n) for n in size.split("x"))
+        try:
+            super().__init__(width, height, number=number)
+        except xvfb.NotStarted as e:
+            raise Failure(str(e)) from None
 
 
 # Numbers for servers that are killed in a run. A server that picks its own

@@ -41,6 +41,9 @@ import time
 import zipfile
 import zlib
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from xvfb import Xvfb  # noqa: E402
+
 MACHINES = ["host", "pentium", "486", "386"]
 RECORD = 64768
 RGB_FRAME = 320 * 200 * 3
@@ -109,22 +112,6 @@ def imported_dlls(exe):
     out = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", exe], capture_output=True,
                          text=True).stdout
     return {m.lower() for m in re.findall(r"DLL Name: (\S+)", out)}
-
-
-def start_x(tmp, size=(1024, 768)):
-    """A private X server; returns (process, display)."""
-    read_fd, write_fd = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "%dx%dx24" % size,
-                             "-nolisten", "tcp"], pass_fds=[write_fd], stderr=subprocess.DEVNULL)
-    os.close(write_fd)
-    number = b""
-    while not number.endswith(b"\n"):
-        byte = os.read(read_fd, 1)
-        if not byte:
-            break
-        number += byte
-    os.close(read_fd)
-    return xvfb, ":" + number.decode().strip()
 
 
 def find_window(display, timeout):
@@ -349,7 +336,8 @@ def looks(intro, native_capture, tmp, env, elsewhere):
     window's size, pixel for pixel; F12 writes the tube (1640x1242); F9
     toggles back to the flat picture."""
     screen = (1400, 1000)
-    xvfb, display = start_x(tmp, screen)
+    xvfb = Xvfb(*screen)
+    display = xvfb.display
     shots = os.path.join(tmp, "look-shots")
     os.mkdir(shots)
     xenv = dict(env, DISPLAY=display, INTRO_DEBUG="refreshes", INTRO_SCREENSHOTS="Z:" + shots)
@@ -396,8 +384,7 @@ def looks(intro, native_capture, tmp, env, elsewhere):
         check(wait_exit(proc, 20) == 0, "Esc ends the crt run")
     finally:
         subprocess.run(["wineserver", "-k"], env=env, stderr=subprocess.DEVNULL)
-        xvfb.terminate()
-        xvfb.wait()
+        xvfb.close()
 
 
 def key_wait_title(display, window):
@@ -414,7 +401,8 @@ def start_ends(intro, env, elsewhere, tmp):
     console: `start`)."""
     runs = {}
     for kind in ("console", "no console"):
-        xvfb, display = start_x(tmp)
+        xvfb = Xvfb(1024, 768)
+        display = xvfb.display
         prefix = os.path.join(tmp, "wine-" + kind.replace(" ", "-"))
         shutil.copytree(env["WINEPREFIX"], prefix, symlinks=True)
         own = dict(env, WINEPREFIX=prefix)
@@ -469,13 +457,13 @@ def finish_ends(runs, native_credit):
         finally:
             out.close()
             subprocess.run(["wineserver", "-k"], env=env, stderr=subprocess.DEVNULL)
-            xvfb.terminate()
-            xvfb.wait()
+            xvfb.close()
 
 
 def windowed(intro, native_capture, close_window, tmp, env, elsewhere, native_credit):
     ends = {}
-    xvfb, display = start_x(tmp)
+    xvfb = Xvfb(1024, 768)
+    display = xvfb.display
     os.mkdir(os.path.join(tmp, "shots"))
     xenv = dict(env, DISPLAY=display, INTRO_DEBUG="refreshes",
                 INTRO_SCREENSHOTS="Z:" + os.path.join(tmp, "shots"))
@@ -562,8 +550,7 @@ def windowed(intro, native_capture, close_window, tmp, env, elsewhere, native_cr
     finally:
         finish_ends(ends, native_credit)
         subprocess.run(["wineserver", "-k"], env=env, stderr=subprocess.DEVNULL)
-        xvfb.terminate()
-        xvfb.wait()
+        xvfb.close()
 
 
 if __name__ == "__main__":

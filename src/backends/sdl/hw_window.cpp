@@ -383,17 +383,13 @@ void Refresh(uint64_t index, const uint8_t*, const Picture& picture) {
   SDL_Event posted{};
   posted.type = RefreshPostedEvent;
   SDL_PushEvent(&posted);
-  if (DebugRefreshes) {
-    std::fprintf(stderr, "%s\n",
-                 present::RefreshLine(program::Name(), index, PictureCrc(picture)).c_str());
-  }
+  if (DebugRefreshes)
+    present::WriteLine(stderr, present::RefreshLine(program::Name(), index, PictureCrc(picture)));
 }
 
 uint8_t ReadKey() {
-  if (!KeyWaitReached.exchange(true) && DebugLines) {
-    std::fprintf(stderr, "%s\n", present::KeyWaitLine(program::Name(), RefreshesTaken()).c_str());
-    std::fflush(stderr);
-  }
+  if (!KeyWaitReached.exchange(true) && DebugLines)
+    present::WriteLine(stderr, present::KeyWaitLine(program::Name(), RefreshesTaken()));
   return present::TakeKey();
 }
 

@@ -95,7 +95,7 @@ bool TubeFits(int width, int height) {
   const bool tube = present::DrawsTube(CurrentLook, width, height);
   const std::string notice =
       present::NoRoomNotice(program::Name(), CurrentLook, width, height, &SaidNoRoom);
-  if (!notice.empty()) std::fprintf(stderr, "%s\n", notice.c_str());
+  if (!notice.empty()) present::WriteLine(stderr, notice);
   return tube;
 }
 

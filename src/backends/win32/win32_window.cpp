@@ -133,7 +133,7 @@ bool DrawTube(HDC dc, int width, int height) {
   ShowingTube = present::DrawsTube(CurrentLook, width, height);
   const std::string notice =
       present::NoRoomNotice(program::Name(), CurrentLook, width, height, &SaidNoRoom);
-  if (!notice.empty()) std::fprintf(stderr, "%s\n", notice.c_str());
+  if (!notice.empty()) present::WriteLine(stderr, notice);
   if (!ShowingTube || !Shown.valid) return false;
   TubePixels.resize(static_cast<size_t>(width) * height);
   present::MakeFrame(Shown.picture, width, height, TubePixels.data(), width * 4,
@@ -530,17 +530,13 @@ void Refresh(uint64_t index, const uint8_t*, const Picture& picture) {
   PaceRefresh(index);
   present::PostRefresh(index, picture);
   Wakeup();
-  if (DebugRefreshes) {
-    std::fprintf(stderr, "%s\n",
-                 present::RefreshLine(program::Name(), index, PictureCrc(picture)).c_str());
-  }
+  if (DebugRefreshes)
+    present::WriteLine(stderr, present::RefreshLine(program::Name(), index, PictureCrc(picture)));
 }
 
 uint8_t ReadKey() {
-  if (!KeyWaitReached.exchange(true) && DebugLines) {
-    std::fprintf(stderr, "%s\n", present::KeyWaitLine(program::Name(), RefreshesTaken()).c_str());
-    std::fflush(stderr);
-  }
+  if (!KeyWaitReached.exchange(true) && DebugLines)
+    present::WriteLine(stderr, present::KeyWaitLine(program::Name(), RefreshesTaken()));
   Wakeup();
   return present::TakeKey();
 }
