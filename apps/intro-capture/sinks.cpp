@@ -3,7 +3,7 @@
 
 #include <malloc.h>
 #include <sched.h>
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "contact_sheet.h"
@@ -77,29 +78,55 @@ void WriteRgbFrame(const hw::Picture& picture) {
 
 // ---- PNG pictures ----------------------------------------------------------
 
-// One PNG refresh on its way to disk, its picture packed. A refresh
-// without a picture is the same as the one before it in the queue.
+// The PNG bytes of one picture, shared by the refreshes that show it.
+struct PngPicture;
+struct PngBytes {
+  std::vector<uint8_t> png;
+  bool done = false;    // png holds the bytes (or failed says why not)
+  bool failed = false;
+  std::vector<PngPicture*> waiting;  // refreshes queued for these bytes before they were done
+};
+
+// One PNG refresh on its way to disk: its picture packed until it is
+// encoded (none for a refresh that repeats the picture before it), then its
+// file staged (written without a name) when the folder allows.
 struct PngPicture {
   uint64_t refresh = 0;
   std::vector<uint8_t> picture;
-  std::vector<uint8_t> png;
-  bool encoded = false;  // png holds the bytes (or failed says why not)
-  bool failed = false;
+  std::shared_ptr<PngBytes> bytes;
+  int staged = -1;     // the staged file, until it is named
+  bool ready = false;  // staged, or left for the writer to write (or its encode failed)
+  PngPicture() = default;
+  PngPicture(const PngPicture&) = delete;
+  PngPicture& operator=(const PngPicture&) = delete;
+  // A staged file never named vanishes with its descriptor.
+  ~PngPicture() {
+    if (staged >= 0) close(staged);
+  }
 };
 
+outfile::OutputFolder PngFolder;
 std::unique_ptr<hw::Picture> PngShownBefore;  // the picture of the last PNG refresh taken
 bool PngShownValid = false;
-std::vector<uint8_t> PngBytesBefore;  // the bytes of the last picture written (the writer's)
+std::shared_ptr<PngBytes> PngBytesLast;  // the show's: the bytes of the last picture queued
+std::vector<uint8_t> PngBytesBefore;     // one processor: the bytes of the last picture written
 
 // Shared with the encoders and the writer, under PngLock: the pictures not
-// yet written, in refresh order, and those of them that no encoder has
-// taken yet.
+// yet written, in refresh order, those of them that no encoder has taken
+// yet, and those whose bytes are done but whose file is not staged yet.
 std::mutex PngLock;
-std::condition_variable PngWork;     // a picture to encode, or the end
-std::condition_variable PngEncoded;  // a picture encoded, or the end
+std::condition_variable PngWork;     // a picture to encode or stage, or the end
+std::condition_variable PngEncoded;  // the oldest picture ready, or the end
 std::condition_variable PngWritten;  // a picture written, or the writer stopped
 std::deque<std::unique_ptr<PngPicture>> PngQueue;
 std::deque<PngPicture*> PngToEncode;
+std::deque<PngPicture*> PngToStage;
+// Files are staged by two encoders at a time: staging a file takes about
+// as long as naming one, so two keep ahead of the one writer, and more
+// only slow it down where the file system serialises their work and its
+// own (making a file's inode and naming one share locks).
+constexpr unsigned kStagers = 2;
+unsigned PngStaging = 0;  // files being staged
 bool PngStopping = false;   // the encoders and the writer end now
 bool PngClosing = false;    // no more pictures: the writer ends when the queue is empty
 std::string PngFailure;     // why the writer stopped ("" while it has not)
@@ -112,6 +139,9 @@ std::vector<std::thread> PngEncoders;
 bool PngInline = false;
 std::thread PngWriter;
 size_t PngQueueLimit = 0;  // pictures queued before the show waits for the oldest
+// Each queued picture may hold a staged file open: the queue stays far
+// below the usual limit of 1024 descriptors a process.
+constexpr size_t kMostQueued = 256;
 
 int ScaleX() { return Choice.aspect ? present::kAspectScaleX : 1; }
 int ScaleY() { return Choice.aspect ? present::kAspectScaleY : 1; }
@@ -190,23 +220,76 @@ bool EncodeFrame(const hw::Picture& picture, std::vector<uint8_t>* png) {
                       : EncodePicture(picture, ScaleX(), ScaleY(), png);
 }
 
+std::string PngName(uint64_t refresh) {
+  char name[32];
+  std::snprintf(name, sizeof name, "frame-%05llu.png", static_cast<unsigned long long>(refresh));
+  return name;
+}
+
+std::string PngPath(uint64_t refresh) { return Choice.png + "/" + PngName(refresh); }
+
+// Under PngLock: whether an encoder may stage a file now.
+bool CanStage() { return !PngToStage.empty() && PngStaging < kStagers; }
+
+// Under PngLock: the picture is ready for the writer; wakes it when the
+// picture is the oldest (the writer waits for that one only).
+void MarkReady(PngPicture* picture) {
+  picture->ready = true;
+  if (!PngQueue.empty() && picture == PngQueue.front().get()) PngEncoded.notify_one();
+}
+
+// Under PngLock: a picture whose bytes are done goes to be staged, or
+// straight to the writer where files cannot be staged (or there is nothing
+// to write).
+void BytesDone(PngPicture* picture) {
+  if (PngFolder.staging && !picture->bytes->failed) {
+    // A stager at work takes the next file itself: an encoder is woken
+    // only when none is (a wake-up costs the show's thread more than a
+    // refresh of a still picture).
+    PngToStage.push_back(picture);
+    if (PngStaging == 0 && PngToStage.size() == 1) PngWork.notify_one();
+  } else {
+    MarkReady(picture);
+  }
+}
+
+// The encoders' work: a picture's file to stage first (the writer waits
+// for those) while fewer than kStagers are being staged, else the next
+// picture to encode; an encoded picture and the refreshes that repeat it go
+// to be staged.
 void EncodePictures() {
   std::unique_lock<std::mutex> lock(PngLock);
   for (;;) {
-    PngWork.wait(lock, [] { return PngStopping || !PngToEncode.empty(); });
-    if (PngToEncode.empty()) return;
+    PngWork.wait(lock, [] { return PngStopping || CanStage() || !PngToEncode.empty(); });
+    if (PngStopping) return;
+    if (CanStage()) {
+      PngPicture* picture = PngToStage.front();
+      PngToStage.pop_front();
+      ++PngStaging;
+      if (CanStage()) PngWork.notify_one();  // a second stager for the files left
+      lock.unlock();
+      const std::vector<uint8_t>& png = picture->bytes->png;
+      const int staged = outfile::StageFile(PngFolder, png.data(), png.size());
+      lock.lock();
+      --PngStaging;
+      picture->staged = staged;
+      MarkReady(picture);
+      continue;
+    }
     PngPicture* picture = PngToEncode.front();
     PngToEncode.pop_front();
     lock.unlock();
     auto unpacked = std::make_unique<hw::Picture>();
     hw::UnpackPicture(picture->picture, unpacked.get());
-    const bool ok = EncodeFrame(*unpacked, &picture->png);
+    PngBytes* bytes = picture->bytes.get();
+    const bool ok = EncodeFrame(*unpacked, &bytes->png);
     std::vector<uint8_t>().swap(picture->picture);
     lock.lock();
-    picture->encoded = true;
-    picture->failed = !ok;
-    // The writer waits for the oldest picture only.
-    if (!PngQueue.empty() && picture == PngQueue.front().get()) PngEncoded.notify_one();
+    bytes->done = true;
+    bytes->failed = !ok;
+    BytesDone(picture);
+    for (PngPicture* repeat : bytes->waiting) BytesDone(repeat);
+    bytes->waiting.clear();
   }
 }
 
@@ -215,6 +298,7 @@ void StopEncoders() {
     std::lock_guard<std::mutex> lock(PngLock);
     PngStopping = true;
     PngToEncode.clear();
+    PngToStage.clear();
   }
   PngWork.notify_all();
   PngEncoded.notify_all();
@@ -222,25 +306,14 @@ void StopEncoders() {
   PngEncoders.clear();
   if (PngWriter.joinable()) PngWriter.join();
   PngQueue.clear();
+  PngBytesLast.reset();
 }
 
-std::string PngPath(uint64_t refresh) {
-  char name[32];
-  std::snprintf(name, sizeof name, "frame-%05llu.png", static_cast<unsigned long long>(refresh));
-  return Choice.png + "/" + name;
-}
-
-// Writes PngBytesBefore as the refresh's file, whole or not at all (see
-// outfile::WriteFileInFolder); false with the reason in error.
-bool WritePng(uint64_t refresh, std::string* error) {
-  return outfile::WriteFileInFolder(PngPath(refresh), PngBytesBefore.data(),
-                                    PngBytesBefore.size(), error);
-}
-
-// Writes the encoded pictures in refresh order, each file made whole or not
-// at all (see outfile::WriteFileInFolder), so that a failed or interrupted
-// run never leaves a half frame; one thread, so that the folder always
-// holds frames 0 ... n with no gap. Stops at the first file that cannot be
+// Names the files of the ready pictures in refresh order, each file whole
+// (staged whole, or made whole or not at all by outfile::WriteFileInFolder),
+// so that a failed or interrupted run never leaves a half frame; one
+// thread, so that the frames appear in order and the folder always holds
+// frames 0 ... n with no gap. Stops at the first file that cannot be
 // written (the last one tried) and leaves the reason in PngFailure for the
 // show's thread, which ends the run.
 void WritePictures() {
@@ -248,13 +321,13 @@ void WritePictures() {
   std::vector<std::unique_ptr<PngPicture>> ready;
   for (;;) {
     PngEncoded.wait(lock, [] {
-      return PngStopping || (!PngQueue.empty() && PngQueue.front()->encoded) ||
+      return PngStopping || (!PngQueue.empty() && PngQueue.front()->ready) ||
              (PngClosing && PngQueue.empty());
     });
     if (PngStopping || PngQueue.empty()) break;
     // All the pictures ready at the front at once, so that the lock is
     // taken once for many files.
-    while (!PngQueue.empty() && PngQueue.front()->encoded) {
+    while (!PngQueue.empty() && PngQueue.front()->ready) {
       ready.push_back(std::move(PngQueue.front()));
       PngQueue.pop_front();
     }
@@ -262,11 +335,13 @@ void WritePictures() {
     lock.unlock();
     std::string error;
     for (const std::unique_ptr<PngPicture>& picture : ready) {
-      if (picture->failed) {
+      const PngBytes& bytes = *picture->bytes;
+      const std::string name = PngName(picture->refresh);
+      if (bytes.failed) {
         error = "cannot encode " + program::Quoted(PngPath(picture->refresh));
       } else {
-        if (!picture->png.empty()) PngBytesBefore = std::move(picture->png);
-        WritePng(picture->refresh, &error);
+        outfile::NameStagedFile(PngFolder, std::exchange(picture->staged, -1), name,
+                                bytes.png.data(), bytes.png.size(), &error);
       }
       if (!error.empty()) break;
     }
@@ -292,8 +367,9 @@ void CheckWriter() {
 }
 
 // The one-processor way: the picture encoded (unless it is the one
-// before) and written at once. The signals that end a run wait while the
-// file is made, so that the run ends with it whole.
+// before) and its file staged and named at once, as the writer names
+// them. The signals that end a run wait while the file is made, so that
+// the run ends with it whole.
 void WritePictureNow(const hw::Picture& shown) {
   if (!PngShownValid || !hw::SamePicture(shown, *PngShownBefore)) {
     hw::CopyPicture(shown, PngShownBefore.get());
@@ -304,7 +380,10 @@ void WritePictureNow(const hw::Picture& shown) {
   sigset_t before;
   outfile::HoldSignals(&before);
   std::string error;
-  const bool written = WritePng(Refresh, &error);
+  const int staged = outfile::StageFile(PngFolder, PngBytesBefore.data(), PngBytesBefore.size());
+  const bool written = outfile::NameStagedFile(PngFolder, staged, PngName(Refresh),
+                                               PngBytesBefore.data(), PngBytesBefore.size(),
+                                               &error);
   outfile::ReleaseSignals(before);
   if (!written) Fail(error);
 }
@@ -318,13 +397,21 @@ void QueuePicture(const hw::Picture& shown) {
     hw::CopyPicture(shown, PngShownBefore.get());
     PngShownValid = true;
     picture->picture = hw::PackPicture(shown);
+    PngBytesLast = std::make_shared<PngBytes>();
   }
+  picture->bytes = PngBytesLast;
   {
     std::unique_lock<std::mutex> lock(PngLock);
-    picture->encoded = repeat;
-    if (!repeat) PngToEncode.push_back(picture.get());
+    PngPicture* queued = picture.get();
     PngQueue.push_back(std::move(picture));
-    if (repeat && PngQueue.size() == 1) PngEncoded.notify_one();
+    if (!repeat) {
+      PngToEncode.push_back(queued);
+      PngWork.notify_one();
+    } else if (queued->bytes->done) {
+      BytesDone(queued);
+    } else {
+      queued->bytes->waiting.push_back(queued);
+    }
     // The show waits while the writer is far behind, until it has caught
     // up half way.
     if (PngQueue.size() > PngQueueLimit) {
@@ -333,14 +420,13 @@ void QueuePicture(const hw::Picture& shown) {
       ShowWaiting = false;
     }
   }
-  if (!repeat) PngWork.notify_one();
   CheckWriter();
 }
 
 void OpenPngDirectory() {
-  const std::string& dir = Choice.png;
-  if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST)
-    Fail("cannot create " + dir + ": " + std::strerror(errno));
+  std::string error;
+  outfile::CloseOutputFolder(&PngFolder);
+  if (!outfile::OpenOutputFolder(Choice.png, &PngFolder, &error)) Fail(error);
 #ifdef __GLIBC__
   // Each encode makes and frees a compressor's state of some 300 KB: keep
   // freed memory for the next one instead of handing it back to the
@@ -349,7 +435,7 @@ void OpenPngDirectory() {
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
 #endif
   const unsigned encoders = UsableProcessors();
-  PngQueueLimit = 4 * encoders;
+  PngQueueLimit = std::min<size_t>(4 * encoders, kMostQueued);
   PngStopping = PngClosing = PngWriterDone = false;
   PngFailure.clear();
   if (!PngShownBefore) PngShownBefore = std::make_unique<hw::Picture>();
@@ -420,6 +506,7 @@ void FinishSinks() {
     CheckWriter();
     StopEncoders();
   }
+  outfile::CloseOutputFolder(&PngFolder);
   std::string error;
   if (!Choice.sheet.empty() && !WriteContactSheet(Choice.sheet, &error)) Fail(error);
 }

@@ -8,9 +8,13 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <csignal>
 #include <cstdlib>
@@ -99,6 +103,29 @@ bool CheckFolderOf(const std::string& path, std::string* error) {
   return true;
 }
 
+// A name in an opened folder, or (kWholeName) a whole name; removed without
+// following a link at it.
+#ifdef _WIN32
+constexpr int kWholeName = -1;
+void RemoveName(int, const char* name) { unlink(name); }
+#else
+constexpr int kWholeName = AT_FDCWD;
+void RemoveName(int folder, const char* name) { unlinkat(folder, name, 0); }
+#endif
+
+// Writes size bytes at data to fd; 0, or the errno of the write that failed
+// (ENOSPC for one that wrote nothing).
+int WriteAll(int fd, const void* data, size_t size) {
+  const uint8_t* bytes = static_cast<const uint8_t*>(data);
+  for (size_t done = 0; done < size;) {
+    const ssize_t n = write(fd, bytes + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? errno : ENOSPC;
+    done += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
 // ---- Fresh names, removed on the way out -----------------------------------
 
 // The fresh names of the files being written. The signal handler reads
@@ -108,6 +135,7 @@ bool CheckFolderOf(const std::string& path, std::string* error) {
 constexpr int kSlots = 16;
 constexpr size_t kNameBytes = 4096;
 char SlotName[kSlots][kNameBytes];
+int SlotFolder[kSlots];  // the folder a slot's name is in (kWholeName: the name is whole)
 std::atomic<int> SlotUsed[kSlots];
 static_assert(std::atomic<int>::is_always_lock_free);
 // A thread that holds none of the cleanup signals (a folder's writer while
@@ -123,7 +151,7 @@ constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
 void RemoveFreshNames() {
   for (int i = 0; i < kSlots; ++i)
-    if (SlotUsed[i]) unlink(SlotName[i]);
+    if (SlotUsed[i]) RemoveName(SlotFolder[i], SlotName[i]);
 }
 
 // Removes the fresh names, then ends the program as the signal would have
@@ -177,6 +205,7 @@ int CreateFresh(const std::string& path, int* slot, std::string* temp) {
   sigset_t before;
   HoldSignals(&before);
   std::memcpy(SlotName[free], pattern.c_str(), pattern.size() + 1);
+  SlotFolder[free] = kWholeName;
   const int fd = mkostemp(SlotName[free], O_CLOEXEC);
   const int saved = errno;
   if (fd >= 0) SlotUsed[free] = 1;
@@ -472,9 +501,50 @@ bool WriteOutput(const std::string& path, const void* data, size_t size, std::st
       error);
 }
 
-bool WriteFileInFolder(const std::string& path, const void* data, size_t size,
-                       std::string* error) {
+bool OpenOutputFolder(const std::string& path, OutputFolder* folder, std::string* error) {
+  *folder = OutputFolder{};
+  folder->path = path;
+  if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
+    if (error) *error = "cannot create " + path + ": " + std::strerror(errno);
+    return false;
+  }
+#ifndef _WIN32
+  // The folder itself, not its contents: no read permission needed.
+  folder->fd = open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (folder->fd < 0) return Fail(error, path, std::strerror(errno));
+#ifdef O_TMPFILE
+  // Staging needs unnamed files in this file system, and the process's own
+  // descriptors as names to link them by (/proc).
+  struct rlimit files {};
+  folder->stagedBelow = getrlimit(RLIMIT_NOFILE, &files) != 0 ? 0
+                        : files.rlim_cur >= RLIM_INFINITY || files.rlim_cur / 2 > INT_MAX
+                            ? INT_MAX
+                            : static_cast<int>(files.rlim_cur / 2);
+  const int probe = openat(folder->fd, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
+  if (probe >= 0) {
+    char name[64];
+    std::snprintf(name, sizeof name, "/proc/self/fd/%d", probe);
+    folder->staging = access(name, F_OK) == 0;
+    close(probe);
+  }
+#endif
+#endif
+  return true;
+}
+
+void CloseOutputFolder(OutputFolder* folder) {
+  if (folder->fd >= 0) close(folder->fd);
+  folder->fd = -1;
+  folder->staging = false;
+}
+
+bool WriteFileInFolder(const OutputFolder& folder, const std::string& name, const void* data,
+                       size_t size, std::string* error) {
   std::call_once(CleanupInstalled, InstallCleanup);
+  const std::string path = folder.path + "/" + name;
+  // Where the folder is open the file is made and removed by its name in it.
+  const std::string& made = folder.fd >= 0 ? name : path;
+  const int at = folder.fd >= 0 ? folder.fd : kWholeName;
   if (path.size() >= kNameBytes) return Fail(error, path, std::strerror(ENAMETOOLONG));
   // The file is made and its name entered under Creating (see OnSignal),
   // and the name left only after the file is closed.
@@ -487,33 +557,82 @@ bool WriteFileInFolder(const std::string& path, const void* data, size_t size,
     --Creating;
     return Fail(error, path, "the program is ending");
   }
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+#ifdef _WIN32
+  const int fd = open(made.c_str(), kFlags, 0666);
+#else
+  const int fd = openat(at, made.c_str(), kFlags, 0666);
+#endif
   int failed = fd < 0 ? errno : 0;
   if (fd >= 0) {
-    std::memcpy(SlotName[slot], path.c_str(), path.size() + 1);
+    std::memcpy(SlotName[slot], made.c_str(), made.size() + 1);
+    SlotFolder[slot] = at;
     SlotUsed[slot] = 1;
   }
   --Creating;
   lock.unlock();
-  const uint8_t* bytes = static_cast<const uint8_t*>(data);
-  for (size_t done = 0; fd >= 0 && !failed && done < size;) {
-    const ssize_t n = write(fd, bytes + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) failed = n < 0 ? errno : ENOSPC;
-    else done += static_cast<size_t>(n);
-  }
   if (fd >= 0) {
+    failed = WriteAll(fd, data, size);
     if (close(fd) != 0 && !failed) failed = errno;
-    if (failed) unlink(path.c_str());
+    if (failed) RemoveName(at, made.c_str());
   }
   lock.lock();
   SlotUsed[slot] = 0;
   lock.unlock();
   if (!failed) return true;
-  struct stat info {};
-  if (fd < 0 && failed == EEXIST && lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
-    return Fail(error, path, KindOf(info.st_mode));
+  if (fd < 0 && failed == EEXIST) {
+    // What is in the way, said as for any output.
+    struct stat info {};
+#ifdef _WIN32
+    const bool seen = lstat(made.c_str(), &info) == 0;
+#else
+    const bool seen = fstatat(at, made.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+#endif
+    if (seen && !S_ISREG(info.st_mode)) return Fail(error, path, KindOf(info.st_mode));
+  }
   return Fail(error, path, std::strerror(failed));
+}
+
+int StageFile(const OutputFolder& folder, const void* data, size_t size) {
+#ifdef O_TMPFILE
+  if (!folder.staging) return -1;
+  const int fd = openat(folder.fd, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
+  if (fd < 0) return -1;
+  // Files staged ahead leave the other half of the descriptors to the
+  // rest of the program (the lowest free number is the one given).
+  if (fd < folder.stagedBelow && WriteAll(fd, data, size) == 0) return fd;
+  close(fd);
+#else
+  (void)folder, (void)data, (void)size;
+#endif
+  return -1;
+}
+
+bool NameStagedFile(const OutputFolder& folder, int staged, const std::string& name,
+                    const void* data, size_t size, std::string* error) {
+#ifdef O_TMPFILE
+  if (staged >= 0) {
+    // A link never replaces a name nor follows one: taken is EEXIST. The
+    // descriptor itself where the kernel lets its opener link it (ENOENT
+    // where not), else its name in /proc.
+    bool named = linkat(staged, "", folder.fd, name.c_str(), AT_EMPTY_PATH) == 0;
+    if (!named && errno == ENOENT) {
+      char self[64];
+      std::snprintf(self, sizeof self, "/proc/self/fd/%d", staged);
+      named = linkat(AT_FDCWD, self, folder.fd, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    }
+    // A file system that reports a failed write only at the close: the
+    // name goes again, and the write by name below says what fails.
+    if (close(staged) != 0 && named) {
+      RemoveName(folder.fd, name.c_str());
+      named = false;
+    }
+    if (named) return true;
+  }
+#else
+  (void)staged;
+#endif
+  return WriteFileInFolder(folder, name, data, size, error);
 }
 
 void HoldSignals(sigset_t* before) {

@@ -15,6 +15,10 @@
 //   write permission at all) is refused.
 // - The fresh names of files being written are removed when the program
 //   ends on an error (exit) or on SIGINT, SIGTERM, SIGHUP or SIGPIPE.
+// - The numbered files of an output folder are new files made in the
+//   folder opened once (OutputFolder), exclusively, never over anything
+//   that is there; where the system allows, each is written whole before
+//   it is given its name.
 //
 // Programs check every output (CheckOutput) and every clash of an output
 // with an input or another output (FindClash) before any work.
@@ -107,13 +111,41 @@ bool WriteOutput(const std::string& path, const std::function<bool(std::FILE*)>&
 // The same with size bytes at data.
 bool WriteOutput(const std::string& path, const void* data, size_t size, std::string* error);
 
-// One new file of a folder the program fills and checked to hold none of
-// its names (a numbered frame): created exclusively, so nothing that was
+// A folder the program fills with new files of one run (numbered frames),
+// checked by CheckOutputFolder to hold none of its names. It is opened
+// once, so that every file goes into the folder that was checked even when
+// its name is made to lead elsewhere during the run.
+struct OutputFolder {
+  std::string path;  // as the user gave it; messages name files path/name
+  int fd = -1;       // the folder opened (-1: files are made by their whole names)
+  bool staging = false;  // files can be written without a name first (StageFile)
+  int stagedBelow = 0;   // staged files hold descriptors below this, half the process's limit
+};
+// Opens the folder (made if missing, as CheckOutputFolder allowed); false
+// with a reason when it cannot be made or opened.
+bool OpenOutputFolder(const std::string& path, OutputFolder* folder, std::string* error);
+void CloseOutputFolder(OutputFolder* folder);
+
+// One new file of the folder: created exclusively, so nothing that was
 // there is written through or replaced, and removed again when it cannot
 // be written whole or the program ends on a signal while it is written.
 // Never a stream.
-bool WriteFileInFolder(const std::string& path, const void* data, size_t size,
-                       std::string* error);
+bool WriteFileInFolder(const OutputFolder& folder, const std::string& name, const void* data,
+                       size_t size, std::string* error);
+
+// A file of the folder written whole before it has a name, so that it can
+// be written at any time on any thread and named later, in the order the
+// files are to appear: a descriptor of the unnamed file, which vanishes
+// when it is closed without a name and when the program ends however it
+// ends. -1 when the folder cannot stage files or this one failed
+// (WriteFileInFolder then writes it, and says why when it cannot).
+int StageFile(const OutputFolder& folder, const void* data, size_t size);
+// Gives a staged file its name and closes it. Where that fails (the name
+// is taken, the disk is full), or nothing was staged (staged -1), the file
+// is written by WriteFileInFolder from the same bytes, which refuses or
+// fails as it would have; its result.
+bool NameStagedFile(const OutputFolder& folder, int staged, const std::string& name,
+                    const void* data, size_t size, std::string* error);
 
 // SIGINT, SIGTERM, SIGHUP and SIGPIPE held back in the calling thread (and
 // the threads it starts) until ReleaseSignals: worker threads hold them

@@ -71,13 +71,11 @@ inline constexpr uint8_t kModeText = 0x03;      // 80x25 colour text
 // Video memory at A000h in mode 13h: pixel (x, y) at y*320 + x. Aligned so
 // that 32-bit moves stay whole. The Display and the DAC lie back to back,
 // in the layout of a refresh's record (backend.h), so that a refresh hands
-// them over as they are, without a copy.
+// them over as they are, without a copy. Whatever stores into it says so,
+// naming the bytes stored, after the stores and before charging for them
+// (NoteDisplayWrite below): the scan-out looks again only at the rows so
+// noted since it last latched them, and takes the others as they were.
 extern uint8_t (&DisplayMemory)[kDisplayBytes];
-
-// Whatever stores into DisplayMemory says so, naming the bytes stored,
-// after the stores and before charging for them (NoteDisplayWrite below):
-// the scan-out looks again only at the rows so noted since it last latched
-// them, and takes the others as they were.
 
 // The DAC as a refresh shows it: 256 entries of red, green, blue, 6 bits
 // each (stored as bytes 0 ... 63). Entry i's red is DacMemory[3*i]. Read

@@ -65,8 +65,8 @@ bool UpdatePictureRgb(const Picture& p, Picture* shown, uint8_t* rgb);
 struct RowRuns {
   bool valid = false;                    // made from the row of shown, unchanged since
   uint64_t used[kPaletteEntries / 64];   // the entries the row uses, as bits
-  uint16_t first[kPaletteEntries + 1];   // entry e's runs: run[first[e]] ... run[first[e + 1] - 1]
-  uint16_t start[kScreenWidth], length[kScreenWidth];  // each run's first pixel and length
+  uint16_t first[kPaletteEntries + 1];   // entry e's runs are first[e] ... first[e + 1] - 1
+  uint16_t start[kScreenWidth], length[kScreenWidth];  // run i's first pixel and length
 };
 
 struct ShownRgb {

@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -420,6 +423,88 @@ TEST(CaptureSinks, PngBytesDoNotDependOnTheProcessorCount) {
   EXPECT_TRUE(runs[0] == runs[1]);
   EXPECT_TRUE(runs[0] == runs[2]);
   EXPECT_FALSE(runs[0].front().empty());
+}
+
+// On several processors the frames are encoded and written out of order,
+// yet the folder shows them in order: at every moment frames 0 ... n-1,
+// each of them whole (a reader that lists the folder during the run never
+// finds a gap or a half file).
+// Pictures of noise (slow to encode), each shown a few times.
+std::vector<Record> NoiseRefreshes() {
+  std::mt19937 random(5);
+  std::vector<Record> refreshes;
+  for (int picture = 0; picture < 60; ++picture) {
+    Record record(hw::kRecordBytes);
+    for (uint8_t& byte : record) byte = static_cast<uint8_t>(random() & 63);
+    for (int shown = 0; shown <= picture % 4; ++shown) refreshes.push_back(record);
+  }
+  return refreshes;
+}
+
+TEST(CaptureSinks, FramesAppearInOrderAndWhole) {
+  const std::vector<Record> refreshes = NoiseRefreshes();
+  TempDir dir;
+  capture::SinkChoice choice;
+  choice.png = dir.path() + "/frames";
+  fs::create_directory(choice.png);
+  std::atomic<bool> done{false};
+  std::vector<std::string> faults;
+  size_t looks = 0;
+  std::thread reader([&] {
+    std::set<std::string> whole;
+    for (bool last = false; !last; ++looks) {
+      last = done;
+      std::vector<std::string> names;
+      for (const auto& entry : fs::directory_iterator(choice.png))
+        names.push_back(entry.path().filename().string());
+      std::sort(names.begin(), names.end());
+      for (size_t i = 0; i < names.size(); ++i) {
+        if (names[i] != FrameName(i)) {
+          faults.push_back("frame " + std::to_string(i) + " is " + names[i]);
+          break;
+        }
+        if (whole.contains(names[i])) continue;
+        const std::vector<uint8_t> file = ReadAll(choice.png + "/" + names[i]);
+        static constexpr uint8_t kEnd[] = {'I', 'E', 'N', 'D', 0xae, 'B', '`', 0x82};
+        if (file.size() < 8 || !std::equal(std::begin(kEnd), std::end(kEnd), file.end() - 8))
+          faults.push_back(names[i] + " was seen half written");
+        whole.insert(names[i]);
+      }
+    }
+  });
+  Capture(choice, refreshes);
+  done = true;
+  reader.join();
+  EXPECT_TRUE(faults.empty()) << faults.front() << " (of " << faults.size() << " faults)";
+  EXPECT_GT(looks, 2u);
+  EXPECT_EQ(static_cast<size_t>(std::distance(fs::directory_iterator(choice.png),
+                                              fs::directory_iterator())),
+            refreshes.size());
+}
+
+// Frames written ahead hold descriptors until they are named: a process
+// allowed few descriptors still writes every frame, the same bytes.
+TEST(CaptureSinksDeathTest, FewDescriptorsStillWriteEveryFrame) {
+  const std::vector<Record> refreshes = NoiseRefreshes();
+  TempDir dir;
+  capture::SinkChoice choice;
+  choice.png = dir.path() + "/plenty";
+  Capture(choice, refreshes);
+  choice.png = dir.path() + "/few";
+  EXPECT_EXIT(
+      {
+        struct rlimit files {};
+        getrlimit(RLIMIT_NOFILE, &files);
+        files.rlim_cur = 24;
+        setrlimit(RLIMIT_NOFILE, &files);
+        Capture(choice, refreshes);
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "");
+  for (size_t i = 0; i < refreshes.size(); ++i)
+    EXPECT_TRUE(ReadAll(dir.path() + "/few/" + FrameName(i)) ==
+                ReadAll(dir.path() + "/plenty/" + FrameName(i)))
+        << FrameName(i);
 }
 
 // A file that cannot be written ends the run there: the frames before it

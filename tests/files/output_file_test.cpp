@@ -235,6 +235,94 @@ TEST(OutputFile, KeepsTheModeOfAReplacedFileAndGivesANewOneTheUmasks) {
   EXPECT_EQ(info.st_mode & 0777, 0640u);
 }
 
+// A folder's files, written at once by name or staged and named later:
+// whole or not there, never over anything that was there, never through a
+// link, refused with the same words either way.
+TEST(OutputFolder, NewFilesAreWholeAndNeverReplaceWhatIsThere) {
+  const fixtures::TempDir dir;
+  const std::string frames = dir.path() + "/frames";
+  outfile::OutputFolder folder;
+  std::string error;
+  ASSERT_TRUE(outfile::OpenOutputFolder(frames, &folder, &error)) << error;
+  EXPECT_TRUE(folder.staging) << "unnamed files in a Linux folder";
+  const std::string victim = dir.Write("victim", {'v'});
+  struct Case {
+    const char* what;
+    std::function<void()> make;  // what is at the name "taken" before the file
+    std::string error;           // "" when the file is written
+  };
+  const Case cases[] = {
+      {"nothing", [] {}, ""},
+      {"a regular file", [&] { dir.Write("frames/taken", {'o'}); }, "File exists"},
+      {"a directory", [&] { dir.Folder("frames/taken"); }, "Is a directory"},
+      {"a link to a file", [&] { dir.Link("frames/taken", victim); },
+       "a symbolic link (outputs are not written through links)"},
+      {"a dangling link", [&] { dir.Link("frames/taken", dir.path() + "/target"); },
+       "a symbolic link (outputs are not written through links)"},
+  };
+  const mode_t mask = umask(027);
+  for (const bool staged : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (staged ? ", staged" : ", by name"));
+      fs::remove_all(frames + "/taken");
+      c.make();
+      const std::set<std::string> before = Names(frames);
+      error.clear();
+      bool written;
+      if (staged) {
+        const int file = outfile::StageFile(folder, "new", 3);
+        ASSERT_GE(file, 0);
+        EXPECT_EQ(Names(frames), before) << "a staged file has no name yet";
+        written = outfile::NameStagedFile(folder, file, "taken", "new", 3, &error);
+      } else {
+        written = outfile::WriteFileInFolder(folder, "taken", "new", 3, &error);
+      }
+      EXPECT_EQ(written, c.error.empty()) << error;
+      if (written) {
+        EXPECT_EQ(Contents(frames + "/taken"), "new");
+        struct stat info {};
+        ASSERT_EQ(lstat((frames + "/taken").c_str(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+        EXPECT_EQ(info.st_mode & 0777, 0640u);
+      } else {
+        EXPECT_EQ(error, "cannot write " + Q(frames + "/taken") + ": " + c.error);
+        EXPECT_EQ(Names(frames), before);
+      }
+      EXPECT_EQ(Contents(victim), "v");
+      EXPECT_FALSE(fs::exists(dir.path() + "/target"));
+    }
+  }
+  umask(mask);
+  // A staged file never named leaves nothing.
+  const std::set<std::string> before = Names(frames);
+  const int file = outfile::StageFile(folder, "new", 3);
+  ASSERT_GE(file, 0);
+  close(file);
+  EXPECT_EQ(Names(frames), before);
+  outfile::CloseOutputFolder(&folder);
+}
+
+// The folder is the one opened at the start, whatever its name comes to
+// lead to during the run; messages keep the name the user gave.
+TEST(OutputFolder, FilesGoIntoTheFolderOpenedEvenWhenItsNameMoves) {
+  const fixtures::TempDir dir;
+  const std::string frames = dir.Folder("frames");
+  outfile::OutputFolder folder;
+  std::string error;
+  ASSERT_TRUE(outfile::OpenOutputFolder(frames, &folder, &error)) << error;
+  fs::rename(frames, dir.path() + "/moved");
+  dir.Link("frames", dir.Folder("elsewhere"));
+  EXPECT_TRUE(outfile::WriteFileInFolder(folder, "a", "a", 1, &error)) << error;
+  const int file = outfile::StageFile(folder, "b", 1);
+  EXPECT_TRUE(outfile::NameStagedFile(folder, file, "b", "b", 1, &error)) << error;
+  EXPECT_EQ(Names(dir.path() + "/moved"), (std::set<std::string>{"a", "b"}));
+  EXPECT_TRUE(Names(dir.path() + "/elsewhere").empty());
+  dir.Write("moved/c", {'c'});
+  EXPECT_FALSE(outfile::WriteFileInFolder(folder, "c", "x", 1, &error));
+  EXPECT_EQ(error, "cannot write " + Q(frames + "/c") + ": File exists");
+  outfile::CloseOutputFolder(&folder);
+}
+
 // An input file comes back whole whatever its size, up to the limit and
 // not a byte past it (the large ones sparse: they take no room).
 TEST(InputFile, ReadsWholeFilesUpToTheLimit) {
