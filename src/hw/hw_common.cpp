@@ -1,7 +1,6 @@
 // The stand-in's own state: video memory, the DAC, the machine clock, the
 // scan-out that latches each refresh's picture row by row and the refreshes
 // it takes, and the installed backend.
-#include <bit>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -42,17 +41,9 @@ struct DisplayWriteOwner {
     return true;
   }
   // The first row from `from` on written since it was last taken, or
-  // kScreenHeight; eight rows at a time.
+  // kScreenHeight.
   static int NextWritten(int from) {
-    const uint8_t* const marks = DisplayWriteState::rowWritten;
-    for (; from + 8 <= kScreenHeight; from += 8) {
-      uint64_t word;
-      std::memcpy(&word, marks + from, 8);
-      if (word != 0) return from + std::countr_zero(word) / 8;
-    }
-    for (; from < kScreenHeight; ++from)
-      if (marks[from]) return from;
-    return kScreenHeight;
+    return NextMarked(DisplayWriteState::rowWritten, from, kScreenHeight);
   }
 };
 

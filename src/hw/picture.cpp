@@ -288,19 +288,6 @@ void RecolourRow(const RowRuns& runs, const uint64_t changed[kPaletteEntries / 6
   }
 }
 
-// The first of marks[from] ... marks[end - 1] that is set, or end; eight
-// at a time.
-int NextMarked(const uint8_t* marks, int from, int end) {
-  for (; from + 8 <= end; from += 8) {
-    uint64_t word;
-    std::memcpy(&word, marks + from, 8);
-    if (word != 0) return from + std::countr_zero(word) / 8;
-  }
-  for (; from < end; ++from)
-    if (marks[from]) return from;
-  return end;
-}
-
 // Makes s->colours those of palette6, unless they are already.
 void UseColoursOf(const uint8_t* palette6, ShownRgb* s) {
   if (s->coloursValid && std::memcmp(s->coloursOf, palette6, kPaletteBytes) == 0) return;
@@ -495,6 +482,20 @@ bool SamePicture(const Picture& a, const Picture& b) {
   for (int row = 0; row < kScreenHeight; ++row)
     if (!samePalette(row)) return false;
   return true;
+}
+
+// Eight marks at a time: the lowest-addressed mark set in a word is its
+// lowest set byte on the little-endian machines this is built for.
+int NextMarked(const uint8_t* marks, int from, int end) {
+  static_assert(std::endian::native == std::endian::little);
+  for (; from + 8 <= end; from += 8) {
+    uint64_t word;
+    std::memcpy(&word, marks + from, 8);
+    if (word != 0) return from + std::countr_zero(word) / 8;
+  }
+  for (; from < end; ++from)
+    if (marks[from]) return from;
+  return end;
 }
 
 }  // namespace hw

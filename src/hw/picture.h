@@ -120,4 +120,8 @@ void UnpackPicture(const std::vector<uint8_t>& packed, Picture* p);
 // CRC-32 of any bytes, continuing from crc (0 to start).
 uint32_t Crc32(uint32_t crc, const uint8_t* bytes, size_t count);
 
+// The first of marks[from] ... marks[end - 1] that is not zero, or end: the
+// next marked row of a table of row marks (rows redrawn, rows written).
+int NextMarked(const uint8_t* marks, int from, int end);
+
 }  // namespace hw
