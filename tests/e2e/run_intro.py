@@ -227,6 +227,12 @@ class Intro:
     def stderr(self):
         return b"\n".join(line for _, line in self.lines)
 
+    def terminate(self, timeout=10):
+        """Ends the run with SIGTERM; its exit code."""
+        self.process.send_signal(signal.SIGTERM)
+        code, _ = self.finish(timeout)
+        return code
+
     def kill(self):
         if self.process.poll() is None:
             self.process.kill()
@@ -301,6 +307,12 @@ def check_clean_stderr(intro, allowed):
             continue
         check(not TROUBLE.search(line), "stderr:\n" + intro.stderr().decode(errors="replace"))
         print("note: stderr: %s" % line.decode(errors="replace"))
+
+
+def check_terminated(intro, code, what=None):
+    """A run ended by SIGTERM: its exit code says so, and stderr is clean."""
+    check_clean_stderr(intro, DEBUG_LINES)
+    check(code == 128 + signal.SIGTERM, "%sexit code %d" % (what + ": " if what else "", code))
 
 
 def wait_for_key_wait(intro):
@@ -583,12 +595,10 @@ def case_window_options(args, display):
                 time.sleep(0.5)  # the window manager may still be placing it
                 geometry = dict(line.split("=") for line in
                                 xdotool(display, "getwindowgeometry", "--shell", window).split())
-                intro.process.send_signal(signal.SIGTERM)
-                code, _ = intro.finish(10)
+                code = intro.terminate()
             finally:
                 intro.kill()
-            check_clean_stderr(intro, DEBUG_LINES)
-            check(code == 128 + signal.SIGTERM, "%r: exit code %d" % (flags, code))
+            check_terminated(intro, code, repr(flags))
             shown = (int(geometry["WIDTH"]), int(geometry["HEIGHT"]))
             check(shown == size, "%r: window %dx%d, expected %dx%d" % (flags, *shown, *size))
             modes = [PRESENT_LINE.match(line).group(1) for _, line in intro.lines
@@ -751,13 +761,11 @@ def screenshot_run(args, display, tmp, env_extra=None, flags=(), home=None, late
                 time.sleep(0.1)
                 back = xdotool(display, "getwindowname", window).strip()
             title = (title, back)
-        intro.process.send_signal(signal.SIGTERM)
-        code, _ = intro.finish(10)
+        code = intro.terminate()
     finally:
         intro.kill()
-    check(code == 128 + signal.SIGTERM, "exit code %d" % code)
+    check_terminated(intro, code)
     check(intro.stdout == b"", "stdout %r: F12 reached the show" % intro.stdout)
-    check_clean_stderr(intro, DEBUG_LINES)
     return intro, match, title
 
 
@@ -920,12 +928,10 @@ def case_screenshot_planted(args, display):
             pressed = time.monotonic() - intro.start
             send_keys(display, window, "F12")
             stamp, match = intro.wait_for_line(SCREENSHOT_LINE, 10)
-            intro.process.send_signal(signal.SIGTERM)
-            code, _ = intro.finish(10)
+            code = intro.terminate()
         finally:
             intro.kill()
-        check_clean_stderr(intro, DEBUG_LINES)
-        check(code == 128 + signal.SIGTERM, "exit code %d" % code)
+        check_terminated(intro, code)
         path = match.group(1).decode()
         check(path.endswith("-%d.png" % (len(kinds) + 1)), "saved to %s" % path)
         check(stamp - pressed < 5, "saved %.2f s after F12" % (stamp - pressed))
@@ -971,12 +977,10 @@ def case_fullscreen_no_manager(args, display):
             _, presented = intro.wait_for_line(PRESENTED_LINE, 20)
             send_keys(display, window, "F11")
             back = geometry()
-            intro.process.send_signal(signal.SIGTERM)
-            code, _ = intro.finish(10)
+            code = intro.terminate()
         finally:
             intro.kill()
-        check_clean_stderr(intro, DEBUG_LINES)
-        check(code == 128 + signal.SIGTERM, "exit code %d" % code)
+        check_terminated(intro, code)
         check(full == (640, 480), "full screen is %dx%d, the screen 640x480" % full)
         check(back == (400, 300), "back to %dx%d, not 400x300" % back)
         index, path = int(presented.group(1)), presented.group(2).decode()

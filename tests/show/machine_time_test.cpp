@@ -18,6 +18,7 @@
 #include "image/load_image.h"
 #include "show/show.h"
 #include "show/timeline.h"
+#include "timeline_waits.h"
 #include "scan_out.h"
 #include "slide_expectation.h"
 
@@ -52,17 +53,6 @@ bool PictureIsRecord(const hw::Picture& p, const uint8_t* record) {
     if (!std::equal(palette, palette + 768, record + 64000)) return false;
   }
   return true;
-}
-
-// Retrace waits up to the end of the named stretch of the timeline.
-uint64_t WaitsThrough(std::string_view step) {
-  uint64_t waits = 0;
-  for (const TimelineStretch& stretch : ShowTimeline) {
-    waits += stretch.waits;
-    if (stretch.step == step) return waits;
-  }
-  ADD_FAILURE() << "no step " << step;
-  return 0;
 }
 
 // Runs the show on `machine`, keeping the records taken while the wait

@@ -20,23 +20,13 @@
 #include "hw/picture.h"
 #include "show/show.h"
 #include "show/timeline.h"
+#include "timeline_waits.h"
 
 namespace {
 
 constexpr int kWidth = 320;
 constexpr uint8_t kCrosshairIndex = 180;
 constexpr uint8_t kTextIndex = 10;
-
-// Retrace waits up to the end of the named stretch of the timeline.
-uint64_t WaitsThrough(std::string_view step) {
-  uint64_t waits = 0;
-  for (const TimelineStretch& stretch : ShowTimeline) {
-    waits += stretch.waits;
-    if (stretch.step == step) return waits;
-  }
-  ADD_FAILURE() << "no step " << step;
-  return 0;
-}
 
 // Runs the show on `machine` with the images.dat of the build folder (the
 // test's working folder), handing every refresh to `look` with the wait

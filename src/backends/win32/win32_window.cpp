@@ -125,6 +125,19 @@ void ShowCurrentTitle() {
   SetTitle(Paused ? kPausedTitle : KeyWaitReached.load() ? kKeyWaitTitle : kTitle);
 }
 
+// The header of 32-bit pixels of width x height, top row first, as the
+// frames and the text screen are laid out.
+BITMAPINFO PixelsOfSize(int width, int height) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  return info;
+}
+
 // The frame of the crt look at the window's size (the frame's 0xAARRGGBB
 // words are GDI's b, g, r bytes), put 1:1; false where the look is flat or
 // the window has no room for the scan lines (said once).
@@ -137,13 +150,7 @@ bool DrawTube(HDC dc, int width, int height) {
   TubePixels.resize(static_cast<size_t>(width) * height);
   present::MakeFrame(Shown.picture, width, height, TubePixels.data(), width * 4,
                      present::Look::kCrt);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;  // top row first
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  const BITMAPINFO info = PixelsOfSize(width, height);
   SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(width), static_cast<DWORD>(height), 0, 0, 0,
                     static_cast<UINT>(height), TubePixels.data(), &info, DIB_RGB_COLORS);
   return true;
@@ -167,13 +174,7 @@ void Draw(HDC dc) {
   }
   const int sourceW = TextShown ? present::kTextWidth : kWidth;
   const int sourceH = TextShown ? present::kTextHeight : kHeight;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = sourceW;
-  info.bmiHeader.biHeight = -sourceH;  // top row first
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  const BITMAPINFO info = PixelsOfSize(sourceW, sourceH);
   SetStretchBltMode(dc, COLORONCOLOR);  // nearest neighbour: crisp pixels
   StretchDIBits(dc, shown.x, shown.y, shown.w, shown.h, 0, 0, sourceW, sourceH,
                 TextShown ? TextPixels : Shown.pixels, &info, DIB_RGB_COLORS, SRCCOPY);
